@@ -1,0 +1,113 @@
+#include "platform/text/listfile.h"
+
+#include "platform/text/appdirs.h"
+#include "platform/text/fileerror.h"
+#include "platform/text/gbk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace text {
+
+QStringList parseListBytes(const QByteArray& bytes) {
+    QStringList items;
+    qsizetype end = bytes.indexOf('\0');
+    if (end < 0)
+        end = bytes.size();
+    // CR, LF and NUL never occur inside a GB18030 multi-byte sequence, so lines can be cut as bytes and
+    // each decoded alone: a bad byte then spoils only its own line.
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < end) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        items.append(fromGbk(bytes.mid(start, i - start)));
+        ++i;
+        if (c == '\r' && i < end && bytes.at(i) == '\n')
+            ++i;
+        start = i;
+    }
+    if (start < end)
+        items.append(fromGbk(bytes.mid(start, end - start)));
+    return items;
+}
+
+QByteArray formatListBytes(const QStringList& items) {
+    QByteArray out;
+    for (const QString& item : items) {
+        out.append(toGbk(item));
+        out.append("\r\n");
+    }
+    return out;
+}
+
+QList<ListViewItem> parseListView(const QStringList& lines) {
+    QList<ListViewItem> items;
+    for (const QString& line : lines) {
+        const QChar first = line.isEmpty() ? QChar() : line.at(0);
+        if (first == QLatin1Char('\t')) {
+            if (items.isEmpty())
+                continue;
+            qsizetype from = 1;
+            qsizetype to = line.size();
+            while (from < to && line.at(from).unicode() <= 0x20)
+                ++from;
+            while (to > from && line.at(to - 1).unicode() <= 0x20)
+                --to;
+            items.last().subItems.append(line.mid(from, to - from));
+        } else if (first == QLatin1Char('@')) {
+            if (items.isEmpty())
+                continue;
+            const QChar digit = line.size() > 1 ? line.at(1) : QChar();
+            items.last().imageIndex =
+                (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) ? digit.unicode() - '0' : 0;
+        } else {
+            ListViewItem item;
+            item.caption = line;
+            items.append(item);
+        }
+    }
+    return items;
+}
+
+QStringList listViewCaptions(const QList<ListViewItem>& items) {
+    QStringList captions;
+    captions.reserve(items.size());
+    for (const ListViewItem& item : items)
+        captions.append(item.caption);
+    return captions;
+}
+
+QStringList readListFile(const QString& dir, const QString& name) {
+    const QString path = resolveFileNoCase(dir, name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("无法打开文件 \"%1\"：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return parseListBytes(bytes);
+}
+
+QList<ListViewItem> readListViewFile(const QString& dir, const QString& name) {
+    return parseListView(readListFile(dir, name));
+}
+
+void writeListFile(const QString& dir, const QString& name, const QStringList& items) {
+    const QString path = resolveFileNoCase(dir, name);
+    // Written beside and renamed over the old file, so a failure half-way leaves the old list whole.
+    QSaveFile file(path);
+    const QByteArray bytes = formatListBytes(items);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("无法创建文件 \"%1\"：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+QStringList readList(const QString& name) { return readListFile(txtDir(), name); }
+QList<ListViewItem> readListView(const QString& name) { return readListViewFile(txtDir(), name); }
+void writeList(const QString& name, const QStringList& items) { writeListFile(txtDir(), name, items); }
+
+} // namespace text

@@ -1,0 +1,2 @@
+hr_test(tst_gbk CORE ${TEST_DIR}/tst_gbk.cpp)
+hr_test(tst_listfile CORE ${TEST_DIR}/tst_listfile.cpp)
