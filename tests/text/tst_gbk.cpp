@@ -4,7 +4,7 @@
 
 class TestGbk : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void knownBytes_data();
     void knownBytes();
     void everyCharacterRoundTrips();
@@ -17,10 +17,14 @@ void TestGbk::knownBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("ascii") << QStringLiteral("Mz.txt 123") << QByteArray("Mz.txt 123");
     QTest::newRow("gbk two-byte") << QStringLiteral("中文") << QByteArray("\xD6\xD0\xCE\xC4");
-    QTest::newRow("gbk mixed") << QStringLiteral("汉族A") << QByteArray("\xBA\xBA\xD7\xE5" "A");
+    QTest::newRow("gbk mixed") << QStringLiteral("汉族A")
+                               << QByteArray("\xBA\xBA\xD7\xE5"
+                                             "A");
     // Outside GBK: GB18030 four-byte forms instead of a lost '?'.
     QTest::newRow("cjk ext b") << QString::fromUcs4(U"\U00020000") << QByteArray("\x95\x32\x82\x36");
     QTest::newRow("bmp outside gbk") << QString(QChar(0x0E01)) << QByteArray("\x81\x32\xCE\x39");
+    // Private use: the four-byte code GB18030-2022 gives it, which glibc does not know yet.
+    QTest::newRow("private use moved in 2022") << QString(QChar(0xE78D)) << QByteArray("\x84\x31\x82\x36");
     QTest::newRow("empty") << QString() << QByteArray();
 }
 
@@ -34,8 +38,7 @@ void TestGbk::knownBytes() {
 void TestGbk::everyCharacterRoundTrips() {
     QList<char32_t> all;
     for (char32_t c = 1; c <= 0x10FFFF; ++c)
-        if (c < 0xD800 || c > 0xDFFF)
-            all.append(c);
+        if (c < 0xD800 || c > 0xDFFF) all.append(c);
     const QString text = QString::fromUcs4(all.constData(), all.size());
     const QByteArray bytes = text::toGbk(text);
     const QString back = text::fromGbk(bytes);
@@ -54,7 +57,9 @@ void TestGbk::badBytesBecomeReplacementCharacters_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     const QString bad(QChar(0xFFFD));
-    QTest::newRow("invalid lead byte") << QByteArray("a\xFF" "b") << QStringLiteral("a") + bad + QStringLiteral("b");
+    QTest::newRow("invalid lead byte") << QByteArray("a\xFF"
+                                                     "b")
+                                       << QStringLiteral("a") + bad + QStringLiteral("b");
     QTest::newRow("cut at end") << QByteArray("A\xD6") << QStringLiteral("A") + bad;
     QTest::newRow("invalid trail keeps next char") << QByteArray("\xD6\x20Z") << bad + QStringLiteral(" Z");
 }

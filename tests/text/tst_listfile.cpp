@@ -33,7 +33,7 @@ ListViewItem lvi(const QString& caption, const QStringList& subItems = {}, int i
 
 class TestListFile : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void parse_data();
     void parse();
     void format_data();
@@ -67,7 +67,9 @@ void TestListFile::parse_data() {
     QTest::newRow("gbk") << QByteArray("\xBA\xBA\xD7\xE5\r\n\xC2\xFA\xD7\xE5\r\n")
                          << QStringList{QStringLiteral("汉族"), QStringLiteral("满族")};
     QTest::newRow("bad byte spoils its line only")
-        << QByteArray("\xFF" "a\r\n\xD6\r\nok") << QStringList{QStringLiteral("\uFFFDa"), QStringLiteral("\uFFFD"), "ok"};
+        << QByteArray("\xFF"
+                      "a\r\n\xD6\r\nok")
+        << QStringList{QStringLiteral("\uFFFDa"), QStringLiteral("\uFFFD"), "ok"};
 }
 
 void TestListFile::parse() {
@@ -83,7 +85,8 @@ void TestListFile::format_data() {
     QTest::newRow("every item ends crlf") << QStringList{"a", "b"} << QByteArray("a\r\nb\r\n");
     QTest::newRow("empty and blank items") << QStringList{"", "  "} << QByteArray("\r\n  \r\n");
     QTest::newRow("gbk") << QStringList{QStringLiteral("中文")} << QByteArray("\xD6\xD0\xCE\xC4\r\n");
-    QTest::newRow("outside gbk") << QStringList{QString::fromUcs4(U"\U00020000")} << QByteArray("\x95\x32\x82\x36\r\n");
+    QTest::newRow("outside gbk") << QStringList{QString::fromUcs4(U"\U00020000")}
+                                 << QByteArray("\x95\x32\x82\x36\r\n");
 }
 
 void TestListFile::format() {
@@ -97,12 +100,14 @@ void TestListFile::listView_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<ListViewItem>>("items");
     QTest::newRow("captions") << text::toGbk(QStringLiteral("学历\r\n职称"))
-                              << QList<ListViewItem>{lvi(QStringLiteral("学历")), lvi(QStringLiteral("职称"))};
+                              << QList<ListViewItem>{lvi(QStringLiteral("学历")),
+                                                     lvi(QStringLiteral("职称"))};
     QTest::newRow("sub-items trimmed")
         << QByteArray("a\r\n\t  x \t\r\n\ty\r\nb\r\n") << QList<ListViewItem>{lvi("a", {"x", "y"}), lvi("b")};
     QTest::newRow("image index") << QByteArray("a\r\n@3\r\nb\r\n@x\r\nc\r\n@")
                                  << QList<ListViewItem>{lvi("a", {}, 3), lvi("b", {}, 0), lvi("c", {}, 0)};
-    QTest::newRow("image index reads one digit") << QByteArray("a\r\n@12") << QList<ListViewItem>{lvi("a", {}, 1)};
+    QTest::newRow("image index reads one digit")
+        << QByteArray("a\r\n@12") << QList<ListViewItem>{lvi("a", {}, 1)};
     QTest::newRow("marks before any item ignored")
         << QByteArray("\tsub\r\n@2\r\na\r\n") << QList<ListViewItem>{lvi("a")};
     QTest::newRow("empty line is an empty caption")
@@ -195,9 +200,9 @@ void TestListFile::defaultListsInstallWithoutOverwriting() {
     writeBytes(txt + "/MZ.TXT", QByteArray("mine\r\n"));
 
     const QStringList names = text::defaultListNames();
-    for (const char* name : {"mz.txt", "Gj.txt", "Zzmm.txt", "HYZK.txt", "Xy.txt", "Zy.txt", "ZH.txt", "Zc.txt",
-                             "Xzjb.txt", "DLSB.txt", "HHHZ.txt", "HHSB.txt", "Zzlb.txt", "Lzlb.txt", "YHMC.txt",
-                             "GZDJ.txt", "Sylb.txt", "count.txt", "LB.txt"})
+    for (const char* name : {"mz.txt", "Gj.txt", "Zzmm.txt", "HYZK.txt", "Xy.txt", "Zy.txt", "ZH.txt",
+                             "Zc.txt", "Xzjb.txt", "DLSB.txt", "HHHZ.txt", "HHSB.txt", "Zzlb.txt", "Lzlb.txt",
+                             "YHMC.txt", "GZDJ.txt", "Sylb.txt", "count.txt", "LB.txt"})
         QVERIFY2(names.contains(QString::fromLatin1(name)), name);
 
     const QStringList copied = text::installDefaultLists(txt);

@@ -6,7 +6,9 @@
 
 namespace text {
 
-QString appDir() { return QCoreApplication::applicationDirPath(); }
+QString appDir() {
+    return QCoreApplication::applicationDirPath();
+}
 
 QString appPath(const QString& relativeName) {
     QString name = relativeName;
@@ -14,22 +16,27 @@ QString appPath(const QString& relativeName) {
     return QDir(appDir()).filePath(name);
 }
 
-QString dataDir() { return appPath(QStringLiteral("data")); }
-QString txtDir() { return appPath(QStringLiteral("txt")); }
-QString reportsDir() { return appPath(QStringLiteral("reports")); }
-QString loginLogPath() { return appPath(QStringLiteral("login.log")); }
+QString dataDir() {
+    return appPath(QStringLiteral("data"));
+}
+QString txtDir() {
+    return appPath(QStringLiteral("txt"));
+}
+QString reportsDir() {
+    return appPath(QStringLiteral("reports"));
+}
+QString loginLogPath() {
+    return appPath(QStringLiteral("login.log"));
+}
 
 QString findFileNoCase(const QString& dir, const QString& name) {
-    if (name.isEmpty())
-        return QString();
+    if (name.isEmpty()) return QString();
     const QDir folder(dir);
     const QString exact = folder.filePath(name);
-    if (QFileInfo(exact).isFile())
-        return exact;
+    if (QFileInfo(exact).isFile()) return exact;
     const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
     return QString();
 }
 

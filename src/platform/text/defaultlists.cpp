@@ -9,7 +9,9 @@
 
 // The lists are compiled into the core library, which is static: the linker keeps the resource only
 // when something names its initialiser.
-static void initDefaultListResources() { Q_INIT_RESOURCE(txt); }
+static void initDefaultListResources() {
+    Q_INIT_RESOURCE(txt);
+}
 
 namespace text {
 namespace {
@@ -26,8 +28,7 @@ QStringList installDefaultLists(const QString& txtDir) {
         throw FileError(QStringLiteral("无法创建文件夹 \"%1\"").arg(QDir::toNativeSeparators(txtDir)));
     QStringList copied;
     for (const QString& name : defaultListNames()) {
-        if (!findFileNoCase(txtDir, name).isEmpty())
-            continue;
+        if (!findFileNoCase(txtDir, name).isEmpty()) continue;
         QFile source(kResourceDir + QLatin1Char('/') + name);
         if (!source.open(QIODevice::ReadOnly))
             throw FileError(QStringLiteral("无法打开文件 \"%1\"").arg(source.fileName()));

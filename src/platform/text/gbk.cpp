@@ -9,7 +9,7 @@ namespace {
 
 // One iconv descriptor per call keeps this thread-safe without locks; opening one is cheap.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
@@ -30,10 +30,8 @@ public:
             size_t dstLeft = sizeof buffer;
             const size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
             out.append(buffer, static_cast<qsizetype>(dst - buffer));
-            if (rc != static_cast<size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
+            if (rc != static_cast<size_t>(-1)) continue;
+            if (errno == E2BIG) continue;
             // EILSEQ or EINVAL (a sequence cut short at the end): mark it and go on after the byte.
             out.append(replacement);
             ++src;
@@ -47,14 +45,56 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
+// glibc follows GB18030-2022, which gave the two-byte codes of 24 private-use characters to their new
+// standard characters. The standard moves 18 of them to four-byte codes that glibc does not know yet;
+// the other 6 have no code left, and get unassigned four-byte codes past the BMP range so that they too
+// come back as they went out.
+struct PrivateUseCode {
+    char16_t character;
+    int linear; // index into the four-byte BMP area: 81 30 81 30 is 0
+};
+constexpr PrivateUseCode kPrivateUse[] = {
+    {0xE78D, 39076}, {0xE78E, 39077}, {0xE78F, 39078}, {0xE790, 39079}, {0xE791, 39080}, {0xE792, 39081},
+    {0xE793, 39082}, {0xE794, 39083}, {0xE795, 39084}, {0xE796, 39085}, {0xE81E, 19057}, {0xE826, 19058},
+    {0xE82B, 19059}, {0xE82C, 19060}, {0xE832, 19061}, {0xE843, 19062}, {0xE854, 19063}, {0xE864, 19064},
+    {0xE816, 39420}, {0xE817, 39421}, {0xE818, 39422}, {0xE831, 39423}, {0xE83B, 39424}, {0xE855, 39425},
+};
+
+int privateUseLinear(char16_t c) {
+    if (c < 0xE78D || c > 0xE864) return -1;
+    for (const PrivateUseCode& code : kPrivateUse)
+        if (code.character == c) return code.linear;
+    return -1;
+}
+
+char16_t privateUseCharacter(int linear) {
+    for (const PrivateUseCode& code : kPrivateUse)
+        if (code.linear == linear) return code.character;
+    return 0;
+}
+
+QByteArray fourByteCode(int linear) {
+    QByteArray out(4, '\0');
+    out[3] = static_cast<char>(0x30 + linear % 10);
+    linear /= 10;
+    out[2] = static_cast<char>(0x81 + linear % 126);
+    linear /= 126;
+    out[1] = static_cast<char>(0x30 + linear % 10);
+    out[0] = static_cast<char>(0x81 + linear / 10);
+    return out;
+}
+
+bool inRange(unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+}
+
 bool isAscii(const QByteArray& bytes) {
     for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -62,18 +102,54 @@ bool isAscii(const QByteArray& bytes) {
 
 QByteArray toGbk(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    if (isAscii(utf8))
-        return utf8;
+    if (isAscii(utf8)) return utf8;
     Converter c("GB18030", "UTF-8");
-    // A lone surrogate has already become U+FFFD in toUtf8(), so the converter meets valid UTF-8 only.
-    return c.run(utf8, QByteArray("?"));
+    QByteArray out;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int linear = privateUseLinear(text.at(i).unicode());
+        if (linear < 0) continue;
+        out.append(c.run(QStringView(text).mid(runStart, i - runStart).toUtf8(), QByteArray("?")));
+        out.append(fourByteCode(linear));
+        runStart = i + 1;
+    }
+    out.append(c.run(QStringView(text).mid(runStart).toUtf8(), QByteArray("?")));
+    return out;
 }
 
 QString fromGbk(const QByteArray& bytes) {
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes);
+    if (isAscii(bytes)) return QString::fromLatin1(bytes);
     Converter c("UTF-8", "GB18030");
-    return QString::fromUtf8(c.run(bytes, QByteArray("\xEF\xBF\xBD")));
+    const QByteArray replacement("\xEF\xBF\xBD");
+    QString out;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype runStart = 0;
+    qsizetype i = 0;
+    // Walk whole sequences, so that a four-byte code is never mistaken inside another sequence.
+    while (i < n) {
+        if (b[i] < 0x80) {
+            ++i;
+        } else if (i + 3 < n && inRange(b[i], 0x81, 0xFE) && inRange(b[i + 1], 0x30, 0x39) &&
+                   inRange(b[i + 2], 0x81, 0xFE) && inRange(b[i + 3], 0x30, 0x39)) {
+            const int linear =
+                (((b[i] - 0x81) * 10 + (b[i + 1] - 0x30)) * 126 + (b[i + 2] - 0x81)) * 10 + (b[i + 3] - 0x30);
+            const char16_t pua = privateUseCharacter(linear);
+            if (pua) {
+                out.append(QString::fromUtf8(c.run(bytes.mid(runStart, i - runStart), replacement)));
+                out.append(QChar(pua));
+                runStart = i + 4;
+            }
+            i += 4;
+        } else if (i + 1 < n && inRange(b[i], 0x81, 0xFE) && inRange(b[i + 1], 0x40, 0xFE) &&
+                   b[i + 1] != 0x7F) {
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    out.append(QString::fromUtf8(c.run(bytes.mid(runStart), replacement)));
+    return out;
 }
 
 } // namespace text

@@ -13,8 +13,7 @@ namespace text {
 QStringList parseListBytes(const QByteArray& bytes) {
     QStringList items;
     qsizetype end = bytes.indexOf('\0');
-    if (end < 0)
-        end = bytes.size();
+    if (end < 0) end = bytes.size();
     // CR, LF and NUL never occur inside a GB18030 multi-byte sequence, so lines can be cut as bytes and
     // each decoded alone: a bad byte then spoils only its own line.
     qsizetype start = 0;
@@ -27,12 +26,10 @@ QStringList parseListBytes(const QByteArray& bytes) {
         }
         items.append(fromGbk(bytes.mid(start, i - start)));
         ++i;
-        if (c == '\r' && i < end && bytes.at(i) == '\n')
-            ++i;
+        if (c == '\r' && i < end && bytes.at(i) == '\n') ++i;
         start = i;
     }
-    if (start < end)
-        items.append(fromGbk(bytes.mid(start, end - start)));
+    if (start < end) items.append(fromGbk(bytes.mid(start, end - start)));
     return items;
 }
 
@@ -50,8 +47,7 @@ QList<ListViewItem> parseListView(const QStringList& lines) {
     for (const QString& line : lines) {
         const QChar first = line.isEmpty() ? QChar() : line.at(0);
         if (first == QLatin1Char('\t')) {
-            if (items.isEmpty())
-                continue;
+            if (items.isEmpty()) continue;
             qsizetype from = 1;
             qsizetype to = line.size();
             while (from < to && line.at(from).unicode() <= 0x20)
@@ -60,8 +56,7 @@ QList<ListViewItem> parseListView(const QStringList& lines) {
                 --to;
             items.last().subItems.append(line.mid(from, to - from));
         } else if (first == QLatin1Char('@')) {
-            if (items.isEmpty())
-                continue;
+            if (items.isEmpty()) continue;
             const QChar digit = line.size() > 1 ? line.at(1) : QChar();
             items.last().imageIndex =
                 (digit >= QLatin1Char('0') && digit <= QLatin1Char('9')) ? digit.unicode() - '0' : 0;
@@ -86,10 +81,12 @@ QStringList readListFile(const QString& dir, const QString& name) {
     const QString path = resolveFileNoCase(dir, name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("无法打开文件 \"%1\"：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileError(QStringLiteral("无法打开文件 \"%1\"：%2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("无法读取文件 \"%1\"：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileError(QStringLiteral("无法读取文件 \"%1\"：%2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
     return parseListBytes(bytes);
 }
 
@@ -103,11 +100,18 @@ void writeListFile(const QString& dir, const QString& name, const QStringList& i
     QSaveFile file(path);
     const QByteArray bytes = formatListBytes(items);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("无法创建文件 \"%1\"：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileError(QStringLiteral("无法创建文件 \"%1\"：%2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
-QStringList readList(const QString& name) { return readListFile(txtDir(), name); }
-QList<ListViewItem> readListView(const QString& name) { return readListViewFile(txtDir(), name); }
-void writeList(const QString& name, const QStringList& items) { writeListFile(txtDir(), name, items); }
+QStringList readList(const QString& name) {
+    return readListFile(txtDir(), name);
+}
+QList<ListViewItem> readListView(const QString& name) {
+    return readListViewFile(txtDir(), name);
+}
+void writeList(const QString& name, const QStringList& items) {
+    writeListFile(txtDir(), name, items);
+}
 
 } // namespace text
