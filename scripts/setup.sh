@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program and its tests need (only those missing).
+set -euo pipefail
+pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev sqlite3 libjpeg-dev
+      libxlsxwriter-dev libfreexl-dev libsodium-dev fonts-wqy-microhei xvfb xauth xdotool imagemagick
+      poppler-utils)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

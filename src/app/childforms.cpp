@@ -1,0 +1,113 @@
+#include "app/childforms.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+
+namespace childforms {
+
+namespace {
+QPointer<QMdiArea> area;
+
+QMdiSubWindow* subWindowOf(QWidget* w) {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub;
+    return nullptr;
+}
+} // namespace
+
+void setMdiArea(QMdiArea* a) { area = a; }
+QMdiArea* mdiArea() { return area; }
+
+bool isClosing(QWidget* w) {
+    if (w->property("hr_closed").toBool()) return true;
+    QMdiSubWindow* sub = subWindowOf(w);
+    return sub && sub->property("hr_closed").toBool();
+}
+
+QWidget* findForm(const std::type_info& type) {
+    const auto all = QApplication::allWidgets();
+    for (QWidget* w : all)
+        if (typeid(*w) == type && !isClosing(w)) return w;
+    return nullptr;
+}
+
+void bringBack(QWidget* w) {
+    QWidget* win = subWindowOf(w);
+    if (!win) win = w->window();
+    if (win->isMinimized()) win->showNormal();
+    if (!win->isVisible()) win->show();
+    if (!w->isVisible()) w->show();
+    win->raise();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(win); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    win->activateWindow();
+    w->setFocus();
+}
+
+namespace {
+// Marks a window closed as soon as it closes, so that it no longer counts as open.
+class CloseWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Close) {
+            // Only a close that goes through counts; the window may still refuse it.
+            QMetaObject::invokeMethod(
+                this,
+                [w = QPointer<QObject>(o)] {
+                    if (w && !static_cast<QWidget*>(w.data())->isVisible()) w->setProperty("hr_closed", true);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+} // namespace
+
+void adopt(QWidget* w, QWidget* owner, bool mdiChild) {
+    QWidget* top = w;
+    if (mdiChild && area) {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        top = sub;
+        PlaceChildForm(w);
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    top->installEventFilter(new CloseWatcher(top));
+    if (owner && owner != w) {
+        QPointer<QWidget> guard(top);
+        QObject::connect(owner, &QObject::destroyed, top, [guard] {
+            if (guard) {
+                guard->setProperty("hr_closed", true);
+                guard->hide();
+                guard->deleteLater();
+            }
+        });
+    }
+    top->show();
+    w->show();
+}
+
+} // namespace childforms
+
+void PlaceChildForm(QWidget* form) {
+    QWidget* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->inherits("TForm1")) main = w;
+    auto* mw = qobject_cast<QMainWindow*>(main);
+    if (!mw) return;
+    QWidget* target = form;
+    for (QWidget* p = form->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(p)) target = p;
+    const int cw = mw->width();
+    const int ch = mw->height();
+    const int h = mw->frameGeometry().height();
+    const int sb = mw->statusBar() && mw->statusBar()->isVisible() ? mw->statusBar()->height() : 0;
+    const int left = (cw - target->width()) / 2;
+    const int topEdge = (ch - sb - target->height()) / 2 - (h - ch);
+    // A window placed above or left of the frame could not be reached to move it.
+    target->move(qMax(0, left), qMax(0, topEdge));
+}

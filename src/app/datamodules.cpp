@@ -1,0 +1,219 @@
+#include "app/datamodules.h"
+#include "app/application.h"
+#include "platform/text/appdirs.h"
+#include "platform/text/defaultlists.h"
+#include "platform/ui/dialogs.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TDM* DM = nullptr;
+TDM1* DM1 = nullptr;
+TDMSFZ* DMSFZ = nullptr;
+TZJDM* ZJDM = nullptr;
+TLSTDM* LSTDM = nullptr;
+TDMGZ* DMGZ = nullptr;
+TDMdatatree* DMdatatree = nullptr;
+QString CurrentUserName;
+
+namespace app {
+
+db::Database& database() {
+    static db::Database* db = new db::Database();
+    return *db;
+}
+
+void connectDataDirectory() {
+    db::Database& db = database();
+    if (db.isOpen()) return;
+    const QString dir = text::dataDir();
+    if (!QFileInfo(dir).isDir()) throw db::SqlError(QStringLiteral("数据目录 %1 不存在").arg(QDir::toNativeSeparators(dir)));
+    const QString file = QDir(dir).filePath(store::databaseFileName());
+    if (!QFileInfo::exists(file))
+        throw db::SqlError(QStringLiteral("数据库文件 %1 不存在").arg(QDir::toNativeSeparators(file)));
+    db.open(file, false);
+}
+
+bool prepareInstallation() {
+    bool created = false;
+    const QString dir = text::dataDir();
+    QFileInfo info(dir);
+    if (!info.exists()) QDir().mkpath(dir);
+    const QString file = QDir(dir).filePath(store::databaseFileName());
+    if (QFileInfo(dir).isDir() && !QFileInfo::exists(file)) {
+        // Built under a temporary name and moved into place, so a failure leaves no half-made database.
+        const QString tmp = file + QStringLiteral(".new");
+        QFile::remove(tmp);
+        {
+            db::Database db;
+            db.open(tmp, true);
+            store::createSchema(db);
+            db.connection().execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
+            db.close();
+        }
+        if (!QFile::rename(tmp, file)) {
+            QFile::remove(tmp);
+            throw db::SqlError(QStringLiteral("无法创建数据库文件 %1").arg(QDir::toNativeSeparators(file)));
+        }
+        created = true;
+    }
+    text::installDefaultLists(text::txtDir());
+    return created;
+}
+
+} // namespace app
+
+namespace {
+// A data module whose creation fails reports it and leaves its remaining steps undone.
+void create(const std::function<void()>& steps) { app::guarded(steps); }
+
+void name(QObject* o, const char* n) { o->setObjectName(QString::fromLatin1(n)); }
+} // namespace
+
+#define NAME(x) name(&x, #x)
+
+TDM::TDM(QObject* parent)
+    : QObject(parent), Users_Table(&app::database(), QStringLiteral("login")), Users_Query(&app::database()),
+      File_Table1(&app::database(), QStringLiteral("FileData")), File_Query1(&app::database()),
+      File_Query2(&app::database()), info_Table1(&app::database(), QStringLiteral("Info")),
+      AddBook_Table1(&app::database(), QStringLiteral("AddBook")), AddBookQuery1(&app::database()),
+      work_Table1(&app::database(), QStringLiteral("Work")),
+      Society_Table1(&app::database(), QStringLiteral("Society")),
+      Training_Table1(&app::database(), QStringLiteral("Training")),
+      Prize_Table1(&app::database(), QStringLiteral("Prize")), Test_Table1(&app::database(), QStringLiteral("Test")),
+      Transfer_Table1(&app::database(), QStringLiteral("Transfer")),
+      changes_Table1(&app::database(), QStringLiteral("changes")), work_Query1(&app::database()),
+      Society_Query1(&app::database()), Training_Query1(&app::database()), Prize_Query1(&app::database()),
+      Test_Query1(&app::database()), Transfer_Query1(&app::database()), changes_Query1(&app::database()) {
+    setObjectName(QStringLiteral("DM"));
+    DM = this;
+    NAME(Users_Table); NAME(Users_Query); NAME(File_Table1); NAME(File_Query1); NAME(File_Query2);
+    NAME(info_Table1); NAME(AddBook_Table1); NAME(AddBookQuery1); NAME(work_Table1); NAME(work_Query1);
+    NAME(Society_Table1); NAME(Society_Query1); NAME(Training_Table1); NAME(Training_Query1);
+    NAME(Prize_Table1); NAME(Prize_Query1); NAME(Test_Table1); NAME(Test_Query1); NAME(Transfer_Table1);
+    NAME(Transfer_Query1); NAME(changes_Table1); NAME(changes_Query1);
+    Users_Table.setIndexFieldNames(QStringLiteral("用户名"));
+    UsersDataSource1.setDataset(&Users_Query);
+    Users_DataSource2.setDataset(&Users_Table);
+    File_DataSource1.setDataset(&File_Query1);
+    File_DataSource2.setDataset(&File_Table1);
+    File_Query2.setMasterSource(&File_DataSource2);
+    info_DataSource1.setDataset(&info_Table1);
+    AddBook_DataSource1.setDataset(&AddBook_Table1);
+    for (db::Query* q : {&File_Query1, &AddBookQuery1, &work_Query1, &Society_Query1, &Training_Query1,
+                         &Prize_Query1, &Test_Query1, &Transfer_Query1, &changes_Query1})
+        q->setRequestLive(true);
+    work_DataSource1.setDataset(&work_Query1);
+    work_DataSource2.setDataset(&work_Table1);
+    Society_DataSource1.setDataset(&Society_Query1);
+    Society_DataSource2.setDataset(&Society_Table1);
+    Training_DataSource1.setDataset(&Training_Query1);
+    Training_DataSource2.setDataset(&Training_Table1);
+    Prize_DataSource1.setDataset(&Prize_Query1);
+    Prize_DataSource2.setDataset(&Prize_Table1);
+    Test_DataSource1.setDataset(&Test_Query1);
+    Test_DataSource2.setDataset(&Test_Table1);
+    Transfer_DataSource1.setDataset(&Transfer_Query1);
+    Transfer_DataSource2.setDataset(&Transfer_Table1);
+    changes_DataSource1.setDataset(&changes_Query1);
+    changes_DataSource2.setDataset(&changes_Table1);
+    create([this] { DataModuleCreate(); });
+}
+
+void TDM::DataModuleCreate() {
+    for (db::Table* t : {&Users_Table, &File_Table1, &info_Table1, &AddBook_Table1, &work_Table1, &Society_Table1,
+                         &Training_Table1, &Prize_Table1, &Test_Table1, &Transfer_Table1, &changes_Table1}) {
+        app::connectDataDirectory();
+        t->open();
+    }
+}
+
+TDM1::TDM1(QObject* parent)
+    : QObject(parent), Count_Table1(&app::database(), QStringLiteral("Count")),
+      Tmp_ggTable1(&app::database(), QStringLiteral("tmp_gg")),
+      Tmp_mmTable1(&app::database(), QStringLiteral("tmp_mm")),
+      Tmp_allTable1(&app::database(), QStringLiteral("Tmp_all")), Count_Query1(&app::database()),
+      Tmp_ggQuery1(&app::database()), Tmp_mmQuery1(&app::database()), Tmp_allQuery1(&app::database()) {
+    setObjectName(QStringLiteral("DM1"));
+    DM1 = this;
+    NAME(Count_Table1); NAME(Tmp_ggTable1); NAME(Tmp_mmTable1); NAME(Tmp_allTable1); NAME(Count_Query1);
+    NAME(Tmp_ggQuery1); NAME(Tmp_mmQuery1); NAME(Tmp_allQuery1);
+    Count_DataSource1.setDataset(&Count_Query1);
+    Count_DataSource2.setDataset(&Count_Table1);
+    Tmp_ggDataSource1.setDataset(&Tmp_ggQuery1);
+    Tmp_ggDataSource2.setDataset(&Tmp_ggTable1);
+    Tmp_mmDataSource1.setDataset(&Tmp_mmQuery1);
+    Tmp_mmDataSource2.setDataset(&Tmp_mmTable1);
+    Tmp_allDataSource2.setDataset(&Tmp_allTable1);
+    create([this] { DataModuleCreate(); });
+}
+
+void TDM1::DataModuleCreate() {
+    app::connectDataDirectory();
+    Count_Table1.open();
+}
+
+TDMSFZ::TDMSFZ(QObject* parent) : QObject(parent), SFZ_Query1(&app::database()) {
+    setObjectName(QStringLiteral("DMSFZ"));
+    DMSFZ = this;
+    NAME(SFZ_Query1);
+    create([this] { DataModuleCreate(); });
+}
+
+// The region codes are an ordinary table here; no table password is needed.
+void TDMSFZ::DataModuleCreate() { app::connectDataDirectory(); }
+
+TZJDM::TZJDM(QObject* parent)
+    : QObject(parent), ZJ_Table1(&app::database(), QStringLiteral("ZJ")), ZJ_Query1(&app::database()) {
+    setObjectName(QStringLiteral("ZJDM"));
+    ZJDM = this;
+    NAME(ZJ_Table1); NAME(ZJ_Query1);
+    ZJ_DataSource1.setDataset(&ZJ_Table1);
+    create([this] { DataModuleCreate(); });
+}
+
+void TZJDM::DataModuleCreate() {
+    app::connectDataDirectory();
+    ZJ_Table1.open();
+}
+
+TLSTDM::TLSTDM(QObject* parent)
+    : QObject(parent), LSTTable1(&app::database(), QStringLiteral("LSBM")), LSTQuery1(&app::database()) {
+    setObjectName(QStringLiteral("LSTDM"));
+    LSTDM = this;
+    NAME(LSTTable1); NAME(LSTQuery1);
+    LSTDataSource1.setDataset(&LSTTable1);
+    create([this] { DataModuleCreate(); });
+}
+
+void TLSTDM::DataModuleCreate() {
+    app::connectDataDirectory();
+    LSTTable1.open();
+}
+
+TDMGZ::TDMGZ(QObject* parent) : QObject(parent), GzQry1(&app::database()) {
+    setObjectName(QStringLiteral("DMGZ"));
+    DMGZ = this;
+    NAME(GzQry1);
+    GzDS1.setDataset(&GzQry1);
+    create([this] { DataModuleCreate(); });
+}
+
+void TDMGZ::DataModuleCreate() { app::connectDataDirectory(); }
+
+TDMdatatree::TDMdatatree(QObject* parent)
+    : QObject(parent), TBTable(&app::database(), QStringLiteral("tb1")), QryTmp(&app::database()),
+      qryTree(&app::database()), qryChilds(&app::database()), qryDel(&app::database()) {
+    setObjectName(QStringLiteral("DMdatatree"));
+    DMdatatree = this;
+    NAME(TBTable); NAME(QryTmp); NAME(qryTree); NAME(qryChilds); NAME(qryDel);
+    QryTmp.setSql(QStringLiteral("select * from tb1"));
+    DataSource1.setDataset(&QryTmp);
+    create([this] { DataModuleCreate(); });
+}
+
+void TDMdatatree::DataModuleCreate() {
+    app::connectDataDirectory();
+    TBTable.open();
+}

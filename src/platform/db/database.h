@@ -1,0 +1,108 @@
+#pragma once
+#include "platform/db/engine.h"
+#include "platform/db/sqlerror.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace db {
+
+class Dataset;
+using Params = QMap<QString, QVariant>; // parameter name without its ':' -> value
+
+// One database file, one connection; every named connection of the data modules is a handle onto it.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override;
+
+    // Opens the file; create = make it when missing. Throws SqlError naming the file.
+    void open(const QString& path, bool create = false);
+    void close();
+    bool isOpen() const { return conn_ != nullptr; }
+    QString path() const { return path_; }
+
+    // Runs one statement (SELECT ... INTO and CREATE TABLE ... AS SELECT included); returns rows changed.
+    int exec(const QString& sql, const Params& params = {});
+    // Runs a statement and returns the first column of its first row (null when no row).
+    QVariant scalar(const QString& sql, const Params& params = {});
+    // Prepares a statement with its parameters bound; the caller steps it.
+    std::unique_ptr<Statement> prepare(const QString& sql, const Params& params = {});
+    qint64 lastInsertRowId() const;
+
+    bool tableExists(const QString& table);
+    QStringList tableNames();
+    QStringList columnNames(const QString& table);
+    // The table's own spelling of a column named by a user or a list file, quoted as an identifier.
+    // An unknown name is refused with a SqlError before anything reaches SQL.
+    QString checkedColumn(const QString& table, const QString& column);
+    // The table's own spelling of a table name written in any letter case (empty when none).
+    QString canonicalTableName(const QString& table);
+
+    static QString quoteIdentifier(const QString& name);
+    static QString quoteLiteral(const QString& value);
+
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return depth_; }
+
+    // Datasets with rows still to be read; they are read to the end before any write,
+    // so that no open cursor stands in the way of a change.
+    void registerDataset(Dataset* ds);
+    void unregisterDataset(Dataset* ds);
+    void finishPendingReads(const Dataset* except = nullptr);
+
+    Connection& connection();
+
+    // Makes the statement text of the program's dialect into one the engine takes.
+    struct MakeTable {
+        bool matched = false;
+        QString table;  // target table
+        QString select; // plain SELECT producing its rows
+    };
+    static MakeTable parseMakeTable(const QString& sql);
+
+signals:
+    void tableReplaced(const QString& table);
+
+private:
+    int makeTable(const MakeTable& mt, const Params& params);
+    void bindAll(Statement& st, const Params& params);
+
+    std::unique_ptr<Connection> conn_;
+    QString path_;
+    int depth_ = 0;
+    QSet<Dataset*> datasets_;
+};
+
+// Commits on commit(), rolls back when it leaves scope without it.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    ~Transaction() {
+        if (!done_) {
+            try {
+                db_.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        db_.commit();
+        done_ = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+} // namespace db

@@ -1,0 +1,779 @@
+#include "platform/db/dataset.h"
+
+#include <QRegularExpression>
+#include <cstring>
+
+namespace db {
+
+FieldKind kindFromDeclaredType(const QString& declared) {
+    const QString t = declared.toUpper();
+    if (t.isEmpty()) return FieldKind::Unknown;
+    if (t.contains(QLatin1String("INT"))) return FieldKind::Integer;
+    if (t.contains(QLatin1String("LONGTEXT")) || t.contains(QLatin1String("MEMO")) ||
+        t.contains(QLatin1String("CLOB")))
+        return FieldKind::Memo;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))) return FieldKind::Text;
+    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE"))) return FieldKind::Image;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")))
+        return FieldKind::Float;
+    return FieldKind::Unknown;
+}
+
+// ---- Field
+
+bool Field::isNull() const {
+    const QVariant v = ds_->bufferValue(index_);
+    return !v.isValid() || v.isNull();
+}
+QVariant Field::value() const { return ds_->bufferValue(index_); }
+QString Field::asString() const {
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull()) return QString();
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+qint64 Field::asInteger() const { return value().toLongLong(); }
+double Field::asFloat() const { return value().toDouble(); }
+QByteArray Field::asBytes() const {
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    return v.toString().toUtf8();
+}
+void Field::setValue(const QVariant& v) { ds_->setBufferValue(index_, v); }
+
+// ---- RowStore
+
+namespace {
+enum Tag : char { TNull = 0, TInt = 1, TFloat = 2, TText = 3, TBlob = 4 };
+
+void putBytes(QByteArray& out, char tag, const QByteArray& b) {
+    out.append(tag);
+    const quint32 n = quint32(b.size());
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(b);
+}
+
+QVariant readAt(const char*& p) {
+    const char tag = *p++;
+    switch (tag) {
+    case TInt: {
+        qint64 v;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return QVariant(v);
+    }
+    case TFloat: {
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return QVariant(v);
+    }
+    case TText:
+    case TBlob: {
+        quint32 n;
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n;
+        QVariant v = tag == TText ? QVariant(QString::fromUtf8(p, int(n))) : QVariant(QByteArray(p, int(n)));
+        p += n;
+        return v;
+    }
+    default: return QVariant();
+    }
+}
+
+void skipAt(const char*& p) {
+    const char tag = *p++;
+    if (tag == TInt || tag == TFloat) p += 8;
+    else if (tag == TText || tag == TBlob) {
+        quint32 n;
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n + n;
+    }
+}
+} // namespace
+
+QByteArray RowStore::pack(const QVector<QVariant>& values) {
+    QByteArray out;
+    out.reserve(values.size() * 8);
+    for (const QVariant& v : values) {
+        if (!v.isValid() || v.isNull()) {
+            out.append(char(TNull));
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Bool: {
+            out.append(char(TInt));
+            const qint64 x = v.toLongLong();
+            out.append(reinterpret_cast<const char*>(&x), sizeof x);
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            out.append(char(TFloat));
+            const double x = v.toDouble();
+            out.append(reinterpret_cast<const char*>(&x), sizeof x);
+            break;
+        }
+        case QMetaType::QByteArray: putBytes(out, TBlob, v.toByteArray()); break;
+        default: putBytes(out, TText, v.toString().toUtf8());
+        }
+    }
+    out.squeeze();
+    return out;
+}
+
+void RowStore::clear() {
+    rows_.clear();
+    rows_.shrink_to_fit();
+    rowids_.clear();
+    rowids_.shrink_to_fit();
+}
+
+void RowStore::append(const QVector<QVariant>& values, qint64 rowid) {
+    rows_.push_back(pack(values));
+    rowids_.push_back(rowid);
+}
+
+void RowStore::insert(int at, const QVector<QVariant>& values, qint64 rowid) {
+    rows_.insert(rows_.begin() + at, pack(values));
+    rowids_.insert(rowids_.begin() + at, rowid);
+}
+
+void RowStore::replace(int at, const QVector<QVariant>& values) { rows_[size_t(at)] = pack(values); }
+
+void RowStore::remove(int at) {
+    rows_.erase(rows_.begin() + at);
+    rowids_.erase(rowids_.begin() + at);
+}
+
+QVector<QVariant> RowStore::row(int at, int columns) const {
+    QVector<QVariant> out;
+    out.reserve(columns);
+    const char* p = rows_[size_t(at)].constData();
+    for (int i = 0; i < columns; ++i) out.append(readAt(p));
+    return out;
+}
+
+QVariant RowStore::value(int at, int column) const {
+    const char* p = rows_[size_t(at)].constData();
+    for (int i = 0; i < column; ++i) skipAt(p);
+    return readAt(p);
+}
+
+// ---- Dataset
+
+Dataset::Dataset(Database* db, QObject* parent) : QObject(parent), db_(db) {
+    if (db_) db_->registerDataset(this);
+}
+
+Dataset::~Dataset() {
+    if (db_) db_->unregisterDataset(this);
+}
+
+void Dataset::setDatabase(Database* db) {
+    if (isActive()) close();
+    if (db_) db_->unregisterDataset(this);
+    db_ = db;
+    if (db_) db_->registerDataset(this);
+}
+
+void Dataset::requireActive() const {
+    if (state_ == DatasetState::Inactive)
+        throw SqlError(QStringLiteral("%1：数据集没有打开").arg(objectName().isEmpty() ? QStringLiteral("数据集")
+                                                                                         : objectName()));
+}
+
+bool Dataset::canModify() const { return rowidColumn_ >= 0 && !writeTable().isEmpty(); }
+
+void Dataset::notify(void (Dataset::*sig)()) {
+    if (disabled_ > 0) {
+        missed_ = true;
+        return;
+    }
+    (this->*sig)();
+}
+
+void Dataset::notifyState() { notify(&Dataset::stateChanged); }
+
+void Dataset::open() {
+    if (isActive()) return;
+    if (!db_) throw SqlError(QStringLiteral("数据集没有连接数据库"));
+    const QString sql = selectSql();
+    auto st = db_->prepare(sql, selectParams());
+    fields_.clear();
+    rowidColumn_ = -1;
+    for (int i = 0; i < st->columnCount(); ++i) {
+        const QString name = st->columnName(i);
+        if (name == QLatin1String("__rowid__")) {
+            rowidColumn_ = i;
+            continue;
+        }
+        const int index = int(fields_.size());
+        const QString origin = st->originName(i);
+        fields_.push_back(
+            std::make_unique<Field>(this, index, name, kindFromDeclaredType(st->declaredType(i)), origin));
+    }
+    rows_.clear();
+    pending_ = std::move(st);
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    fetchRows(64);
+    // Computed columns learn their kind from the first value read.
+    if (rows_.size() > 0)
+        for (auto& f : fields_)
+            if (f->kind() == FieldKind::Unknown) {
+                const QVariant v = rows_.value(0, f->index());
+                FieldKind k = FieldKind::Unknown;
+                if (v.typeId() == QMetaType::LongLong) k = FieldKind::Integer;
+                else if (v.typeId() == QMetaType::Double) k = FieldKind::Float;
+                else if (v.typeId() == QMetaType::QString) k = FieldKind::Text;
+                else if (v.typeId() == QMetaType::QByteArray) k = FieldKind::Image;
+                if (k != FieldKind::Unknown)
+                    f = std::make_unique<Field>(this, f->index(), f->name(), k, f->originName());
+            }
+    cur_ = rows_.size() > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = rows_.size() == 0;
+    loadCurrent();
+    notify(&Dataset::layoutChanged);
+    notifyState();
+    notify(&Dataset::recordChanged);
+    if (afterOpen) afterOpen(*this);
+    if (afterScroll) afterScroll(*this);
+}
+
+void Dataset::close() {
+    if (!isActive()) return;
+    pending_.reset();
+    rows_.clear();
+    fields_.clear();
+    buffer_.clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    state_ = DatasetState::Inactive;
+    modified_ = false;
+    notify(&Dataset::layoutChanged);
+    notifyState();
+}
+
+QVector<QVariant> Dataset::readRow(Statement& st) const {
+    QVector<QVariant> values;
+    values.reserve(int(fields_.size()));
+    const int n = st.columnCount();
+    for (int i = 0; i < n; ++i)
+        if (i != rowidColumn_) values.append(st.value(i));
+    return values;
+}
+
+bool Dataset::fetchRows(int n) {
+    if (!pending_) return false;
+    int got = 0;
+    while (got < n) {
+        bool more;
+        try {
+            more = pending_->step();
+        } catch (...) {
+            pending_.reset();
+            throw;
+        }
+        if (!more) {
+            pending_.reset();
+            break;
+        }
+        rows_.append(readRow(*pending_), rowidColumn_ >= 0 ? pending_->intValue(rowidColumn_) : -1);
+        ++got;
+    }
+    return got > 0;
+}
+
+void Dataset::fetchAll() {
+    while (pending_) fetchRows(4096);
+}
+
+void Dataset::fetchMore(int rows) {
+    if (!pending_) return;
+    if (fetchRows(rows)) notify(&Dataset::rowsChanged);
+}
+
+void Dataset::finishPendingRead() {
+    if (!pending_) return;
+    fetchAll();
+    notify(&Dataset::rowsChanged);
+}
+
+void Dataset::dropPendingRead() { pending_.reset(); }
+
+int Dataset::loadedRowCount() const { return rows_.size() + (state_ == DatasetState::Insert ? 1 : 0); }
+
+QVariant Dataset::rowValue(int row, int column) const {
+    if (column < 0 || column >= int(fields_.size())) return QVariant();
+    if (state_ == DatasetState::Insert) {
+        if (row == insertAt_) return buffer_.value(column);
+        if (row > insertAt_) --row;
+    } else if (state_ == DatasetState::Edit && row == cur_) {
+        return buffer_.value(column);
+    }
+    if (row < 0 || row >= rows_.size()) return QVariant();
+    return rows_.value(row, column);
+}
+
+Field& Dataset::field(int i) {
+    if (i < 0 || i >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(i));
+    return *fields_[size_t(i)];
+}
+
+Field* Dataset::findField(const QString& name) {
+    for (auto& f : fields_)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& Dataset::fieldByName(const QString& name) {
+    requireActive();
+    Field* f = findField(name);
+    if (!f)
+        throw SqlError(QStringLiteral("%1：没有找到字段“%2”")
+                           .arg(objectName().isEmpty() ? QStringLiteral("数据集") : objectName(), name));
+    return *f;
+}
+
+QStringList Dataset::fieldNames() const {
+    QStringList out;
+    for (const auto& f : fields_) out << f->name();
+    return out;
+}
+
+QVariant Dataset::bufferValue(int i) const { return buffer_.value(i); }
+
+void Dataset::setBufferValue(int i, const QVariant& v) {
+    requireActive();
+    if (!isEditing()) throw SqlError(QStringLiteral("数据集不在编辑或插入状态"));
+    if (i < 0 || i >= buffer_.size()) return;
+    buffer_[i] = v;
+    assigned_[i] = true;
+    modified_ = true;
+    if (disabled_ > 0) missed_ = true;
+    else emit fieldChanged(i);
+}
+
+void Dataset::loadCurrent() {
+    const int n = int(fields_.size());
+    if (cur_ >= 0 && cur_ < rows_.size()) buffer_ = rows_.row(cur_, n);
+    else buffer_ = QVector<QVariant>(n);
+    assigned_ = QVector<bool>(n, false);
+}
+
+void Dataset::scrolled() {
+    loadCurrent();
+    notify(&Dataset::recordChanged);
+    if (afterScroll) afterScroll(*this);
+}
+
+bool Dataset::isEmpty() const { return rows_.size() == 0 && !pending_ && state_ != DatasetState::Insert; }
+
+void Dataset::checkBrowseMode() {
+    requireActive();
+    if (state_ == DatasetState::Insert && !modified_) cancel();
+    else if (isEditing()) {
+        if (modified_) post();
+        else cancel();
+    }
+}
+
+void Dataset::first() {
+    checkBrowseMode();
+    const int before = cur_;
+    cur_ = rows_.size() > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = rows_.size() == 0;
+    if (cur_ != before || cur_ >= 0) scrolled();
+}
+
+void Dataset::last() {
+    checkBrowseMode();
+    fetchAll();
+    cur_ = rows_.size() - 1;
+    eof_ = true;
+    bof_ = rows_.size() == 0;
+    scrolled();
+}
+
+void Dataset::next() {
+    checkBrowseMode();
+    if (cur_ + 1 >= rows_.size()) fetchRows(256);
+    if (cur_ + 1 < rows_.size()) {
+        ++cur_;
+        bof_ = false;
+        eof_ = false;
+        scrolled();
+    } else {
+        eof_ = true;
+    }
+}
+
+void Dataset::prior() {
+    checkBrowseMode();
+    if (cur_ > 0) {
+        --cur_;
+        bof_ = false;
+        eof_ = false;
+        scrolled();
+    } else {
+        bof_ = true;
+    }
+}
+
+void Dataset::moveTo(int row) {
+    checkBrowseMode();
+    while (row >= rows_.size() && pending_) fetchRows(row - rows_.size() + 1);
+    if (row < 0 || row >= rows_.size()) return;
+    if (row == cur_) return;
+    cur_ = row;
+    bof_ = eof_ = false;
+    scrolled();
+}
+
+int Dataset::recordCount() {
+    requireActive();
+    fetchAll();
+    return rows_.size();
+}
+
+bool Dataset::locate(const QString& fieldName, const QVariant& value) {
+    checkBrowseMode();
+    const int col = fieldByName(fieldName).index();
+    fetchAll();
+    const QString wanted = value.toString();
+    const bool wantNull = !value.isValid() || value.isNull();
+    for (int r = 0; r < rows_.size(); ++r) {
+        const QVariant v = rows_.value(r, col);
+        const bool isNull = !v.isValid() || v.isNull();
+        if (wantNull ? isNull : (!isNull && v.toString() == wanted)) {
+            if (r != cur_) {
+                cur_ = r;
+                bof_ = eof_ = false;
+                scrolled();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+Dataset::Bookmark Dataset::bookmark() const {
+    Bookmark b;
+    b.row = cur_;
+    if (cur_ >= 0 && cur_ < rows_.size()) b.rowid = rows_.rowid(cur_);
+    return b;
+}
+
+void Dataset::gotoBookmark(const Bookmark& b) {
+    checkBrowseMode();
+    int target = -1;
+    if (b.rowid >= 0 && rowidColumn_ >= 0) {
+        fetchAll();
+        for (int r = 0; r < rows_.size(); ++r)
+            if (rows_.rowid(r) == b.rowid) {
+                target = r;
+                break;
+            }
+    } else if (b.row >= 0) {
+        while (b.row >= rows_.size() && pending_) fetchRows(256);
+        if (b.row < rows_.size()) target = b.row;
+    }
+    if (target < 0) throw SqlError(QStringLiteral("记录已不存在"));
+    cur_ = target;
+    bof_ = eof_ = false;
+    scrolled();
+}
+
+void Dataset::append() {
+    checkBrowseMode();
+    if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
+    fetchAll();
+    savedCur_ = cur_;
+    insertAt_ = rows_.size();
+    cur_ = insertAt_;
+    const int n = int(fields_.size());
+    buffer_ = QVector<QVariant>(n);
+    assigned_ = QVector<bool>(n, false);
+    modified_ = false;
+    state_ = DatasetState::Insert;
+    bof_ = eof_ = false;
+    notify(&Dataset::rowsChanged);
+    notifyState();
+    notify(&Dataset::recordChanged);
+    if (onNewRecord) {
+        onNewRecord(*this);
+        // Values set by the new-record handler alone do not make the record worth keeping.
+        modified_ = false;
+    }
+}
+
+void Dataset::edit() {
+    requireActive();
+    if (isEditing()) return;
+    if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
+    if (cur_ < 0 || cur_ >= rows_.size()) throw SqlError(QStringLiteral("没有可以修改的记录"));
+    loadCurrent();
+    modified_ = false;
+    state_ = DatasetState::Edit;
+    notifyState();
+}
+
+void Dataset::post() {
+    requireActive();
+    if (!isEditing()) return;
+    if (beforePost) beforePost(*this);
+    const QString table = Database::quoteIdentifier(writeTable());
+    QStringList cols;
+    QVector<QVariant> vals;
+    for (const auto& f : fields_) {
+        if (f->originName().isEmpty() || !assigned_[f->index()]) continue;
+        cols << Database::quoteIdentifier(f->originName());
+        vals << buffer_[f->index()];
+    }
+    Params params;
+    for (int i = 0; i < vals.size(); ++i) params.insert(QStringLiteral("p%1").arg(i), vals[i]);
+    if (state_ == DatasetState::Insert) {
+        QStringList marks;
+        for (int i = 0; i < vals.size(); ++i) marks << QStringLiteral(":p%1").arg(i);
+        const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                 .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        db_->exec(sql, params);
+        rows_.insert(insertAt_, buffer_, db_->lastInsertRowId());
+        cur_ = insertAt_;
+        insertAt_ = -1;
+    } else {
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (int i = 0; i < cols.size(); ++i) sets << QStringLiteral("%1 = :p%2").arg(cols[i]).arg(i);
+            params.insert(QStringLiteral("rid"), rows_.rowid(cur_));
+            db_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :rid").arg(table, sets.join(QLatin1Char(','))),
+                      params);
+        }
+        rows_.replace(cur_, buffer_);
+    }
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    notify(&Dataset::rowsChanged);
+    notifyState();
+    if (afterPost) afterPost(*this);
+}
+
+void Dataset::cancel() {
+    requireActive();
+    if (state_ == DatasetState::Insert) {
+        state_ = DatasetState::Browse;
+        insertAt_ = -1;
+        cur_ = savedCur_ < rows_.size() ? savedCur_ : rows_.size() - 1;
+        if (cur_ < 0 && rows_.size() > 0) cur_ = 0;
+        eof_ = rows_.size() == 0;
+        modified_ = false;
+        loadCurrent();
+        notify(&Dataset::rowsChanged);
+        notifyState();
+        notify(&Dataset::recordChanged);
+        if (afterScroll) afterScroll(*this);
+    } else if (state_ == DatasetState::Edit) {
+        state_ = DatasetState::Browse;
+        modified_ = false;
+        loadCurrent();
+        notifyState();
+        notify(&Dataset::recordChanged);
+    }
+}
+
+void Dataset::remove() {
+    requireActive();
+    if (state_ == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == DatasetState::Edit) cancel();
+    if (cur_ < 0 || cur_ >= rows_.size()) throw SqlError(QStringLiteral("没有可以删除的记录"));
+    if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
+    if (beforeDelete) beforeDelete(*this);
+    db_->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :rid").arg(Database::quoteIdentifier(writeTable())),
+              {{QStringLiteral("rid"), rows_.rowid(cur_)}});
+    rows_.remove(cur_);
+    if (cur_ >= rows_.size()) cur_ = rows_.size() - 1;
+    eof_ = rows_.size() == 0;
+    bof_ = cur_ <= 0;
+    notify(&Dataset::rowsChanged);
+    scrolled();
+}
+
+void Dataset::refresh() {
+    requireActive();
+    checkBrowseMode();
+    const Bookmark b = bookmark();
+    disableControls();
+    try {
+        close();
+        open();
+        if (b.row >= 0) {
+            try {
+                gotoBookmark(b);
+            } catch (const SqlError&) {
+                if (b.row < rows_.size()) moveTo(b.row);
+                else if (rows_.size() > 0) moveTo(rows_.size() - 1);
+            }
+        }
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
+void Dataset::disableControls() { ++disabled_; }
+
+void Dataset::enableControls() {
+    if (disabled_ > 0 && --disabled_ == 0 && missed_) {
+        missed_ = false;
+        emit layoutChanged();
+        emit stateChanged();
+        emit recordChanged();
+    }
+}
+
+// ---- Table
+
+Table::Table(Database* db, const QString& tableName, QObject* parent) : Dataset(db, parent), table_(tableName) {}
+
+void Table::setTableName(const QString& name) {
+    if (isActive()) close();
+    table_ = name;
+}
+
+QString Table::selectSql() const {
+    if (table_.isEmpty()) throw SqlError(QStringLiteral("没有指定表名"));
+    Database* db = database();
+    const QString name = db->canonicalTableName(table_);
+    if (name.isEmpty()) throw SqlError(QStringLiteral("表 %1 不存在").arg(table_));
+    QString sql = QStringLiteral("SELECT rowid AS __rowid__, * FROM %1").arg(Database::quoteIdentifier(name));
+    if (!index_.trimmed().isEmpty()) {
+        QStringList order;
+        for (const QString& col : index_.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            order << db->checkedColumn(name, col);
+        sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    }
+    return sql;
+}
+
+QString Table::writeTable() const { return database() ? database()->canonicalTableName(table_) : QString(); }
+
+// ---- Query
+
+Query::Query(Database* db, QObject* parent) : Dataset(db, parent) {}
+
+void Query::setSql(const QString& text) {
+    if (isActive()) close();
+    sql_ = text.split(QLatin1Char('\n'));
+}
+
+Query::LiveForm Query::liveForm(const QString& sql) {
+    LiveForm lf;
+    static const QRegularExpression re(
+        QStringLiteral(R"RE(^\s*select\s+(?!distinct\b)(.*?)\s+from\s+("[^"]+"|[^\s,()"]+)(?:\s+(?:as\s+)?(?!where\b|order\b|group\b|left\b|right\b|inner\b|join\b|limit\b|union\b|cross\b|natural\b|having\b)([^\s,()]+))?\s*(?:$|\s(where|order)\b(.*)$))RE"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch()) return lf;
+    const QString rest = m.captured(5);
+    if (QRegularExpression(QStringLiteral(R"RE(\b(group\s+by|union|join|having)\b)RE"),
+                           QRegularExpression::CaseInsensitiveOption)
+            .match(m.captured(1) + QLatin1Char(' ') + rest)
+            .hasMatch())
+        return lf;
+    QString table = m.captured(2);
+    if (table.startsWith(QLatin1Char('"'))) table = table.mid(1, table.size() - 2);
+    const QString alias = m.captured(3).isEmpty() ? Database::quoteIdentifier(table) : m.captured(3);
+    lf.table = table;
+    const int selectEnd = QRegularExpression(QStringLiteral(R"RE(^\s*select\s+)RE"),
+                                             QRegularExpression::CaseInsensitiveOption)
+                              .match(sql)
+                              .capturedEnd();
+    lf.sql = sql.left(selectEnd) + alias + QStringLiteral(".rowid AS __rowid__, ") + sql.mid(selectEnd);
+    return lf;
+}
+
+QString Query::selectSql() const {
+    const QString text = sqlText();
+    if (text.trimmed().isEmpty()) throw SqlError(QStringLiteral("%1：SQL 语句为空").arg(objectName()));
+    if (live_) {
+        const LiveForm lf = liveForm(text);
+        if (!lf.table.isEmpty()) return lf.sql;
+    }
+    return text;
+}
+
+Params Query::selectParams() const {
+    Params p = params_;
+    if (master_ && master_->dataset() && master_->dataset()->isActive()) {
+        Dataset* m = master_->dataset();
+        for (const QString& name : m->fieldNames()) {
+            if (!p.contains(name)) p.insert(name, m->fieldByName(name).value());
+        }
+    }
+    return p;
+}
+
+QString Query::writeTable() const {
+    if (!live_) return QString();
+    const QString t = liveForm(sqlText()).table;
+    return t.isEmpty() || !database() ? QString() : database()->canonicalTableName(t);
+}
+
+bool Query::canModify() const { return live_ && Dataset::canModify(); }
+
+void Query::setMasterSource(DataSource* master) {
+    master_ = master;
+    if (master) connect(master, &DataSource::recordChanged, this, &Query::masterMoved);
+}
+
+void Query::masterMoved() {
+    if (!isActive()) return;
+    close();
+    open();
+}
+
+int Query::execSQL() {
+    if (!database()) throw SqlError(QStringLiteral("数据集没有连接数据库"));
+    if (isActive()) close();
+    return database()->exec(sqlText(), selectParams());
+}
+
+// ---- DataSource
+
+DataSource::DataSource(Dataset* ds, QObject* parent) : QObject(parent) { setDataset(ds); }
+
+void DataSource::setDataset(Dataset* ds) {
+    for (const auto& c : links_) disconnect(c);
+    links_.clear();
+    ds_ = ds;
+    if (ds) {
+        links_ << connect(ds, &Dataset::stateChanged, this, &DataSource::stateChanged);
+        links_ << connect(ds, &Dataset::recordChanged, this, &DataSource::recordChanged);
+        links_ << connect(ds, &Dataset::fieldChanged, this, &DataSource::fieldChanged);
+        links_ << connect(ds, &Dataset::rowsChanged, this, &DataSource::rowsChanged);
+        links_ << connect(ds, &Dataset::layoutChanged, this, &DataSource::layoutChanged);
+    }
+    emit datasetChanged();
+}
+
+void DataSource::beginEdit() {
+    if (!ds_ || !ds_->isActive()) throw SqlError(QStringLiteral("数据集没有打开"));
+    if (ds_->isEditing()) return;
+    if (!autoEdit_) throw SqlError(QStringLiteral("数据集不在编辑或插入状态"));
+    ds_->edit();
+}
+
+} // namespace db

@@ -1,0 +1,283 @@
+#pragma once
+// The dataset kit: cursor-based datasets shared by windows, as the program's windows expect them.
+// A dataset has fields, rows, a current row and a state; controls follow it through a DataSource.
+#include "platform/db/database.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+enum class FieldKind { Text, Memo, Integer, Float, Image, Unknown };
+
+FieldKind kindFromDeclaredType(const QString& declared);
+
+class Dataset;
+
+class Field {
+public:
+    Field(Dataset* ds, int index, const QString& name, FieldKind kind, const QString& origin)
+        : ds_(ds), index_(index), name_(name), kind_(kind), origin_(origin) {}
+    const QString& name() const { return name_; }
+    FieldKind kind() const { return kind_; }
+    int index() const { return index_; }
+    // The table column this field writes back to (empty for computed columns).
+    const QString& originName() const { return origin_; }
+    bool isNull() const;
+    QVariant value() const;
+    QString asString() const; // null reads as empty text
+    qint64 asInteger() const;
+    double asFloat() const;
+    QByteArray asBytes() const;
+    void setValue(const QVariant& v); // needs edit or insert state
+    void setAsString(const QString& s) { setValue(s); }
+    void clear() { setValue(QVariant()); }
+
+private:
+    Dataset* ds_;
+    int index_;
+    QString name_;
+    FieldKind kind_;
+    QString origin_;
+};
+
+// Rows held packed: one byte array per row, so that a result of 100,000 wide rows stays small.
+class RowStore {
+public:
+    void clear();
+    int size() const { return int(rows_.size()); }
+    void append(const QVector<QVariant>& values, qint64 rowid);
+    void insert(int at, const QVector<QVariant>& values, qint64 rowid);
+    void replace(int at, const QVector<QVariant>& values);
+    void remove(int at);
+    QVector<QVariant> row(int at, int columns) const;
+    QVariant value(int at, int column) const;
+    qint64 rowid(int at) const { return rowids_[size_t(at)]; }
+    static QByteArray pack(const QVector<QVariant>& values);
+
+private:
+    std::vector<QByteArray> rows_;
+    std::vector<qint64> rowids_;
+};
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    explicit Dataset(Database* db, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    Database* database() const { return db_; }
+    void setDatabase(Database* db);
+
+    void open();
+    void close();
+    bool isActive() const { return state_ != DatasetState::Inactive; }
+    DatasetState state() const { return state_; }
+    bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
+    bool isModified() const { return modified_; }
+    virtual bool canModify() const;
+
+    int fieldCount() const { return int(fields_.size()); }
+    Field& field(int i);
+    Field* findField(const QString& name); // without regard to letter case; null when absent
+    Field& fieldByName(const QString& name); // throws for an unknown name
+    QStringList fieldNames() const;
+
+    // Cursor
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const;
+    int recordCount(); // reads all rows
+    int recNo() const { return cur_ + 1; } // 1-based, 0 when empty
+    bool locate(const QString& fieldName, const QVariant& value);
+    void moveTo(int row); // 0-based
+
+    struct Bookmark {
+        int row = -1;
+        qint64 rowid = -1;
+    };
+    Bookmark bookmark() const;
+    void gotoBookmark(const Bookmark& b);
+
+    // Editing
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    void refresh();
+    void checkBrowseMode(); // post a modified record, drop an untouched new one
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disabled_ > 0; }
+
+    // For grids: rows read so far (plus the pending new row), and values without moving the cursor.
+    int loadedRowCount() const;
+    bool hasMoreRows() const { return bool(pending_); }
+    void fetchMore(int rows = 256);
+    QVariant rowValue(int row, int column) const;
+    int currentRow() const { return cur_; }
+    int insertRow() const { return state_ == DatasetState::Insert ? insertAt_ : -1; }
+
+    // Called by the database before writes.
+    void finishPendingRead();
+    void dropPendingRead();
+
+    // Hooks, in the order the events happen.
+    std::function<void(Dataset&)> onNewRecord;
+    std::function<void(Dataset&)> beforePost;
+    std::function<void(Dataset&)> afterPost;
+    std::function<void(Dataset&)> beforeDelete;
+    std::function<void(Dataset&)> afterScroll;
+    std::function<void(Dataset&)> afterOpen;
+
+    // Used by Field.
+    QVariant bufferValue(int i) const;
+    void setBufferValue(int i, const QVariant& v);
+
+signals:
+    void stateChanged();
+    void recordChanged();           // the cursor moved to another record
+    void fieldChanged(int index);   // a value of the current record changed
+    void rowsChanged();             // rows added, removed or rewritten
+    void layoutChanged();           // opened, closed or re-read
+
+protected:
+    // Statement that gives the rows (with the row id in a column named __rowid__ when updatable).
+    virtual QString selectSql() const = 0;
+    virtual Params selectParams() const { return {}; }
+    // Table that posts and deletes write to (empty: read only).
+    virtual QString writeTable() const = 0;
+
+private:
+    void requireActive() const;
+    void loadCurrent();
+    void scrolled();
+    void notifyState();
+    void notify(void (Dataset::*sig)());
+    bool fetchRows(int n);
+    void fetchAll();
+    QVector<QVariant> readRow(Statement& st) const;
+
+    Database* db_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    int rowidColumn_ = -1;
+    std::unique_ptr<Statement> pending_;
+    RowStore rows_;
+    int cur_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    DatasetState state_ = DatasetState::Inactive;
+    QVector<QVariant> buffer_;
+    QVector<bool> assigned_;
+    bool modified_ = false;
+    int insertAt_ = -1;
+    int savedCur_ = -1;
+    int disabled_ = 0;
+    bool missed_ = false;
+};
+
+// A whole table, optionally ordered by IndexFieldNames ("a;b").
+class Table : public Dataset {
+    Q_OBJECT
+public:
+    explicit Table(Database* db, const QString& tableName = QString(), QObject* parent = nullptr);
+    void setTableName(const QString& name);
+    QString tableName() const { return table_; }
+    void setIndexFieldNames(const QString& names) { index_ = names; }
+    QString indexFieldNames() const { return index_; }
+
+protected:
+    QString selectSql() const override;
+    QString writeTable() const override;
+
+private:
+    QString table_;
+    QString index_;
+};
+
+class DataSource;
+
+// SQL lines with named parameters. Open for rows, execSQL for the rest. A live query whose FROM
+// names one table is updatable by row id.
+class Query : public Dataset {
+    Q_OBJECT
+public:
+    explicit Query(Database* db, QObject* parent = nullptr);
+    QStringList& sql() { return sql_; }
+    const QStringList& sql() const { return sql_; }
+    void setSql(const QString& text);
+    QString sqlText() const { return sql_.join(QLatin1Char('\n')); }
+    void setRequestLive(bool live) { live_ = live; }
+    bool requestLive() const { return live_; }
+    void setParam(const QString& name, const QVariant& value) { params_[normalName(name)] = value; }
+    QVariant param(const QString& name) const { return params_.value(normalName(name)); }
+    void clearParams() { params_.clear(); }
+    Params& params() { return params_; }
+    // Parameters left unset take the same-named field of this source's current record;
+    // the query opens again when that record changes.
+    void setMasterSource(DataSource* master);
+    int execSQL();
+    bool canModify() const override;
+
+    // The table a live statement writes to, and the statement with the row id added.
+    struct LiveForm {
+        QString table;
+        QString sql;
+    };
+    static LiveForm liveForm(const QString& sql);
+
+protected:
+    QString selectSql() const override;
+    Params selectParams() const override;
+    QString writeTable() const override;
+
+private:
+    static QString normalName(const QString& n) { return n.startsWith(QLatin1Char(':')) ? n.mid(1) : n; }
+    void masterMoved();
+    QStringList sql_;
+    Params params_;
+    bool live_ = false;
+    QPointer<DataSource> master_;
+};
+
+// Binds controls to a dataset and relays its events while enabled.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(Dataset* ds = nullptr, QObject* parent = nullptr);
+    Dataset* dataset() const { return ds_; }
+    void setDataset(Dataset* ds);
+    bool autoEdit() const { return autoEdit_; }
+    void setAutoEdit(bool on) { autoEdit_ = on; }
+    // Puts the dataset into edit state when a control is about to change a value.
+    void beginEdit();
+
+signals:
+    void datasetChanged();
+    void stateChanged();
+    void recordChanged();
+    void fieldChanged(int index);
+    void rowsChanged();
+    void layoutChanged();
+
+private:
+    QPointer<Dataset> ds_;
+    bool autoEdit_ = true;
+    QVector<QMetaObject::Connection> links_;
+};
+
+} // namespace db

@@ -1,0 +1,166 @@
+#include "platform/db/engine.h"
+#include "platform/db/sqlerror.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+} // namespace
+
+Statement::~Statement() { sqlite3_finalize(st_); }
+
+void Statement::check(int rc) const {
+    if (rc != SQLITE_OK) throw SqlError(errorText(db_));
+}
+
+int Statement::parameterCount() const { return sqlite3_bind_parameter_count(st_); }
+
+QString Statement::parameterName(int index) const {
+    const char* n = sqlite3_bind_parameter_name(st_, index);
+    return n ? QString::fromUtf8(n) : QString();
+}
+
+void Statement::bind(int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        check(sqlite3_bind_null(st_, index));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        check(sqlite3_bind_int64(st_, index, value.toLongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        check(sqlite3_bind_double(st_, index, value.toDouble()));
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        check(sqlite3_bind_blob64(st_, index, b.constData(), quint64(b.size()), SQLITE_TRANSIENT));
+        break;
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        check(sqlite3_bind_text64(st_, index, t.constData(), quint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+    }
+}
+
+void Statement::clearBindings() { sqlite3_clear_bindings(st_); }
+
+bool Statement::step() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const QString msg = errorText(db_);
+    sqlite3_reset(st_);
+    throw SqlError(msg);
+}
+
+void Statement::reset() { sqlite3_reset(st_); }
+bool Statement::isBusy() const { return sqlite3_stmt_busy(st_) != 0; }
+int Statement::columnCount() const { return sqlite3_column_count(st_); }
+QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(st_, i)); }
+
+QString Statement::declaredType(int i) const {
+    const char* t = sqlite3_column_decltype(st_, i);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+QString Statement::originTable(int i) const {
+    const char* t = sqlite3_column_table_name(st_, i);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+QString Statement::originName(int i) const {
+    const char* t = sqlite3_column_origin_name(st_, i);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+ValueType Statement::type(int i) const {
+    switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_INTEGER: return ValueType::Integer;
+    case SQLITE_FLOAT: return ValueType::Float;
+    case SQLITE_TEXT: return ValueType::Text;
+    case SQLITE_BLOB: return ValueType::Blob;
+    default: return ValueType::Null;
+    }
+}
+
+qint64 Statement::intValue(int i) const { return sqlite3_column_int64(st_, i); }
+double Statement::floatValue(int i) const { return sqlite3_column_double(st_, i); }
+
+QString Statement::textValue(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(st_, i));
+}
+
+QByteArray Statement::rawText(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return QByteArray(p, sqlite3_column_bytes(st_, i));
+}
+
+QByteArray Statement::blobValue(int i) const {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(st_, i));
+    return QByteArray(p, sqlite3_column_bytes(st_, i));
+}
+
+QVariant Statement::value(int i) const {
+    switch (type(i)) {
+    case ValueType::Integer: return QVariant(intValue(i));
+    case ValueType::Float: return QVariant(floatValue(i));
+    case ValueType::Text: return QVariant(textValue(i));
+    case ValueType::Blob: return QVariant(blobValue(i));
+    default: return QVariant();
+    }
+}
+
+bool Statement::readOnly() const { return sqlite3_stmt_readonly(st_) != 0; }
+QString Statement::sql() const { return QString::fromUtf8(sqlite3_sql(st_)); }
+
+Connection::Connection(const QString& path, bool create) : path_(path) {
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw SqlError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, msg));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+std::unique_ptr<Statement> Connection::prepare(const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK) throw SqlError(errorText(db_));
+    if (!st) throw SqlError(QStringLiteral("空的 SQL 语句"));
+    return std::unique_ptr<Statement>(new Statement(db_, st));
+}
+
+void Connection::execScript(const QString& sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : errorText(db_);
+        sqlite3_free(err);
+        throw SqlError(msg);
+    }
+}
+
+qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+int Connection::changes() const { return sqlite3_changes(db_); }
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+} // namespace db

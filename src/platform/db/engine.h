@@ -1,0 +1,75 @@
+#pragma once
+// The one place that talks to the SQL engine. Everything above it speaks in
+// Connection / Statement terms, so another engine only replaces this pair.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+enum class ValueType { Null, Integer, Float, Text, Blob };
+
+class Statement {
+public:
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int parameterCount() const;
+    QString parameterName(int index) const; // 1-based, with its leading ':'
+    void bind(int index, const QVariant& value);
+    void clearBindings();
+
+    bool step(); // true while a row is there
+    void reset();
+    bool isBusy() const;
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString declaredType(int i) const; // empty for expressions
+    QString originTable(int i) const;
+    QString originName(int i) const; // the table column behind a result column
+    ValueType type(int i) const;
+    qint64 intValue(int i) const;
+    double floatValue(int i) const;
+    QString textValue(int i) const;
+    QByteArray rawText(int i) const; // UTF-8 bytes as stored
+    QByteArray blobValue(int i) const;
+    QVariant value(int i) const;
+    bool readOnly() const;
+    QString sql() const;
+
+private:
+    friend class Connection;
+    Statement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+    void check(int rc) const;
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+};
+
+class Connection {
+public:
+    // Opens (and creates when create is set) the database file.
+    explicit Connection(const QString& path, bool create);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    std::unique_ptr<Statement> prepare(const QString& sql);
+    // Runs one or more statements without parameters.
+    void execScript(const QString& sql);
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+    QString path() const { return path_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+} // namespace db

@@ -1,0 +1,4 @@
+list(APPEND CORE_SOURCES
+  ${SRC_DIR}/sqlerror.h ${SRC_DIR}/engine.h ${SRC_DIR}/engine.cpp
+  ${SRC_DIR}/database.h ${SRC_DIR}/database.cpp
+  ${SRC_DIR}/dataset.h ${SRC_DIR}/dataset.cpp)

@@ -1,0 +1,130 @@
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Dialogs {
+
+namespace {
+
+QMessageBox::Icon qtIcon(Icon icon) {
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+class QtHandler : public Handler {
+public:
+    void message(QWidget* parent, const QString& title, const QString& text, Icon icon) override {
+        QMessageBox box(qtIcon(icon), title, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+    bool question(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    }
+    int questionWithCancel(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Question, title, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        const int r = box.exec();
+        return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
+    }
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) override {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) override {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    void errorBox(const QString& text) override {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+};
+
+std::unique_ptr<Handler>& current() {
+    static std::unique_ptr<Handler> h = std::make_unique<QtHandler>();
+    return h;
+}
+
+// Keeps the working directory as it was around a file dialog.
+struct KeepCwd {
+    QString saved = QDir::currentPath();
+    ~KeepCwd() { QDir::setCurrent(saved); }
+};
+
+} // namespace
+
+void message(QWidget* parent, const QString& title, const QString& text, Icon icon) {
+    current()->message(parent, title, text, icon);
+}
+bool question(QWidget* parent, const QString& title, const QString& text) {
+    return current()->question(parent, title, text);
+}
+int questionWithCancel(QWidget* parent, const QString& title, const QString& text) {
+    return current()->questionWithCancel(parent, title, text);
+}
+QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    KeepCwd keep;
+    return current()->openFileName(parent, caption, dir, filter);
+}
+QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    KeepCwd keep;
+    return current()->saveFileName(parent, caption, dir, filter);
+}
+void errorBox(const QString& text) { current()->errorBox(text); }
+
+std::unique_ptr<Handler> setHandler(std::unique_ptr<Handler> handler) {
+    auto previous = std::move(current());
+    current() = handler ? std::move(handler) : std::make_unique<QtHandler>();
+    return previous;
+}
+
+void Recorder::record(const Shown& s) {
+    shown << s;
+    if (onShow) onShow(s);
+}
+void Recorder::message(QWidget*, const QString& title, const QString& text, Icon icon) {
+    record({QStringLiteral("message"), title, text, icon});
+}
+bool Recorder::question(QWidget*, const QString& title, const QString& text) {
+    record({QStringLiteral("question"), title, text, Icon::Question});
+    return answers.isEmpty() ? true : answers.takeFirst() == 1;
+}
+int Recorder::questionWithCancel(QWidget*, const QString& title, const QString& text) {
+    record({QStringLiteral("question"), title, text, Icon::Question});
+    return answers.isEmpty() ? 1 : answers.takeFirst();
+}
+QString Recorder::openFileName(QWidget*, const QString& caption, const QString&, const QString&) {
+    record({QStringLiteral("open"), caption, QString(), Icon::None});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+QString Recorder::saveFileName(QWidget*, const QString& caption, const QString&, const QString&) {
+    record({QStringLiteral("save"), caption, QString(), Icon::None});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+void Recorder::errorBox(const QString& text) { record({QStringLiteral("error"), QString(), text, Icon::Error}); }
+
+QStringList Recorder::texts() const {
+    QStringList out;
+    for (const Shown& s : shown) out << s.text;
+    return out;
+}
+
+ScopedRecorder::ScopedRecorder() {
+    auto rec = std::make_unique<Recorder>();
+    rec_ = rec.get();
+    previous_ = setHandler(std::move(rec));
+}
+ScopedRecorder::~ScopedRecorder() { setHandler(std::move(previous_)); }
+
+} // namespace Dialogs

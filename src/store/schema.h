@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Database;
+}
+
+namespace store {
+
+// The file of the embedded database inside the data directory.
+inline QString databaseFileName() { return QStringLiteral("personnel.db"); }
+
+// Statements that make every permanent table of a new installation.
+QString schemaSql();
+// Permanent tables, as they are spelt in the catalogue.
+QStringList permanentTables();
+// Columns of a permanent table in catalogue order (empty for an unknown table).
+QStringList catalogueColumns(const QString& table);
+
+// Makes every permanent table and the root department in one transaction.
+void createSchema(db::Database& db);
+
+} // namespace store

@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES ${SRC_DIR}/schema.h ${SRC_DIR}/schema.cpp)

@@ -1,0 +1,212 @@
+#include "platform/db/dataset.h"
+#include "store/schema.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace db;
+
+class DatasetTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+
+    void addWork(const QString& no, const QString& unit) {
+        db->exec(QStringLiteral("insert into Work (员工编号, 工作单位) values (:n, :u)"),
+                 {{QStringLiteral("n"), no}, {QStringLiteral("u"), unit}});
+    }
+    int count(const QString& sql) { return int(db->scalar(sql).toLongLong()); }
+
+private slots:
+    void init() {
+        db = std::make_unique<Database>();
+        QFile::remove(dir.filePath("t.db"));
+        db->open(dir.filePath("t.db"), true);
+        store::createSchema(*db);
+    }
+    void cleanup() { db.reset(); }
+
+    void statesAndPostingOnScroll() {
+        addWork("1", "甲");
+        addWork("2", "乙");
+        Table t(db.get(), "work");
+        QCOMPARE(t.state(), DatasetState::Inactive);
+        t.setIndexFieldNames("员工编号");
+        t.open();
+        QCOMPARE(t.state(), DatasetState::Browse);
+        QVERIFY_THROWS_EXCEPTION(SqlError, t.fieldByName("工作单位").setValue("x"));
+        t.edit();
+        QCOMPARE(t.state(), DatasetState::Edit);
+        t.fieldByName("工作单位").setAsString("丙");
+        t.next(); // moving off a changed record posts it
+        QCOMPARE(t.state(), DatasetState::Browse);
+        QCOMPARE(t.fieldByName("员工编号").asString(), QString("2"));
+        QCOMPARE(db->scalar("select 工作单位 from Work where 员工编号='1'").toString(), QString("丙"));
+        t.edit();
+        t.fieldByName("工作单位").setAsString("丁");
+        t.cancel();
+        QCOMPARE(t.fieldByName("工作单位").asString(), QString("乙"));
+        t.next();
+        QVERIFY(t.eof());
+    }
+
+    void untouchedAppendIsDroppedTouchedOneIsPosted() {
+        addWork("1", "甲");
+        Table t(db.get(), "Work");
+        int newRecords = 0;
+        t.onNewRecord = [&](Dataset& d) {
+            ++newRecords;
+            d.fieldByName("级别").setAsString("默认");
+        };
+        t.open();
+        t.append();
+        QCOMPARE(t.state(), DatasetState::Insert);
+        QCOMPARE(t.loadedRowCount(), 2);
+        t.first(); // only the new-record handler touched it: dropped
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(count("select count(*) from Work"), 1);
+        t.append();
+        t.fieldByName("员工编号").setAsString("2");
+        t.first();
+        QCOMPARE(count("select count(*) from Work"), 2);
+        QCOMPARE(db->scalar("select 级别 from Work where 员工编号='2'").toString(), QString("默认"));
+        QCOMPARE(newRecords, 2);
+    }
+
+    void liveQueryUpdatesInsertsAndDeletesByRowId() {
+        addWork("7", "甲");
+        addWork("7", "乙");
+        addWork("8", "丙");
+        Query q(db.get());
+        q.setRequestLive(true);
+        q.sql() << "select b.员工编号,b.工作单位 from work b" << "where b.员工编号 = :no";
+        q.setParam("no", "7");
+        q.open();
+        QVERIFY(q.canModify());
+        QCOMPARE(q.recordCount(), 2);
+        q.last();
+        q.edit();
+        q.fieldByName("工作单位").setAsString("改");
+        q.post();
+        QCOMPARE(count("select count(*) from Work where 工作单位='改'"), 1);
+        QCOMPARE(count("select count(*) from Work where 工作单位='甲'"), 1);
+        q.append();
+        q.fieldByName("员工编号").setAsString("7");
+        q.fieldByName("工作单位").setAsString("新");
+        q.post();
+        QCOMPARE(q.recordCount(), 3); // the appended row stays in the result
+        QCOMPARE(q.fieldByName("工作单位").asString(), QString("新"));
+        q.first();
+        q.remove();
+        QCOMPARE(count("select count(*) from Work where 工作单位='甲'"), 0);
+        QCOMPARE(count("select count(*) from Work"), 3);
+        QCOMPARE(q.recordCount(), 2);
+
+        Query ro(db.get());
+        ro.setSql("select 员工编号, count(*) as n from Work group by 员工编号");
+        ro.setRequestLive(true);
+        ro.open();
+        QVERIFY(!ro.canModify());
+        QVERIFY_THROWS_EXCEPTION(SqlError, ro.edit());
+        QCOMPARE(ro.fieldByName("n").kind(), FieldKind::Integer);
+    }
+
+    void chineseParametersAndQuotedLiterals() {
+        db->exec("insert into login Values(:用户名,:密码,:用户类型)",
+                 {{"用户名", "张三"}, {"密码", "h"}, {"用户类型", "普通用户"}});
+        Query q(db.get());
+        q.setSql("select * from login where 用户名=:用户名");
+        q.setParam(":用户名", "张三");
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.fieldByName("用户类型").asString(), QString("普通用户"));
+        Query missing(db.get());
+        missing.setSql("select * from login where 用户名=:名字");
+        QVERIFY_THROWS_EXCEPTION(SqlError, missing.open());
+        addWork("O'Brien", "x");
+        QCOMPARE(count("select count(*) from Work where 员工编号=" + Database::quoteLiteral("O'Brien")), 1);
+    }
+
+    void selectIntoReplacesTableAndKeepsKinds() {
+        db->exec("insert into FileData (员工编号, 隶属部门, 性别, 地址, 照片, 职位类别) values "
+                 "('1','部一','男','长地址',x'424d00',0), ('2','部一','女','',x'424d',1), ('3','部二','男',null,null,2)");
+        const QString sql = "select \"隶属部门\", 地址, 照片, 职位类别, count(*) as 男 into tmp_gg from filedata "
+                            "where 性别 = '男' group by 隶属部门";
+        QCOMPARE(db->exec(sql), 2);
+        db->exec("insert into tmp_gg (隶属部门) values ('stale')");
+        QCOMPARE(db->exec(sql), 2); // run again: the table is made anew
+        QCOMPARE(count("select count(*) from tmp_gg"), 2);
+        Table t(db.get(), "TMP_GG");
+        t.open();
+        QCOMPARE(t.fieldByName("隶属部门").kind(), FieldKind::Text);
+        QCOMPARE(t.fieldByName("地址").kind(), FieldKind::Memo);
+        QCOMPARE(t.fieldByName("照片").kind(), FieldKind::Image);
+        QCOMPARE(t.fieldByName("职位类别").kind(), FieldKind::Integer);
+        QCOMPARE(t.fieldByName("男").kind(), FieldKind::Integer);
+        // CREATE TABLE ... AS keeps them too
+        db->exec("create table copy1 as select 员工编号, 备注说明, 照片 from FileData");
+        Table c(db.get(), "copy1");
+        c.open();
+        QCOMPARE(c.fieldByName("备注说明").kind(), FieldKind::Memo);
+        QCOMPARE(c.fieldByName("照片").kind(), FieldKind::Image);
+        QCOMPARE(c.recordCount(), 3);
+        // "into" inside a literal is not a target
+        QCOMPARE(Database::parseMakeTable("select 'into x' from FileData").matched, false);
+    }
+
+    void tableNamesIgnoreCaseLikeKeepsCase() {
+        db->exec("insert into changes (员工编号, 新职务) values ('a1', '经理')");
+        Table t(db.get(), "Changes");
+        t.open();
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(count("select count(*) from CHANGES where 员工编号 like 'A%'"), 0);
+        QCOMPARE(count("select count(*) from changes where 员工编号 like 'a%'"), 1);
+        QCOMPARE(db->canonicalTableName("filedata"), QString("FileData"));
+    }
+
+    void unknownColumnRefused() {
+        QCOMPARE(db->checkedColumn("filedata", "姓名"), QString("\"姓名\""));
+        try {
+            db->checkedColumn("FileData", "姓名\" from login --");
+            QFAIL("accepted an unknown column");
+        } catch (const SqlError& e) {
+            QVERIFY(e.text().contains("不在表 FileData 中"));
+        }
+        Table t(db.get(), "FileData");
+        t.setIndexFieldNames("没有这列");
+        QVERIFY_THROWS_EXCEPTION(SqlError, t.open());
+        QVERIFY(!t.isActive());
+    }
+
+    void largeResultReadsLazilyAndWritesStillWork() {
+        db->begin();
+        for (int i = 0; i < 3000; ++i) addWork(QString::number(i), "单位" + QString::number(i));
+        db->commit();
+        Query q(db.get());
+        q.setRequestLive(true);
+        q.setSql("select * from Work");
+        q.open();
+        QVERIFY(q.loadedRowCount() < 3000);
+        QVERIFY(q.hasMoreRows());
+        q.edit();
+        q.fieldByName("级别").setAsString("一级");
+        q.post(); // a write with the cursor still open: the rest is read first
+        QVERIFY(!q.hasMoreRows());
+        QCOMPARE(q.recordCount(), 3000);
+        QVERIFY(q.locate("员工编号", "2999"));
+        QCOMPARE(q.fieldByName("工作单位").asString(), QString("单位2999"));
+        QCOMPARE(count("select count(*) from Work where 级别='一级'"), 1);
+    }
+
+    void textIsKeptExactly() {
+        const QString mixed = QString::fromUtf8("0123 Ελληνικά 한국어 𠀋 emoji 😀");
+        addWork("0123", mixed);
+        Table t(db.get(), "Work");
+        t.open();
+        QCOMPARE(t.fieldByName("员工编号").asString(), QString("0123"));
+        QCOMPARE(t.fieldByName("工作单位").asString(), mixed);
+    }
+};
+
+QTEST_GUILESS_MAIN(DatasetTest)
+#include "test_dataset.moc"
