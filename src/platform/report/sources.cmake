@@ -7,4 +7,5 @@ list(APPEND GUI_SOURCES
   ${SRC_DIR}/report.h ${SRC_DIR}/report.cpp
   ${SRC_DIR}/previewcontrol.h ${SRC_DIR}/previewcontrol.cpp
   ${SRC_DIR}/previewwindow.h ${SRC_DIR}/previewwindow.cpp
-  ${SRC_DIR}/printgrid.h ${SRC_DIR}/printgrid.cpp)
+  ${SRC_DIR}/printgrid.h ${SRC_DIR}/printgrid.cpp
+  ${SRC_DIR}/datasetprovider.h ${SRC_DIR}/datasetprovider.cpp)
