@@ -1,0 +1,195 @@
+#include "platform/image/bmp.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace image {
+namespace {
+
+// Large enough for any photo or scanned certificate, small enough that a forged header cannot make
+// us ask for gigabytes.
+constexpr unsigned long kMaxPixels = 100UL * 1000 * 1000;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+// libjpeg's default error handler calls exit(); jump back to the caller instead.
+void onError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void onMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    // A file cut short "decodes" with grey filled in; a photo that is half grey is a damaged file.
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        err->truncated = true;
+        (*cinfo->err->format_message)(cinfo, err->message);
+    }
+}
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> bgr; // top-down rows of width * 3 bytes
+};
+
+bool decode(const QByteArray& in, Pixels* out, QString* error) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    err.message[0] = '\0';
+    err.truncated = false;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = onError;
+    err.pub.emit_message = onMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        if (error) *error = QString::fromLocal8Bit(err.message);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(in.constData()),
+                 static_cast<unsigned long>(in.size()));
+    jpeg_read_header(&cinfo, TRUE);
+
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (cmyk)
+        cinfo.out_color_space = JCS_CMYK;
+    else if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
+        cinfo.out_color_space = JCS_GRAYSCALE;
+    else
+        cinfo.out_color_space = JCS_RGB;
+    // Adobe applications write CMYK inverted (0 is full ink).
+    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+
+    jpeg_start_decompress(&cinfo);
+    const unsigned long width = cinfo.output_width;
+    const unsigned long height = cinfo.output_height;
+    if (width == 0 || height == 0 || width * height > kMaxPixels) {
+        std::snprintf(err.message, sizeof err.message, "image of %lu x %lu pixels is too large", width,
+                      height);
+        std::longjmp(err.jump, 1);
+    }
+    out->width = static_cast<int>(width);
+    out->height = static_cast<int>(height);
+    out->bgr.assign(width * height * 3, 0);
+
+    const int components = cinfo.output_components;
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                static_cast<JDIMENSION>(width * components), 1);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        unsigned char* dst = out->bgr.data() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
+        jpeg_read_scanlines(&cinfo, row, 1);
+        const unsigned char* src = row[0];
+        for (unsigned long x = 0; x < width; ++x, dst += 3) {
+            if (components == 1) {
+                dst[0] = dst[1] = dst[2] = src[x];
+            } else if (components == 3) {
+                dst[0] = src[x * 3 + 2];
+                dst[1] = src[x * 3 + 1];
+                dst[2] = src[x * 3];
+            } else {
+                int c = src[x * 4], m = src[x * 4 + 1], y = src[x * 4 + 2], k = src[x * 4 + 3];
+                if (!inverted) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    y = 255 - y;
+                    k = 255 - k;
+                }
+                // Here each value is 255 minus the ink: the light that is left.
+                dst[0] = static_cast<unsigned char>(y * k / 255);
+                dst[1] = static_cast<unsigned char>(m * k / 255);
+                dst[2] = static_cast<unsigned char>(c * k / 255);
+            }
+        }
+    }
+    if (err.truncated) {
+        jpeg_destroy_decompress(&cinfo);
+        if (error) *error = QString::fromLocal8Bit(err.message);
+        return false;
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+void put16(QByteArray& b, int at, quint16 v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+
+void put32(QByteArray& b, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+quint32 get32(const QByteArray& b, int at) {
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b.at(at + i));
+    return v;
+}
+
+QByteArray writeBmp(const Pixels& p) {
+    const qsizetype rowBytes = static_cast<qsizetype>(p.width) * 3;
+    const qsizetype stride = (rowBytes + 3) & ~qsizetype(3);
+    const qsizetype imageSize = stride * p.height;
+    const int headerSize = 14 + 40;
+    QByteArray out(headerSize + imageSize, '\0');
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, static_cast<quint32>(out.size()));
+    put32(out, 10, headerSize);
+    put32(out, 14, 40);
+    put32(out, 18, static_cast<quint32>(p.width));
+    put32(out, 22, static_cast<quint32>(p.height)); // positive: bottom-up
+    put16(out, 26, 1);
+    put16(out, 28, 24);
+    put32(out, 30, 0); // BI_RGB
+    put32(out, 34, static_cast<quint32>(imageSize));
+    put32(out, 38, 2835); // 72 dpi
+    put32(out, 42, 2835);
+    char* dst = out.data() + headerSize;
+    for (int y = p.height - 1; y >= 0; --y, dst += stride)
+        std::copy_n(p.bgr.data() + static_cast<size_t>(y) * rowBytes, rowBytes, dst);
+    return out;
+}
+
+} // namespace
+
+QByteArray jpegToBmp(const QByteArray& jpegBytes, QString* error) {
+    if (!isJpeg(jpegBytes)) {
+        if (error) *error = QStringLiteral("不是JPEG图片");
+        return QByteArray();
+    }
+    Pixels pixels;
+    QString reason;
+    if (!decode(jpegBytes, &pixels, &reason)) {
+        if (error) *error = QStringLiteral("JPEG图片已损坏：%1").arg(reason);
+        return QByteArray();
+    }
+    return writeBmp(pixels);
+}
+
+bool isBmp(const QByteArray& bytes) {
+    if (bytes.size() < 26 || bytes.at(0) != 'B' || bytes.at(1) != 'M') return false;
+    const quint32 dataOffset = get32(bytes, 10);
+    const quint32 infoSize = get32(bytes, 14);
+    return (infoSize == 12 || infoSize >= 40) && dataOffset >= 14 + infoSize;
+}
+
+bool isJpeg(const QByteArray& bytes) {
+    return bytes.size() >= 3 && static_cast<unsigned char>(bytes.at(0)) == 0xFF &&
+           static_cast<unsigned char>(bytes.at(1)) == 0xD8 && static_cast<unsigned char>(bytes.at(2)) == 0xFF;
+}
+
+} // namespace image

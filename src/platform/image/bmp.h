@@ -1,0 +1,18 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace image {
+
+// Photos and certificate images are stored as bitmaps: a JPEG the user picks is decoded here and
+// written as an uncompressed 24-bit BMP (bottom-up rows, each padded to four bytes). Grayscale and
+// CMYK (Adobe's inverted form included) come out as RGB. Returns an empty array and sets *error when
+// the bytes are not a readable JPEG; never ends the program.
+QByteArray jpegToBmp(const QByteArray& jpegBytes, QString* error);
+
+// Whether the bytes start like a Windows bitmap file ("BM" and a plausible header).
+bool isBmp(const QByteArray& bytes);
+// Whether the bytes start with a JPEG start-of-image marker.
+bool isJpeg(const QByteArray& bytes);
+
+} // namespace image

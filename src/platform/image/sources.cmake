@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES ${SRC_DIR}/bmp.cpp)

@@ -1,0 +1,1 @@
+hr_test(tst_bmp CORE ${TEST_DIR}/tst_bmp.cpp)

@@ -1,0 +1,123 @@
+#include "platform/image/bmp.h"
+
+#include "image/fixtures.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray bytesOf(const unsigned char* data, unsigned int size) {
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+quint32 le32(const QByteArray& b, int at) {
+    quint32 v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b.at(at + i));
+    return v;
+}
+
+quint16 le16(const QByteArray& b, int at) {
+    return static_cast<quint16>(static_cast<unsigned char>(b.at(at)) |
+                                (static_cast<unsigned char>(b.at(at + 1)) << 8));
+}
+
+} // namespace
+
+class TestBmp : public QObject {
+    Q_OBJECT
+  private slots:
+    void decodesToBmp_data();
+    void decodesToBmp();
+    void damagedInputIsAnError_data();
+    void damagedInputIsAnError();
+    void recognisesBmp();
+};
+
+void TestBmp::decodesToBmp_data() {
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QList<int>>("bgr"); // expected colour of every pixel
+    QTest::newRow("rgb, odd width padded")
+        << bytesOf(fx_rgb_jpg, fx_rgb_jpg_len) << 5 << 3 << QList<int>{0, 0, 255};
+    QTest::newRow("grayscale") << bytesOf(fx_gray_jpg, fx_gray_jpg_len) << 4 << 2
+                               << QList<int>{128, 128, 128};
+    QTest::newRow("adobe cmyk") << bytesOf(fx_cmyk_jpg, fx_cmyk_jpg_len) << 3 << 2 << QList<int>{255, 0, 0};
+}
+
+void TestBmp::decodesToBmp() {
+    QFETCH(QByteArray, jpeg);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QList<int>, bgr);
+    QString error;
+    const QByteArray bmp = image::jpegToBmp(jpeg, &error);
+    QVERIFY2(!bmp.isEmpty(), qPrintable(error));
+    QVERIFY(image::isBmp(bmp));
+
+    const int stride = (width * 3 + 3) / 4 * 4;
+    QCOMPARE(le32(bmp, 2), quint32(bmp.size()));
+    QCOMPARE(le32(bmp, 10), 54u);
+    QCOMPARE(le32(bmp, 14), 40u);
+    QCOMPARE(int(le32(bmp, 18)), width);
+    QCOMPARE(int(le32(bmp, 22)), height); // positive height: rows run bottom-up
+    QCOMPARE(le16(bmp, 26), quint16(1));
+    QCOMPARE(le16(bmp, 28), quint16(24));
+    QCOMPARE(le32(bmp, 30), 0u);
+    QCOMPARE(bmp.size(), 54 + stride * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int value = static_cast<unsigned char>(bmp.at(54 + y * stride + x * 3 + c));
+                QVERIFY2(qAbs(value - bgr[c]) <= 8,
+                         qPrintable(
+                             QStringLiteral("pixel %1,%2 channel %3 = %4").arg(x).arg(y).arg(c).arg(value)));
+            }
+        for (int pad = width * 3; pad < stride; ++pad)
+            QCOMPARE(bmp.at(54 + y * stride + pad), '\0');
+    }
+}
+
+void TestBmp::damagedInputIsAnError_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray good = bytesOf(fx_rgb_jpg, fx_rgb_jpg_len);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a picture") << QByteArray("hello, this is text");
+    QTest::newRow("only the start marker") << good.left(3);
+    QTest::newRow("cut in the header") << good.left(40);
+    QTest::newRow("cut in the scan data") << good.left(good.size() - 20);
+    QByteArray noFrame = good;
+    const qsizetype sof = noFrame.indexOf(QByteArray("\xFF\xC0", 2));
+    QVERIFY(sof > 0);
+    noFrame[sof + 1] = char(0xCF); // a frame type libjpeg does not decode (lossless arithmetic)
+    QTest::newRow("unsupported frame") << noFrame;
+    QByteArray huge = good;
+    huge[sof + 5] = char(0xFF); // height 65535 and width 65535: refused before allocating
+    huge[sof + 6] = char(0xFF);
+    huge[sof + 7] = char(0xFF);
+    huge[sof + 8] = char(0xFF);
+    QTest::newRow("forged size") << huge;
+}
+
+void TestBmp::damagedInputIsAnError() {
+    QFETCH(QByteArray, bytes);
+    QString error;
+    const QByteArray bmp = image::jpegToBmp(bytes, &error);
+    QVERIFY(bmp.isEmpty());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!image::jpegToBmp(bytes, nullptr).size()); // no error text wanted: still no crash
+}
+
+void TestBmp::recognisesBmp() {
+    const QByteArray bmp = image::jpegToBmp(bytesOf(fx_gray_jpg, fx_gray_jpg_len), nullptr);
+    QVERIFY(image::isBmp(bmp));
+    QVERIFY(!image::isBmp(bytesOf(fx_gray_jpg, fx_gray_jpg_len)));
+    QVERIFY(!image::isBmp(bmp.left(20)));
+    QVERIFY(!image::isBmp(QByteArray("BM") + QByteArray(30, '\0')));
+    QVERIFY(image::isJpeg(bytesOf(fx_gray_jpg, fx_gray_jpg_len)));
+    QVERIFY(!image::isJpeg(bmp));
+}
+
+QTEST_GUILESS_MAIN(TestBmp)
+#include "tst_bmp.moc"
