@@ -152,9 +152,16 @@ void TestListFile::newFileTakesExactName() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     text::writeListFile(dir.path(), "HYZK.txt", {});
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"HYZK.txt"});
     QCOMPARE(readBytes(dir.filePath("HYZK.txt")), QByteArray());
     QCOMPARE(text::readListFile(dir.path(), "Hyzk.txt"), QStringList());
+    // Known lists take the program's own spelling whatever case the caller used; others their own.
+    text::writeListFile(dir.path(), "Mz.txt", {"a"});
+    text::writeListFile(dir.path(), "XZJB.txt", {"b"});
+    text::writeListFile(dir.path(), "Extra.TXT", {"c"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"Extra.TXT", "HYZK.txt", "Xzjb.txt", "mz.txt"}));
+    for (const QString& name : text::defaultListNames())
+        QCOMPARE(text::listFileName(name.toUpper()), name);
 }
 
 void TestListFile::missingFileAndFailedWrite() {

@@ -9,6 +9,21 @@
 #include <QSaveFile>
 
 namespace text {
+namespace {
+
+// Windows spell these names in several letter cases; a new file takes this one.
+const char* const kListFileNames[] = {"mz.txt",   "Gj.txt",   "Zzmm.txt",  "HYZK.txt", "Xy.txt",
+                                      "Zy.txt",   "ZH.txt",   "Zc.txt",    "Xzjb.txt", "DLSB.txt",
+                                      "HHHZ.txt", "HHSB.txt", "Zzlb.txt",  "Lzlb.txt", "YHMC.txt",
+                                      "GZDJ.txt", "Sylb.txt", "count.txt", "LB.txt"};
+
+} // namespace
+
+QString listFileName(const QString& name) {
+    for (const char* known : kListFileNames)
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return QString::fromLatin1(known);
+    return name;
+}
 
 QStringList parseListBytes(const QByteArray& bytes) {
     QStringList items;
@@ -95,7 +110,7 @@ QList<ListViewItem> readListViewFile(const QString& dir, const QString& name) {
 }
 
 void writeListFile(const QString& dir, const QString& name, const QStringList& items) {
-    const QString path = resolveFileNoCase(dir, name);
+    const QString path = resolveFileNoCase(dir, listFileName(name));
     // Written beside and renamed over the old file, so a failure half-way leaves the old list whole.
     QSaveFile file(path);
     const QByteArray bytes = formatListBytes(items);

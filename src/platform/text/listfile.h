@@ -31,8 +31,12 @@ QByteArray formatListBytes(const QStringList& items);
 QList<ListViewItem> parseListView(const QStringList& lines);
 QStringList listViewCaptions(const QList<ListViewItem>& items);
 
+// The name a list file is created under: the program's own spelling for its known lists ("Mz.txt" and
+// "MZ.TXT" give "mz.txt"), any other name as it stands.
+QString listFileName(const QString& name);
+
 // File access. `name` is matched in `dir` without regard to letter case; a file that does not exist
-// yet is created under `name` exactly. Failures throw text::FileError naming the file.
+// yet is created under listFileName(name). Failures throw text::FileError naming the file.
 QStringList readListFile(const QString& dir, const QString& name);
 QList<ListViewItem> readListViewFile(const QString& dir, const QString& name);
 // Rewrites the whole file; on failure the file keeps its old content.
