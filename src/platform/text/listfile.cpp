@@ -11,7 +11,7 @@
 namespace text {
 namespace {
 
-// Windows spell these names in several letter cases; a new file takes this one.
+// The program's windows spell these names in several letter cases; a new file takes this one.
 const char* const kListFileNames[] = {"mz.txt",   "Gj.txt",   "Zzmm.txt",  "HYZK.txt", "Xy.txt",
                                       "Zy.txt",   "ZH.txt",   "Zc.txt",    "Xzjb.txt", "DLSB.txt",
                                       "HHHZ.txt", "HHSB.txt", "Zzlb.txt",  "Lzlb.txt", "YHMC.txt",
