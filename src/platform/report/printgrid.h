@@ -8,11 +8,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
+#include <QTableView>
 #include <functional>
 #include <memory>
 
-class QAbstractItemView;
-class QTableView;
 
 namespace report {
 

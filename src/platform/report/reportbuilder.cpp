@@ -95,6 +95,14 @@ qreal TemplatePreparer::neededHeight(const ReportObject& o, const QString& text,
     return fm.boundingRect(QRectF(0, 0, width, 1e7), flags, text).height() / 10.0 + o.padding;
 }
 
+qreal TemplatePreparer::neededWidth(const ReportObject& o, const QString& text, qreal fontSize)
+{
+    const QFontMetricsF& fm = metrics(fontSize, o.fontFlags);
+    const qreal width = qMax<qreal>(1, (o.rect.width() - 2 * o.padding) * 10.0);
+    const int flags = o.align | (o.wrap ? Qt::TextWordWrap : 0);
+    return fm.boundingRect(QRectF(0, 0, width, 1e7), flags, text).width() / 10.0;
+}
+
 QString TemplatePreparer::resolve(const QVector<Segment>& segments, const PreparedReport& r, bool* totalPages) const
 {
     QString out;
@@ -170,7 +178,9 @@ void TemplatePreparer::place(PreparedReport& r, const Band& band)
             it.totalPages = marks.at(i);
             qreal size = o.fontSize;
             if (o.shrink && !it.text.isEmpty()) {
-                while (size > 5 && neededHeight(o, it.text, size) > rect.height() + 0.01)
+                // An unbreakable word (an e-mail address) is too wide rather than too tall.
+                const qreal width = rect.width() - 2 * o.padding;
+                while (size > 5 && (neededHeight(o, it.text, size) > rect.height() + 0.01 || neededWidth(o, it.text, size) > width + 0.01))
                     size -= 0.5;
             }
             st.fontSize = float(size);

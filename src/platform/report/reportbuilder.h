@@ -26,6 +26,7 @@ private:
     void place(PreparedReport& r, const Band& band);
     qreal stretchedHeight(const Band& band, QVector<QString>& texts);
     QString resolve(const QVector<Segment>& segments, const PreparedReport& r, bool* totalPages) const;
+    qreal neededWidth(const ReportObject& o, const QString& text, qreal fontSize);
     qreal neededHeight(const ReportObject& o, const QString& text, qreal fontSize);
     const QFontMetricsF& metrics(qreal size, quint8 flags);
 

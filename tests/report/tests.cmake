@@ -1,0 +1,2 @@
+hr_test(report_engine GUI ${TEST_DIR}/tst_reportengine.cpp ${TEST_DIR}/sampledata.h)
+target_compile_definitions(report_engine PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}")
