@@ -3,6 +3,7 @@
 #include "platform/text/appdirs.h"
 #include "platform/text/defaultlists.h"
 #include "platform/ui/dialogs.h"
+#include "records/regioncodes.h"
 #include "store/schema.h"
 
 #include <QDir>
@@ -35,6 +36,24 @@ void connectDataDirectory() {
     db.open(file, false);
 }
 
+void fillRegionCodes(const QString& file) {
+    db::Database db;
+    db.open(file, false);
+    if (!db.tableExists(QStringLiteral("SFZ")) || db.scalar(QStringLiteral("select count(*) from SFZ")).toLongLong() > 0)
+        return;
+    db::Transaction tx(db);
+    auto st = db.prepare(QStringLiteral("insert into SFZ (BM, DQ) values (:bm, :dq)"),
+                         {{QStringLiteral("bm"), QString()}, {QStringLiteral("dq"), QString()}});
+    for (const records::RegionCode& rc : records::loadRegionCodes()) {
+        st->reset();
+        st->bind(1, rc.code);
+        st->bind(2, rc.name);
+        st->step();
+    }
+    st.reset();
+    tx.commit();
+}
+
 bool prepareInstallation() {
     bool created = false;
     const QString dir = text::dataDir();
@@ -58,6 +77,7 @@ bool prepareInstallation() {
         }
         created = true;
     }
+    if (QFileInfo::exists(file)) fillRegionCodes(file);
     text::installDefaultLists(text::txtDir());
     return created;
 }

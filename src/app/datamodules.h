@@ -14,6 +14,8 @@ void connectDataDirectory();
 // and the region codes, and the list folder with its default lists. Existing data is left alone.
 // Returns true when the database was created.
 bool prepareInstallation();
+// Loads the shipped region codes into an empty SFZ table of the database file.
+void fillRegionCodes(const QString& file);
 } // namespace app
 
 class TDM : public QObject {

@@ -237,6 +237,8 @@ void Dataset::open() {
                 if (k != FieldKind::Unknown)
                     f = std::make_unique<Field>(this, f->index(), f->name(), k, f->originName());
             }
+    fieldIndex_.clear();
+    for (int i = int(fields_.size()) - 1; i >= 0; --i) fieldIndex_.insert(fields_[size_t(i)]->name().toLower(), i);
     cur_ = rows_.size() > 0 ? 0 : -1;
     bof_ = true;
     eof_ = rows_.size() == 0;
@@ -253,6 +255,7 @@ void Dataset::close() {
     pending_.reset();
     rows_.clear();
     fields_.clear();
+    fieldIndex_.clear();
     buffer_.clear();
     cur_ = -1;
     bof_ = eof_ = true;
@@ -329,9 +332,8 @@ Field& Dataset::field(int i) {
 }
 
 Field* Dataset::findField(const QString& name) {
-    for (auto& f : fields_)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
-    return nullptr;
+    const auto it = fieldIndex_.constFind(name.toLower());
+    return it == fieldIndex_.constEnd() ? nullptr : fields_[size_t(*it)].get();
 }
 
 Field& Dataset::fieldByName(const QString& name) {
@@ -349,7 +351,12 @@ QStringList Dataset::fieldNames() const {
     return out;
 }
 
-QVariant Dataset::bufferValue(int i) const { return buffer_.value(i); }
+// Browsing reads straight from the packed row; only editing keeps a record buffer.
+QVariant Dataset::bufferValue(int i) const {
+    if (isEditing()) return buffer_.value(i);
+    if (cur_ < 0 || cur_ >= rows_.size() || i < 0 || i >= int(fields_.size())) return QVariant();
+    return rows_.value(cur_, i);
+}
 
 void Dataset::setBufferValue(int i, const QVariant& v) {
     requireActive();
@@ -363,6 +370,10 @@ void Dataset::setBufferValue(int i, const QVariant& v) {
 }
 
 void Dataset::loadCurrent() {
+    if (!isEditing()) {
+        buffer_.clear();
+        return;
+    }
     const int n = int(fields_.size());
     if (cur_ >= 0 && cur_ < rows_.size()) buffer_ = rows_.row(cur_, n);
     else buffer_ = QVector<QVariant>(n);
@@ -521,9 +532,9 @@ void Dataset::edit() {
     if (isEditing()) return;
     if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
     if (cur_ < 0 || cur_ >= rows_.size()) throw SqlError(QStringLiteral("没有可以修改的记录"));
+    state_ = DatasetState::Edit;
     loadCurrent();
     modified_ = false;
-    state_ = DatasetState::Edit;
     notifyState();
 }
 

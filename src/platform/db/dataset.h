@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -174,6 +175,7 @@ private:
 
     Database* db_;
     std::vector<std::unique_ptr<Field>> fields_;
+    QHash<QString, int> fieldIndex_; // lower-cased name -> index
     int rowidColumn_ = -1;
     std::unique_ptr<Statement> pending_;
     RowStore rows_;

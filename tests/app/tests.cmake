@@ -1,0 +1,2 @@
+hr_test(test_login GUI ${TEST_DIR}/test_login.cpp)
+hr_test(test_startup_broken GUI ${TEST_DIR}/test_startup_broken.cpp)
