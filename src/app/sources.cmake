@@ -7,4 +7,10 @@ list(APPEND GUI_SOURCES
   ${SRC_DIR}/datamodules.h ${SRC_DIR}/datamodules.cpp
   ${SRC_DIR}/mainform.h ${SRC_DIR}/mainform.cpp
   ${SRC_DIR}/loginform.h ${SRC_DIR}/loginform.cpp
-  ${SRC_DIR}/startup.h ${SRC_DIR}/startup.cpp)
+  ${SRC_DIR}/startup.h ${SRC_DIR}/startup.cpp
+  ${SRC_DIR}/companions.h ${SRC_DIR}/companions.cpp
+  ${SRC_DIR}/about.h ${SRC_DIR}/about.cpp
+  ${SRC_DIR}/usermanage.h ${SRC_DIR}/usermanage.cpp
+  ${SRC_DIR}/adduser.h ${SRC_DIR}/adduser.cpp
+  ${SRC_DIR}/setpasswd.h ${SRC_DIR}/setpasswd.cpp
+  ${SRC_DIR}/logview.h ${SRC_DIR}/logview.cpp)

@@ -1,0 +1,66 @@
+#include "app/about.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TAbout_Form* About_Form = nullptr;
+
+TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("About_Form"));
+    setWindowTitle(QStringLiteral("关于"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    ProgramIcon = new QLabel(this);
+    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/icons/program.png")));
+    ProgramIcon->setFixedSize(64, 64);
+    ProductName = new QLabel(QStringLiteral("软件名称：Quorvel人事管理系统 V"), this);
+    ProductName->setObjectName(QStringLiteral("ProductName"));
+    Version = new QLabel(this);
+    Version->setObjectName(QStringLiteral("Version"));
+    Build = new QLabel(this);
+    Build->setObjectName(QStringLiteral("Build"));
+    Edition = new QLabel(QStringLiteral("企业版"), this);
+    Edition->setObjectName(QStringLiteral("Edition"));
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    OKButton = new QPushButton(QStringLiteral("确定"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* texts = new QGridLayout;
+    texts->addWidget(ProductName, 0, 0, 1, 2);
+    texts->addWidget(Version, 1, 0);
+    texts->addWidget(Build, 1, 1);
+    texts->addWidget(Edition, 2, 0, 1, 2);
+    auto* top = new QHBoxLayout;
+    top->addWidget(ProgramIcon, 0, Qt::AlignTop);
+    top->addSpacing(12);
+    top->addLayout(texts, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->addLayout(top);
+    layout->addWidget(line);
+    layout->addLayout(buttons);
+    FormShow();
+    setFixedSize(sizeHint().expandedTo(QSize(340, 170)));
+}
+
+void TAbout_Form::FormShow() {
+    Version->setText(QStringLiteral("版本：1.10"));
+    Build->setText(QStringLiteral("Build 20180828"));
+}
+
+void TAbout_Form::showEvent(QShowEvent* e) {
+    FormShow();
+    QDialog::showEvent(e);
+}

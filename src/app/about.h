@@ -1,0 +1,26 @@
+#pragma once
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+// The about box: program icon, name, version, build and edition.
+class TAbout_Form : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAbout_Form(QWidget* parent = nullptr);
+
+    QLabel* ProgramIcon;
+    QLabel* ProductName;
+    QLabel* Version;
+    QLabel* Build;
+    QLabel* Edition;
+    QPushButton* OKButton;
+
+public slots:
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+extern TAbout_Form* About_Form;

@@ -1,0 +1,252 @@
+#include "app/usermanage.h"
+#include "app/adduser.h"
+#include "app/application.h"
+#include "app/datamodules.h"
+#include "app/passwords.h"
+#include "platform/ui/dialogs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+TUsermanage_Form* Usermanage_Form = nullptr;
+
+namespace accounts {
+
+namespace {
+const QString kName = QStringLiteral("用户名");
+const QString kType = QStringLiteral("用户类型");
+
+[[noreturn]] void refuse(const QString& message) { throw Refusal(message); }
+} // namespace
+
+QString administratorType() { return QStringLiteral("系统管理员"); }
+QString ordinaryType() { return QStringLiteral("普通用户"); }
+
+QString currentUserType() {
+    return app::database()
+        .scalar(QStringLiteral("select 用户类型 from login where 用户名=:name order by rowid"),
+                {{QStringLiteral("name"), CurrentUserName}})
+        .toString();
+}
+
+bool currentUserIsAdministrator() { return !CurrentUserName.isEmpty() && currentUserType() == administratorType(); }
+
+bool requireAdministrator(QWidget* parent) {
+    if (currentUserIsAdministrator()) return true;
+    Dialogs::message(parent, QStringLiteral("提示"), QStringLiteral("只有系统管理员才能管理用户账户。"),
+                     Dialogs::Icon::Information);
+    return false;
+}
+
+qint64 matchingAccount(const QString& name, const QString& password) {
+    db::Query q(&app::database());
+    q.setSql(QStringLiteral("select rowid as account_id, 密码 from login where 用户名=:name"));
+    q.setParam(QStringLiteral("name"), name);
+    q.open();
+    qint64 found = -1;
+    int matches = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        if (passwords::verify(q.fieldByName(QStringLiteral("密码")).asString(), password)) {
+            ++matches;
+            found = q.fieldByName(QStringLiteral("account_id")).asInteger();
+        }
+    }
+    return matches == 1 ? found : -1;
+}
+
+bool nameTaken(const QString& name, qint64 exceptRowId) {
+    return app::database()
+               .scalar(QStringLiteral("select count(*) from login where 用户名=:name and rowid<>:id"),
+                       {{QStringLiteral("name"), name}, {QStringLiteral("id"), exceptRowId}})
+               .toLongLong() > 0;
+}
+
+bool wouldLoseLastAdministrator(qint64 rowId, const QString& newType, bool deleting) {
+    db::Database& dbase = app::database();
+    const QString admin = administratorType();
+    const bool wasAdmin = dbase.scalar(QStringLiteral("select 用户类型 from login where rowid=:id"),
+                                       {{QStringLiteral("id"), rowId}})
+                              .toString() == admin;
+    if (!wasAdmin || (!deleting && newType == admin)) return false;
+    const qint64 others = dbase
+                              .scalar(QStringLiteral("select count(*) from login where 用户类型=:t and rowid<>:id"),
+                                      {{QStringLiteral("t"), admin}, {QStringLiteral("id"), rowId}})
+                              .toLongLong();
+    return others == 0;
+}
+
+} // namespace accounts
+
+TUsermanage_Form::TUsermanage_Form(QWidget* owner) : MdiChildForm(owner) {
+    setObjectName(QStringLiteral("Usermanage_Form"));
+    setWindowTitle(QStringLiteral("用户管理"));
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+
+    db::Table& users = DM->Users_Table;
+    if (!users.isActive()) users.open();
+
+    UsersDBGrid1 = new dbui::DBGrid(this);
+    UsersDBGrid1->setObjectName(QStringLiteral("UsersDBGrid1"));
+    UsersDBGrid1->setDataSource(&DM->Users_DataSource2);
+    UsersDBGrid1->setColumns({{QStringLiteral("用户名"), QStringLiteral("用户名"), 100},
+                              {QStringLiteral("用户类型"), QStringLiteral("用户类型"), 100}});
+    UsersDBGrid1->setColumnWidth(0, 100);
+    UsersDBGrid1->setColumnWidth(1, 100);
+
+    Label1 = new QLabel(QStringLiteral("用户名"), this);
+    DBEdit1 = new dbui::DBEdit(this);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setDataSource(&DM->Users_DataSource2);
+    DBEdit1->setDataField(QStringLiteral("用户名"));
+    Label1->setBuddy(DBEdit1);
+    Label2 = new QLabel(QStringLiteral("用户类型"), this);
+    DBComboBox1 = new dbui::DBComboBox(this);
+    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
+    DBComboBox1->setEditable(true);
+    DBComboBox1->setItems({accounts::administratorType(), accounts::ordinaryType()});
+    DBComboBox1->setDataSource(&DM->Users_DataSource2);
+    DBComboBox1->setDataField(QStringLiteral("用户类型"));
+    Label2->setBuddy(DBComboBox1);
+
+    auto button = [this](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setStatusTip(hint);
+        b->setAutoDefault(false);
+        return b;
+    };
+    BitBtn2 = button("BitBtn2", QStringLiteral("上移"), QStringLiteral("移动记录到上一条"));
+    BitBtn3 = button("BitBtn3", QStringLiteral("下移"), QStringLiteral("移动记录到下一条"));
+    BitBtn5 = button("BitBtn5", QStringLiteral("编辑"), QStringLiteral("修改记录信息"));
+    BitBtn6 = button("BitBtn6", QStringLiteral("保存"), QStringLiteral("保存修改后的记录"));
+    BitBtn7 = button("BitBtn7", QStringLiteral("删除"), QStringLiteral("删除记录"));
+    BitBtn8 = button("BitBtn8", QStringLiteral("更新"), QStringLiteral("刷新数据表里的记录"));
+    BitBtn1 = button("BitBtn1", QStringLiteral("添加"), QStringLiteral("添加用户"));
+    BitBtn4 = button("BitBtn4", QStringLiteral("退出"), QStringLiteral("退出本模块"));
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(DBEdit1, 0, 1);
+    fields->addWidget(Label2, 1, 0);
+    fields->addWidget(DBComboBox1, 1, 1);
+    auto* buttons = new QGridLayout;
+    const QList<QPushButton*> order{BitBtn2, BitBtn3, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn1, BitBtn4};
+    for (int i = 0; i < order.size(); ++i) buttons->addWidget(order[i], i / 2, i % 2);
+    auto* right = new QVBoxLayout;
+    right->addLayout(fields);
+    right->addSpacing(8);
+    right->addLayout(buttons);
+    right->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(UsersDBGrid1, 1);
+    layout->addLayout(right);
+    setFixedSize(470, 260);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn6Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn7Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn8Click);
+    db::DataSource* src = &DM->Users_DataSource2;
+    for (auto sig : {&db::DataSource::stateChanged, &db::DataSource::recordChanged, &db::DataSource::rowsChanged,
+                     &db::DataSource::layoutChanged})
+        connect(src, sig, this, &TUsermanage_Form::updateButtons);
+    installRules();
+    updateButtons();
+}
+
+TUsermanage_Form::~TUsermanage_Form() {
+    if (!DM) return;
+    DM->Users_Table.beforePost = nullptr;
+    DM->Users_Table.beforeDelete = nullptr;
+    DM->Users_Table.afterPost = nullptr;
+}
+
+// Guards every way a row is posted or deleted (buttons, grid, boxes), not only the buttons.
+void TUsermanage_Form::installRules() {
+    db::Table& users = DM->Users_Table;
+    users.beforePost = [this](db::Dataset& ds) {
+        const qint64 id = ds.state() == db::DatasetState::Insert ? -1 : ds.bookmark().rowid;
+        const QString name = ds.fieldByName(QStringLiteral("用户名")).asString();
+        const QString type = ds.fieldByName(QStringLiteral("用户类型")).asString();
+        if (name.isEmpty()) accounts::refuse(QStringLiteral("用户名不能为空。"));
+        if (accounts::nameTaken(name, id)) accounts::refuse(QStringLiteral("用户名“%1”已经存在。").arg(name));
+        if (id >= 0 && accounts::wouldLoseLastAdministrator(id, type, false))
+            accounts::refuse(QStringLiteral("这是最后一个系统管理员账户，不能更改它的用户类型。"));
+        oldName_ = id >= 0 ? app::database()
+                                 .scalar(QStringLiteral("select 用户名 from login where rowid=:id"),
+                                         {{QStringLiteral("id"), id}})
+                                 .toString()
+                           : QString();
+    };
+    users.afterPost = [this](db::Dataset& ds) {
+        // The logged-in account keeps being the logged-in account under its new name.
+        if (!oldName_.isEmpty() && oldName_ == CurrentUserName)
+            CurrentUserName = ds.fieldByName(QStringLiteral("用户名")).asString();
+        oldName_.clear();
+    };
+    users.beforeDelete = [](db::Dataset& ds) {
+        if (accounts::wouldLoseLastAdministrator(ds.bookmark().rowid, QString(), true))
+            accounts::refuse(QStringLiteral("这是最后一个系统管理员账户，不能删除。"));
+    };
+}
+
+void TUsermanage_Form::updateButtons() {
+    db::Table& users = DM->Users_Table;
+    const bool active = users.isActive();
+    const bool editing = users.isEditing();
+    const bool empty = !active || users.isEmpty();
+    const int row = users.currentRow();
+    const int rows = active ? users.loadedRowCount() + (users.hasMoreRows() ? 1 : 0) : 0;
+    BitBtn2->setEnabled(active && !empty && row > 0);
+    BitBtn3->setEnabled(active && !empty && row >= 0 && row < rows - 1);
+    BitBtn5->setEnabled(active && !empty && !editing && users.canModify());
+    BitBtn6->setEnabled(editing);
+    BitBtn7->setEnabled(active && !empty);
+    BitBtn8->setEnabled(active);
+}
+
+void TUsermanage_Form::BitBtn1Click() {
+    app::guarded([this] {
+        if (!accounts::requireAdministrator(this)) return;
+        ShowChildForm(adduser_Form, this);
+    });
+}
+
+void TUsermanage_Form::BitBtn2Click() { app::guarded([] { DM->Users_Table.prior(); }); }
+void TUsermanage_Form::BitBtn3Click() { app::guarded([] { DM->Users_Table.next(); }); }
+void TUsermanage_Form::BitBtn4Click() { close(); }
+void TUsermanage_Form::BitBtn5Click() { app::guarded([] { DM->Users_Table.edit(); }); }
+
+void TUsermanage_Form::BitBtn6Click() {
+    db::Table& users = DM->Users_Table;
+    if (!users.isEditing()) return;
+    try {
+        users.post();
+    } catch (const accounts::Refusal&) {
+        // A refused change is not kept half-done: the row shows what is stored again.
+        Dialogs::message(this, QStringLiteral("提示"), app::currentExceptionMessage(), Dialogs::Icon::Information);
+        users.cancel();
+    }
+    updateButtons();
+}
+
+void TUsermanage_Form::BitBtn7Click() {
+    db::Table& users = DM->Users_Table;
+    if (!users.isActive() || users.isEmpty()) return;
+    try {
+        users.remove();
+    } catch (const accounts::Refusal&) {
+        Dialogs::message(this, QStringLiteral("提示"), app::currentExceptionMessage(), Dialogs::Icon::Information);
+    }
+    updateButtons();
+}
+
+void TUsermanage_Form::BitBtn8Click() { app::guarded([] { DM->Users_Table.refresh(); }); }

@@ -1,0 +1,3 @@
+# Unit information
+list(APPEND GUI_SOURCES
+  ${SRC_DIR}/unitinfo.h ${SRC_DIR}/unitinfo.cpp)
