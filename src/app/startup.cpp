@@ -1,8 +1,12 @@
 #include "app/startup.h"
+#include "app/about.h"
 #include "app/application.h"
 #include "app/datamodules.h"
 #include "app/loginform.h"
 #include "app/mainform.h"
+#include "app/setpasswd.h"
+#include "records/nodedialog.h"
+#include "records/treepicker.h"
 
 namespace app {
 
@@ -19,7 +23,9 @@ void createDataModules() {
     new TZJDM(qApp);
     new TLSTDM(qApp);
     new TDMGZ(qApp);
+    Form2 = new TForm2(Form1); // made at start, never shown: each tree command makes its own
     new TDMdatatree(qApp);
+    new TTreeFrm(Form1);
 }
 
 bool ensureFirstAdministrator() {
@@ -43,6 +49,9 @@ int run(QApplication& application) {
         if (!guarded([&] { login.FormShow(); })) return 1;
         if (login.exec() != QDialog::Accepted) return 0;
     }
+    // Hidden until their commands show them; the password dialog takes the account just logged in.
+    About_Form = new TAbout_Form(Form1);
+    setpasswd_form = new Tsetpasswd_form(Form1);
     Form1->showMaximized();
     return application.exec();
 }

@@ -97,6 +97,7 @@ public:
     explicit DBText(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
+    const QString& dataField() const { return link_.dataField(); }
 
 private:
     void refresh();
@@ -112,6 +113,7 @@ public:
     void setDataField(const QString& name) { link_.setDataField(name); }
     // Writes picture bytes into the field (edit state first).
     bool setImageBytes(const QByteArray& bytes) { return link_.write(bytes); }
+    const QString& dataField() const { return link_.dataField(); }
     bool hasPicture() const { return !image_.isNull(); }
 
 protected:
@@ -131,6 +133,7 @@ public:
     explicit DBRadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
+    const QString& dataField() const { return link_.dataField(); }
     int itemIndex() const;
     void setItemIndex(int index); // as if the user clicked it
     QButtonGroup* buttons() const { return group_; }
@@ -153,6 +156,8 @@ public:
     explicit DBDateEdit(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
+    const QString& dataField() const { return link_.dataField(); }
+    db::Field* field() const { return link_.field(); }
     void setDateFormat(const QString& format) { format_ = format; }
     QString dateFormat() const { return format_; }
     QString text() const { return edit_->text(); }

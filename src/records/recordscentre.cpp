@@ -1,0 +1,445 @@
+#include "records/recordscentre.h"
+#include "app/application.h"
+#include "app/datamodules.h"
+#include "exchange/reportprint.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dialogs.h"
+#include "records/nodedialog.h"
+#include "records/recordshooks.h"
+#include "records/treeview.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TDatainputs_Form* Datainputs_Form = nullptr;
+
+namespace records {
+
+namespace {
+// '%value%' with the value's own % and _ taken literally.
+QString containsPattern(const QString& value) {
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return db::Database::quoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
+}
+} // namespace
+
+QString categoryStatement(int mode, const QString& n, const QString& d) {
+    const QString byNode = QStringLiteral("select * from filedata where nodeid like  ") + containsPattern(n);
+    switch (mode) {
+    case 1:
+        return QStringLiteral("select * from filedata");
+    case 2:
+        return byNode + QStringLiteral(" and 离职类别 like  ") + containsPattern(QStringLiteral("辞职"));
+    case 3:
+        return byNode + QStringLiteral(" and 试用类别 like  ") + containsPattern(QStringLiteral("试用人员"));
+    case 4:
+        return byNode + QStringLiteral(" and 隶属部门 like  ") + containsPattern(d);
+    case 5:
+        // No category filled in: all three category fields empty or null.
+        return byNode + QStringLiteral(" and ifnull(在职类别, '') = '' and ifnull(离职类别, '') = ''"
+                                       " and ifnull(试用类别, '') = ''");
+    default:
+        return QString();
+    }
+}
+
+OrderSplit splitOrderBy(const QString& sql) {
+    int depth = 0;
+    int orderAt = -1;
+    const int n = sql.size();
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n; ++i) {
+                if (sql[i] == close) {
+                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close) ++i; // doubled quote
+                    else break;
+                }
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && (i == 0 || !isWordChar(sql[i - 1])) &&
+                   sql.mid(i, 5).compare(QLatin1String("order"), Qt::CaseInsensitive) == 0 &&
+                   (i + 5 >= n || !isWordChar(sql[i + 5]))) {
+            static const QRegularExpression by(QStringLiteral("^order\\s+by\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+            if (by.match(sql.mid(i)).hasMatch()) orderAt = i;
+        }
+    }
+    if (orderAt < 0) return {sql, QString()};
+    QString base = sql.left(orderAt);
+    while (!base.isEmpty() && base.back().isSpace()) base.chop(1);
+    return {base, sql.mid(orderAt)};
+}
+
+QWidget* showRecordsCentre(QWidget* owner) { return ShowChildForm(Datainputs_Form, owner); }
+
+} // namespace records
+
+namespace {
+const QStringList kGridFields = {QStringLiteral("员工编号"), QStringLiteral("姓名"),     QStringLiteral("性别"),
+                                 QStringLiteral("籍贯"),     QStringLiteral("婚姻状况"), QStringLiteral("身份证号"),
+                                 QStringLiteral("出生年月"), QStringLiteral("隶属部门"), QStringLiteral("职务")};
+const QString kAscMark = QStringLiteral("▲");
+const QString kDescMark = QStringLiteral("▼");
+const int kShownMode = 4;
+
+// The category box: the records centre hears when its list closes, choice or not.
+class CloseUpComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> closedUp;
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (closedUp) closedUp();
+    }
+};
+
+template <class Slot> void guard(TDatainputs_Form* form, Slot slot) {
+    app::guarded([form, slot] { (form->*slot)(); });
+}
+} // namespace
+
+TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
+    Datainputs_Form = this;
+    setObjectName(QStringLiteral("Datainputs_Form"));
+    setWindowTitle(QStringLiteral("档案中心"));
+    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(831, 480);
+
+    // Tool bar
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setIconSize(QSize(20, 20));
+    auto action = [this](const char* name, const QString& caption, const QString& hint, QStyle::StandardPixmap icon) {
+        auto* a = new QAction(style()->standardIcon(icon), caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        return a;
+    };
+    ToolButton1 = action("ToolButton1", QStringLiteral("新建"), QStringLiteral("新增员工信息"), QStyle::SP_FileIcon);
+    ToolButton7 = action("ToolButton7", QStringLiteral("修改"), QStringLiteral("修改员工信息"),
+                         QStyle::SP_FileDialogDetailedView);
+    ToolButton3 = action("ToolButton3", QStringLiteral("刷新"), QStringLiteral("刷新表格数据"), QStyle::SP_BrowserReload);
+    ToolButton2 = action("ToolButton2", QStringLiteral("删除"), QStringLiteral("删除员工信息"), QStyle::SP_TrashIcon);
+    TBprint = action("TBprint", QStringLiteral("打印"), QStringLiteral("打印员工档案表"), QStyle::SP_FileDialogContentsView);
+    ToolButton5 = action("ToolButton5", QStringLiteral("退出"), QStringLiteral("退出本模块"), QStyle::SP_DialogCloseButton);
+    ToolBar1->addAction(ToolButton1);
+    ToolBar1->addAction(ToolButton7);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(ToolButton3);
+    ToolBar1->addAction(ToolButton2);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(TBprint);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(ToolButton5);
+
+    // Left column: quick locate, category, tree
+    auto* locateBox = new QGroupBox(QStringLiteral("快速定位"), this);
+    auto* conditionLabel = new QLabel(QStringLiteral("查询条件"), locateBox);
+    ComboBox1 = new QComboBox(locateBox);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems({QStringLiteral("员工编号"), QStringLiteral("姓名"), QStringLiteral("出生年月"),
+                         QStringLiteral("身份证号"), QStringLiteral("社保号"), QStringLiteral("电话")});
+    conditionLabel->setBuddy(ComboBox1);
+    auto* contentLabel = new QLabel(QStringLiteral("查询内容"), locateBox);
+    search = new QLineEdit(locateBox);
+    search->setObjectName(QStringLiteral("search"));
+    contentLabel->setBuddy(search);
+    SpeedButton1 = new QToolButton(locateBox);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton1->setToolTip(QStringLiteral("快速定位"));
+    SpeedButton1->setStatusTip(QStringLiteral("快速定位"));
+    auto* locateLayout = new QGridLayout(locateBox);
+    locateLayout->setContentsMargins(6, 4, 6, 6);
+    locateLayout->addWidget(conditionLabel, 0, 0);
+    locateLayout->addWidget(ComboBox1, 0, 1, 1, 2);
+    locateLayout->addWidget(contentLabel, 1, 0);
+    locateLayout->addWidget(search, 1, 1);
+    locateLayout->addWidget(SpeedButton1, 1, 2);
+
+    auto* categoryLabel = new QLabel(QStringLiteral("员工类别"), this);
+    auto* category = new CloseUpComboBox(this);
+    LBCB = category;
+    LBCB->setObjectName(QStringLiteral("LBCB"));
+    LBCB->setEditable(true);
+    LBCB->addItems({QStringLiteral("---请选择类别---"), QStringLiteral("全部显示"), QStringLiteral("显示离职"),
+                    QStringLiteral("显示试用"), QStringLiteral("显示在职"), QStringLiteral("未填类别")});
+    categoryLabel->setBuddy(LBCB);
+    category->closedUp = [this] { LBCBCloseUp(); };
+
+    dbtree = new TDeptTreeView(TDeptTreeView::Flavour::RecordsCentre, this);
+    dbtree->setToolTip(QStringLiteral("树形中只显示当前部门人员信息"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(locateBox);
+    auto* categoryRow = new QHBoxLayout;
+    categoryRow->addWidget(categoryLabel);
+    categoryRow->addWidget(LBCB, 1);
+    left->addLayout(categoryRow);
+    left->addWidget(dbtree, 1);
+    auto* leftWidget = new QWidget(this);
+    leftWidget->setLayout(left);
+    left->setContentsMargins(0, 0, 0, 0);
+    leftWidget->setFixedWidth(210);
+
+    // Right: the employee list
+    DBGrid1 = new dbui::DBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(&DM->File_DataSource1);
+    QList<dbui::DatasetModel::Column> columns;
+    for (const QString& f : kGridFields) columns << dbui::DatasetModel::Column{f, f, 0};
+    DBGrid1->setColumns(columns);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    QPalette pal = DBGrid1->palette();
+    pal.setColor(QPalette::Text, Qt::blue);
+    DBGrid1->setPalette(pal);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PpmdbGrid = new QMenu(this);
+    PpmdbGrid->setObjectName(QStringLiteral("PpmdbGrid"));
+    auto menuItem = [this](const char* name, const QString& caption) {
+        QAction* a = PpmdbGrid->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    pminfo = menuItem("pminfo", QStringLiteral("&N.新增员工信息"));
+    pmedit = menuItem("pmedit", QStringLiteral("&E.修改员工信息"));
+    PpmdbGrid->addSeparator();
+    pmdel = menuItem("pmdel", QStringLiteral("&D.删除"));
+    pmRef = menuItem("pmRef", QStringLiteral("&R.刷新"));
+    PpmdbGrid->addSeparator();
+    pmprint = menuItem("pmprint", QStringLiteral("&P.打印"));
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(4, 0, 4, 4);
+    body->addWidget(leftWidget);
+    body->addWidget(DBGrid1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(ToolBar1);
+    layout->addLayout(body, 1);
+
+    // Events
+    for (QAction* a : {ToolButton1, pminfo})
+        connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::N2Click); });
+    for (QAction* a : {ToolButton7, pmedit})
+        connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::pmeditClick); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            [this] { guard(this, &TDatainputs_Form::pmeditClick); });
+    for (QAction* a : {ToolButton3, pmRef})
+        connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::pmRefClick); });
+    for (QAction* a : {ToolButton2, pmdel})
+        connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::pmdelClick); });
+    for (QAction* a : {TBprint, pmprint})
+        connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::pmprintClick); });
+    connect(ToolButton5, &QAction::triggered, this, &TDatainputs_Form::ToolButton5Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
+    connect(search, &QLineEdit::returnPressed, this, [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
+    connect(DBGrid1, &dbui::DBGrid::titleClicked, this,
+            [this](int column) { app::guarded([this, column] { DBGrid1TitleClick(column); }); });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PpmdbGrid->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
+    connect(dbtree, &TDeptTreeView::dbtreeClick, this, [this] { guard(this, &TDatainputs_Form::dbtreeClick); });
+
+    app::guarded([this] { FormCreate(); });
+}
+
+TDatainputs_Form::~TDatainputs_Form() {
+    if (Datainputs_Form == this) Datainputs_Form = nullptr;
+}
+
+void TDatainputs_Form::FormCreate() {
+    NodeNameEmpty = false;
+    app::connectDataDirectory();
+    DMdatatree->QryTmp.close();
+    DMdatatree->QryTmp.open();
+    dbtree->LoadRootNodes();
+}
+
+void TDatainputs_Form::showEvent(QShowEvent* e) {
+    MdiChildForm::showEvent(e);
+    if (!e->spontaneous()) FormShow();
+}
+
+void TDatainputs_Form::FormShow() {
+    CategoryMode = kShownMode;
+    // The box names the filter in force, so that nobody takes the in-service list for everyone.
+    LBCB->setCurrentIndex(kShownMode);
+}
+
+void TDatainputs_Form::LBCBCloseUp() { CategoryMode = LBCB->currentIndex(); }
+
+void TDatainputs_Form::runList(const QString& statement) {
+    db::Query& q = DM->File_Query1;
+    q.close();
+    q.sql().clear();
+    baseStatement_ = statement;
+    sortedStatement_.clear();
+    q.setSql(statement);
+    q.open();
+}
+
+void TDatainputs_Form::dbtreeClick() {
+    QTreeWidgetItem* node = dbtree->selectedNode();
+    if (!TDeptTreeView::hasRecord(node)) return;
+    db::Query& rows = DMdatatree->QryTmp;
+    if (!rows.isActive()) rows.open();
+    // By number rather than label, so that two departments of one name stay apart.
+    if (!rows.locate(QStringLiteral("nodeid"), TDeptTreeView::record(node).nodeid)) return;
+    const QString n = rows.fieldByName(QStringLiteral("nodeid")).asString();
+    const QString d = rows.fieldByName(QStringLiteral("nodename")).asString();
+    const QString statement = records::categoryStatement(CategoryMode, n, d);
+    if (statement.isEmpty()) return;
+    runList(statement);
+}
+
+void TDatainputs_Form::DBGrid1TitleClick(int column) {
+    dbui::DatasetModel* model = DBGrid1->datasetModel();
+    const int count = model->columnCount();
+    for (int i = 0; i < count; ++i) {
+        const QString title = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title.endsWith(kAscMark) || title.endsWith(kDescMark)) {
+            model->setHeaderTitle(i, title.left(title.size() - 1));
+            break;
+        }
+        model->setHeaderTitle(i, model->fieldOfColumn(i));
+    }
+    const QString field = model->fieldOfColumn(column);
+    if (field.isEmpty()) return;
+
+    db::Query& q = DM->File_Query1;
+    const QString current = q.sqlText();
+    QString base;
+    bool wasAscending = false;
+    if (!sortedStatement_.isEmpty() && current == sortedStatement_) {
+        base = baseStatement_;
+        wasAscending = sortedAscending_;
+    } else if (!current.isEmpty() && current == baseStatement_) {
+        base = baseStatement_;
+    } else {
+        // Another window put its own statement into the shared query.
+        const records::OrderSplit split = records::splitOrderBy(current);
+        base = split.base;
+        static const QRegularExpression asc(QStringLiteral("\\bASC\\b"));
+        wasAscending = asc.match(split.order).hasMatch();
+    }
+    const bool ascending = !wasAscending;
+    const QString statement = base + QStringLiteral(" ORDER BY ") + db::Database::quoteIdentifier(field) +
+                              (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    model->setHeaderTitle(column, field + (ascending ? kAscMark : kDescMark));
+    q.close();
+    q.sql().clear();
+    q.setSql(statement);
+    baseStatement_ = base;
+    sortedStatement_ = statement;
+    sortedAscending_ = ascending;
+    q.open();
+}
+
+void TDatainputs_Form::SpeedButton1Click() {
+    db::Query& q = DM->File_Query1;
+    const QString field = ComboBox1->currentText();
+    if (q.isActive() && q.locate(field, search->text())) {
+        search->clear();
+        DBGrid1->syncToCursor();
+        return;
+    }
+    if (q.isActive()) q.fieldByName(field); // an unknown field is refused in the error box, not "not found"
+    Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("数据库，不存在此记录!"), Dialogs::Icon::Error);
+}
+
+void TDatainputs_Form::N2Click() {
+    QTreeWidgetItem* node = dbtree->selectedNode();
+    if (!TDeptTreeView::hasRecord(node)) return;
+    db::Query& rows = DMdatatree->QryTmp;
+    if (!rows.isActive()) rows.open();
+    if (!rows.locate(QStringLiteral("nodeid"), TDeptTreeView::record(node).nodeid)) return;
+    const QString parentid = rows.fieldByName(QStringLiteral("parentid")).asString();
+    const QString nodeid = rows.fieldByName(QStringLiteral("nodeid")).asString();
+    const QString nodename = rows.fieldByName(QStringLiteral("nodename")).asString();
+
+    db::Table& t = DM->File_Table1;
+    t.append();
+    IsNewRecord = 1;
+    t.fieldByName(QStringLiteral("parentid")).setAsString(parentid);
+    t.fieldByName(QStringLiteral("nodeid")).setAsString(nodeid);
+    t.fieldByName(QStringLiteral("隶属部门")).setAsString(nodename);
+    if (!records::openRecordForm) {
+        t.cancel();
+        throw db::SqlError(QStringLiteral("员工记录窗口不可用"));
+    }
+    records::openRecordForm(this);
+}
+
+// Puts File_Table1 on the employee of the list's current row; false when the list has none.
+bool TDatainputs_Form::moveTableToListedEmployee() {
+    db::Query& q = DM->File_Query1;
+    if (!q.isActive() || q.isEmpty()) return false;
+    const QString number = q.fieldByName(QStringLiteral("员工编号")).asString();
+    return DM->File_Table1.locate(QStringLiteral("员工编号"), number);
+}
+
+void TDatainputs_Form::pmeditClick() {
+    // With no listed employee nothing opens: the form would show whichever record the table stood on.
+    if (!moveTableToListedEmployee()) return;
+    db::Table& t = DM->File_Table1;
+    t.edit();
+    IsNewRecord = 0;
+    if (!records::openRecordForm) throw db::SqlError(QStringLiteral("员工记录窗口不可用"));
+    QWidget* form = records::openRecordForm(this);
+    db::Field& kind = t.fieldByName(QStringLiteral("职位类别"));
+    bool ok = true;
+    const QString text = kind.asString().trimmed();
+    const int view = text.isEmpty() ? 0 : text.toInt(&ok);
+    if (ok && view >= 0 && view <= 2 && records::setCategoryView) records::setCategoryView(form, view);
+}
+
+void TDatainputs_Form::pmRefClick() {
+    if (DM->File_Query1.isActive()) DM->File_Query1.refresh();
+}
+
+void TDatainputs_Form::pmdelClick() {
+    db::Query& q = DM->File_Query1;
+    if (!q.isActive() || q.isEmpty()) return;
+    if (!Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("确定删除此记录吗？"))) return;
+    q.remove();
+    // The employee table must not go on offering the deleted row.
+    if (DM->File_Table1.isActive() && !DM->File_Table1.isEditing()) DM->File_Table1.refresh();
+}
+
+void TDatainputs_Form::pmprintClick() {
+    if (!moveTableToListedEmployee()) return;
+    exchange::printTemplate(QStringLiteral("File.frf"), this);
+}
+
+void TDatainputs_Form::ToolButton5Click() { close(); }

@@ -1,0 +1,89 @@
+#pragma once
+// "档案中心": the department tree beside the employee list, and the commands that file, open,
+// delete and print employees.
+#include "app/childforms.h"
+
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TDeptTreeView;
+namespace dbui {
+class DBGrid;
+}
+
+namespace records {
+
+// The statement a tree click sends for a category (nodeid N, node name D); empty when the mode sends
+// none. Values go in as literals matched as plain text, whatever quotes or wildcards they hold.
+QString categoryStatement(int mode, const QString& nodeid, const QString& nodename);
+
+// A statement split before its own trailing ORDER BY (found outside quotes and brackets).
+struct OrderSplit {
+    QString base;
+    QString order; // "ORDER BY ..." or empty
+};
+OrderSplit splitOrderBy(const QString& sql);
+
+// Opens the records centre from the main window (one window at a time).
+QWidget* showRecordsCentre(QWidget* owner);
+
+} // namespace records
+
+class TDatainputs_Form : public MdiChildForm {
+    Q_OBJECT
+public:
+    explicit TDatainputs_Form(QWidget* owner = nullptr);
+    ~TDatainputs_Form() override;
+
+    int CategoryMode = 4;
+
+    QToolBar* ToolBar1;
+    QAction* ToolButton1; // 新建
+    QAction* ToolButton7; // 修改
+    QAction* ToolButton3; // 刷新
+    QAction* ToolButton2; // 删除
+    QAction* TBprint;     // 打印
+    QAction* ToolButton5; // 退出
+    QComboBox* ComboBox1;
+    QLineEdit* search;
+    QToolButton* SpeedButton1;
+    QComboBox* LBCB;
+    TDeptTreeView* dbtree;
+    dbui::DBGrid* DBGrid1;
+    QMenu* PpmdbGrid;
+    QAction *pminfo, *pmedit, *pmdel, *pmRef, *pmprint;
+
+public slots:
+    void N2Click();
+    void pmeditClick();
+    void pmRefClick();
+    void pmdelClick();
+    void pmprintClick();
+    void ToolButton5Click();
+    void SpeedButton1Click();
+    void LBCBCloseUp();
+    void DBGrid1TitleClick(int column);
+    void dbtreeClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool moveTableToListedEmployee();
+    void runList(const QString& statement);
+
+    // The list statement without its sort, kept apart from the ORDER BY this window added to it.
+    QString baseStatement_;
+    QString sortedStatement_;
+    bool sortedAscending_ = false;
+    bool shownOnce_ = false;
+};
+
+extern TDatainputs_Form* Datainputs_Form;

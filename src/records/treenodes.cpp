@@ -1,0 +1,69 @@
+#include "records/treenodes.h"
+#include "platform/db/dataset.h"
+
+namespace records {
+
+TNodeData nodeFromRow(db::Dataset& ds) {
+    TNodeData n;
+    n.nodeid = ds.fieldByName(QStringLiteral("nodeid")).asString();
+    n.nodename = ds.fieldByName(QStringLiteral("nodename")).asString();
+    n.parentid = ds.fieldByName(QStringLiteral("parentid")).asString();
+    n.layer = ds.fieldByName(QStringLiteral("layer")).asString();
+    n.icoindex = qint32(ds.fieldByName(QStringLiteral("icoindex")).asInteger());
+    return n;
+}
+
+QString layerPlusOne(const QString& layer) { return QString::number(layer.trimmed().toInt() + 1); }
+
+QString nextSerial(const QString& maxCode) {
+    bool ok = false;
+    const int n = maxCode.right(3).toInt(&ok);
+    if (!ok || maxCode.size() < 3)
+        throw NodeNumberError(QStringLiteral("\"%1\" 不是有效的节点号").arg(maxCode));
+    // Three digits only: a thousandth sibling would wrap round to "000" and clash.
+    if (n + 1 > kMaxSerial)
+        throw NodeNumberError(QStringLiteral("同一层下最多只能有 %1 个节点，不能再添加").arg(kMaxSerial));
+    return QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
+}
+
+namespace {
+QString errorText(const std::exception& e) {
+    if (auto* ne = dynamic_cast<const NodeNumberError*>(&e)) return ne->text();
+    if (auto* se = dynamic_cast<const db::SqlError*>(&e)) return se->text();
+    return QString::fromStdString(e.what());
+}
+} // namespace
+
+QString NewNodeNo(db::Database& db, const TNodeData& s) {
+    QString parentOfSource;
+    try {
+        const QVariant v = db.scalar(QStringLiteral("SELECT parentid FROM tb1 WHERE nodeid = :nodeid AND "
+                                                    "parentid = :parentid AND layer = :layer"),
+                                     {{QStringLiteral("nodeid"), s.nodeid},
+                                      {QStringLiteral("parentid"), s.parentid},
+                                      {QStringLiteral("layer"), s.layer}});
+        parentOfSource = v.isNull() ? QString() : v.toString();
+    } catch (const std::exception& e) {
+        throw NodeNumberError(QStringLiteral("合并生成第一层新的节点号失败！") + errorText(e));
+    }
+    const QString layer = layerPlusOne(s.layer);
+    try {
+        if (parentOfSource == QLatin1String("-1")) {
+            const QString max = db.scalar(QStringLiteral("SELECT MAX(nodeid) AS MAXCODE FROM tb1 WHERE layer = :layer"),
+                                          {{QStringLiteral("layer"), layer}})
+                                    .toString();
+            if (max.isEmpty()) return QStringLiteral("000_001");
+            return QStringLiteral("000_") + nextSerial(max);
+        }
+        const QString max =
+            db.scalar(QStringLiteral("SELECT MAX(nodeid) AS MAXCODE FROM tb1 WHERE layer = :layer AND parentid = :parentid"),
+                      {{QStringLiteral("layer"), layer}, {QStringLiteral("parentid"), s.nodeid}})
+                .toString();
+        if (max.isEmpty()) return s.nodeid + QStringLiteral("_001");
+        return s.nodeid + QLatin1Char('_') + nextSerial(max);
+    } catch (const std::exception& e) {
+        throw NodeNumberError(QStringLiteral("合并生成新的节点号失败！") + errorText(e));
+    }
+}
+
+} // namespace records

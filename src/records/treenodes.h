@@ -1,0 +1,54 @@
+#pragma once
+// Department tree rows (tb1) and the numbering of new nodes.
+#include <QMetaType>
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+class Database;
+class Dataset;
+} // namespace db
+
+// The record each loaded tree node carries.
+struct TNodeData {
+    QString nodeid;
+    QString nodename;
+    QString parentid;
+    QString layer;
+    qint32 icoindex = 0;
+
+    bool isRoot() const { return parentid == QLatin1String("-1"); }
+};
+Q_DECLARE_METATYPE(TNodeData)
+
+namespace records {
+
+// A number for a new node could not be made; what() / text() is the whole message for the user.
+class NodeNumberError : public std::runtime_error {
+public:
+    explicit NodeNumberError(const QString& message)
+        : std::runtime_error(message.toStdString()), text_(message) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+inline constexpr int kMaxSerial = 999;
+
+// The current row of a dataset over tb1 as a node record.
+TNodeData nodeFromRow(db::Dataset& ds);
+
+// A layer held as text, plus one.
+QString layerPlusOne(const QString& layer);
+
+// The serial after the one that ends `maxCode` ("000_002_004" -> "005"). Throws NodeNumberError
+// (without the leading failure text) when the serials are used up or the code does not end in one.
+QString nextSerial(const QString& maxCode);
+
+// The number for a new child of `parent`: children of a root row are "000_" + serial over the
+// whole layer, others parent's number + "_" + serial among its siblings. Throws NodeNumberError
+// with the full message when it cannot be made.
+QString NewNodeNo(db::Database& db, const TNodeData& parent);
+
+} // namespace records
