@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <exception>
 
@@ -50,6 +51,7 @@ void setupApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("hr"));
     QApplication::setApplicationDisplayName(QStringLiteral("〖Quorvel人事管理系统〗"));
     QApplication::setApplicationVersion(QStringLiteral("1.10"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // One CJK family everywhere, so screens and printed pages look the same on every machine.
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPointSize(9);

@@ -1,4 +1,7 @@
 #include "app/startup.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 #include "app/about.h"
 #include "app/application.h"
 #include "app/datamodules.h"
@@ -52,6 +55,8 @@ int run(QApplication& application) {
     // Hidden until their commands show them; the password dialog takes the account just logged in.
     About_Form = new TAbout_Form(Form1);
     setpasswd_form = new Tsetpasswd_form(Form1);
+    // Without a window manager nothing maximises the frame: give it the whole screen first.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) Form1->setGeometry(screen->availableGeometry());
     Form1->showMaximized();
     return application.exec();
 }
