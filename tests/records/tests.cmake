@@ -2,3 +2,6 @@ hr_test(tst_idnumber CORE ${TEST_DIR}/tst_idnumber.cpp)
 
 # Department tree and records centre
 hr_test(test_treenodes CORE ${TEST_DIR}/test_treenodes.cpp)
+hr_test(test_subrecords GUI ${TEST_DIR}/test_subrecords.cpp)
+hr_test(test_tree GUI ${TEST_DIR}/test_tree.cpp)
+hr_test(test_dataform GUI ${TEST_DIR}/test_dataform.cpp)
