@@ -1,0 +1,23 @@
+#pragma once
+// "社会关系": one family member or other contact of the employee.
+#include "records/subrecordform.h"
+
+class TSociety_Form : public TSubRecordForm {
+    Q_OBJECT
+public:
+    explicit TSociety_Form(QWidget* owner = nullptr);
+
+    dbui::DBEdit* DBCYXM;
+    dbui::DBEdit* DBYBNGX;
+    dbui::DBMemo* DBGZDH;
+    dbui::DBComboBox* DBDLZH;
+    dbui::DBComboBox* DBSZBM;
+    dbui::DBEdit* DBLXDH;
+    dbui::DBComboBox* DBZZMM;
+    dbui::DBMemo* DBMCYJJ;
+
+protected:
+    void loadLists() override;
+};
+
+extern TSociety_Form* Society_Form;
