@@ -500,7 +500,7 @@ void TData_Frm::DateTimeHSGZCloseUp() {
 
 void TData_Frm::DateTimeLBDHEQCloseUp() {
     db::Table& t = fileTable();
-    if (DBLBDHEQ->dataField() != QLatin1String("入本单位日期") || !CheckBox2->isChecked() || !t.isEditing())
+    if (DBLBDHEQ->dataField() != QStringLiteral("入本单位日期") || !CheckBox2->isChecked() || !t.isEditing())
         return;
     const QString years = serviceYears(DBLBDHEQ->text());
     if (years.isEmpty()) return;

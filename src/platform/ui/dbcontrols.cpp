@@ -45,11 +45,12 @@ bool FieldLink::write(const QVariant& value) {
     if (!ds_ || !ds_->dataset() || !ds_->dataset()->isActive()) return false;
     db::Dataset* d = ds_->dataset();
     if (!d->isEditing() && d->isEmpty()) return false;
-    ds_->beginEdit();
     db::Field* f = field();
     if (!f) return false;
+    // Entering edit state must not refresh the control with the old value over what the user typed.
     updating_ = true;
     try {
+        ds_->beginEdit();
         f->setValue(value);
     } catch (...) {
         updating_ = false;
