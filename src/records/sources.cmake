@@ -29,6 +29,3 @@ list(APPEND GUI_SOURCES
   ${SRC_DIR}/test.h ${SRC_DIR}/test.cpp
   ${SRC_DIR}/transfer.h ${SRC_DIR}/transfer.cpp
   ${SRC_DIR}/changes.h ${SRC_DIR}/changes.cpp)
-# Employee record form
-list(APPEND GUI_SOURCES
-  ${SRC_DIR}/dataform.h ${SRC_DIR}/dataform.cpp)
