@@ -7,6 +7,7 @@
 #include "app/datamodules.h"
 #include "app/loginform.h"
 #include "app/mainform.h"
+#include "records/dataform.h"
 #include "app/setpasswd.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
@@ -29,6 +30,7 @@ void createDataModules() {
     Form2 = new TForm2(Form1); // made at start, never shown: each tree command makes its own
     new TDMdatatree(qApp);
     new TTreeFrm(Form1);
+    records::registerRecordForm();
 }
 
 bool ensureFirstAdministrator() {
