@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+static void initGuideResource() { Q_INIT_RESOURCE(resources); }
+
 namespace companions {
 
 namespace {
@@ -76,6 +78,7 @@ QString helpFile() {
     const QString tmp = QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
                         QStringLiteral("/hr-help-%1.html").arg(QCoreApplication::applicationPid());
     QFile::remove(tmp);
+    initGuideResource();
     if (QFile::copy(QStringLiteral(":/Help.html"), tmp)) return tmp;
     return QString();
 }

@@ -28,7 +28,11 @@
 
 TForm1* Form1 = nullptr;
 
+// The pictures and the guide are compiled into the GUI library, a static one: register them by hand.
+static void initShellResources() { Q_INIT_RESOURCE(resources); }
+
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    initShellResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("〖人事管理系统〗"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
