@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -84,7 +85,7 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
     outer->setContentsMargins(4, 4, 4, 4);
     outer->setSpacing(4);
     auto* left = new QWidget(this);
-    left->setFixedWidth(196);
+    left->setFixedWidth(206); // room for the list's two 100-pixel columns
     buildLeftColumn(left);
     outer->addWidget(left);
 
@@ -109,6 +110,8 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
     right->addWidget(current);
 
     PageControl1 = named(new QTabWidget(this), "PageControl1");
+    // Nine tabs have to fit the fixed window without scroll arrows.
+    PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 5px; }"));
     TabSheet1 = named(buildBasicTab(), "TabSheet1");
     TabSheet2 = named(buildExtraTab(), "TabSheet2");
     PageControl1->addTab(TabSheet1, QStringLiteral("基本档案"));
@@ -232,6 +235,8 @@ public:
     QLabel* add(int row, int pair, const QString& label, QWidget* field, int pairs = 1, QWidget* buddy = nullptr) {
         auto* l = new QLabel(label, host_);
         l->setBuddy(buddy ? buddy : field);
+        if (qobject_cast<QPlainTextEdit*>(field) && field->maximumHeight() == QWIDGETSIZE_MAX)
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         grid_->addWidget(l, row, pair * 2);
         grid_->addWidget(field, row, pair * 2 + 1, 1, pairs * 2 - 1);
         return l;
@@ -250,6 +255,12 @@ dbui::DBMemo* oneLineMemo(QWidget* parent, const char* name) {
     m->setTabChangesFocus(true);
     m->setFixedHeight(QFontMetrics(m->font()).height() + 10);
     return m;
+}
+
+// A date box shows its whole "yyyy-MM-dd" text.
+void widenDates(QWidget* tab) {
+    for (auto* d : tab->findChildren<dbui::DBDateEdit*>())
+        d->lineEdit()->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
 }
 
 QWidget* withTrailer(QWidget* parent, QWidget* main, QWidget* trailer) {
@@ -348,12 +359,13 @@ QWidget* TData_Frm::buildBasicTab() {
     f.add(9, 1, QStringLiteral("工龄(年)"), withTrailer(tab, DBEGL, CheckBox1), 1, DBEGL);
     auto* category = withTrailer(tab, ComboBox2, DBLb);
     ComboBox2->setFixedWidth(84);
-    f.add(9, 2, QStringLiteral("类别"), category, 1, ComboBox2);
+    f.add(9, 2, QStringLiteral("类别"), category, 2, ComboBox2);
     f.add(10, 0, QStringLiteral("特长"), DBMTC, 4);
     f.add(11, 0, QStringLiteral("备注"), DBMBZ, 4);
     f.grid()->addWidget(DBImage1, 0, 7, 5, 1, Qt::AlignTop | Qt::AlignHCenter);
     for (int c : {1, 3, 5}) f.grid()->setColumnStretch(c, 1);
     f.grid()->setRowStretch(11, 1);
+    widenDates(tab);
     return tab;
 }
 
@@ -406,6 +418,7 @@ QWidget* TData_Frm::buildExtraTab() {
     f.add(6, 0, QStringLiteral("个人简历"), DBMGNJL, 3);
     for (int c : {1, 3, 5}) f.grid()->setColumnStretch(c, 1);
     f.grid()->setRowStretch(6, 1);
+    widenDates(tab);
     return tab;
 }
 
