@@ -137,7 +137,7 @@ bool TSubRecordForm::eventFilter(QObject* o, QEvent* e) {
                 for (int i = 0; i + 1 < chain.size(); ++i) {
                     QWidget* w = chain[i];
                     if (w && (o == w || o == keyTarget(w))) {
-                        if (QWidget* next = chain[i + 1]) keyTarget(next)->setFocus(Qt::TabFocusReason);
+                        if (QWidget* next = chain[i + 1]) next->setFocus(Qt::TabFocusReason);
                         return true;
                     }
                 }
