@@ -213,6 +213,11 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     QList<dbui::DatasetModel::Column> columns;
     for (const QString& f : kGridFields) columns << dbui::DatasetModel::Column{f, f, 0};
     DBGrid1->setColumns(columns);
+    columnTitles_ = kGridFields;
+    // Titles belong to the grid's columns and outlive every re-reading of the list.
+    connect(DBGrid1->datasetModel(), &QAbstractItemModel::modelReset, this, [this] {
+        for (int i = 0; i < columnTitles_.size(); ++i) DBGrid1->datasetModel()->setHeaderTitle(i, columnTitles_[i]);
+    });
     DBGrid1->setReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -323,19 +328,24 @@ void TDatainputs_Form::dbtreeClick() {
     runList(statement);
 }
 
+void TDatainputs_Form::setColumnTitle(int column, const QString& title) {
+    if (column < 0 || column >= columnTitles_.size()) return;
+    columnTitles_[column] = title;
+    DBGrid1->datasetModel()->setHeaderTitle(column, title);
+}
+
 void TDatainputs_Form::DBGrid1TitleClick(int column) {
     dbui::DatasetModel* model = DBGrid1->datasetModel();
-    const int count = model->columnCount();
-    for (int i = 0; i < count; ++i) {
-        const QString title = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int i = 0; i < columnTitles_.size(); ++i) {
+        const QString title = columnTitles_[i];
         if (title.endsWith(kAscMark) || title.endsWith(kDescMark)) {
-            model->setHeaderTitle(i, title.left(title.size() - 1));
+            setColumnTitle(i, title.left(title.size() - 1));
             break;
         }
-        model->setHeaderTitle(i, model->fieldOfColumn(i));
+        setColumnTitle(i, kGridFields[i]);
     }
+    if (column < 0 || column >= kGridFields.size()) return;
     const QString field = model->fieldOfColumn(column);
-    if (field.isEmpty()) return;
 
     db::Query& q = DM->File_Query1;
     const QString current = q.sqlText();
@@ -356,7 +366,7 @@ void TDatainputs_Form::DBGrid1TitleClick(int column) {
     const bool ascending = !wasAscending;
     const QString statement = base + QStringLiteral(" ORDER BY ") + db::Database::quoteIdentifier(field) +
                               (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    model->setHeaderTitle(column, field + (ascending ? kAscMark : kDescMark));
+    setColumnTitle(column, field + (ascending ? kAscMark : kDescMark));
     q.close();
     q.sql().clear();
     q.setSql(statement);

@@ -4,6 +4,7 @@
 #include "app/childforms.h"
 
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QComboBox;
@@ -78,12 +79,13 @@ private:
     void FormShow();
     bool moveTableToListedEmployee();
     void runList(const QString& statement);
+    void setColumnTitle(int column, const QString& title);
 
     // The list statement without its sort, kept apart from the ORDER BY this window added to it.
     QString baseStatement_;
     QString sortedStatement_;
     bool sortedAscending_ = false;
-    bool shownOnce_ = false;
+    QStringList columnTitles_;
 };
 
 extern TDatainputs_Form* Datainputs_Form;

@@ -1,0 +1,364 @@
+#include "app/datamodules.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dialogs.h"
+#include "records/recordscentre.h"
+#include "records/recordshooks.h"
+#include "records/treeview.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+db::Database& database() { return app::database(); }
+int count(const QString& sql, const db::Params& p = {}) { return int(database().scalar(sql, p).toLongLong()); }
+
+const QString kOddName = QStringLiteral("50%_O'Brien ORDER ASC");
+
+void addNode(const QString& id, const QString& name, const QString& parent, const QString& layer) {
+    database().exec("insert into tb1 values (:i, :n, :p, :l, 2)", {{"i", id}, {"n", name}, {"p", parent}, {"l", layer}});
+}
+void addEmployee(const QString& no, const QString& name, const QString& sex, const QString& nodeid,
+                 const QString& dept, const QVariant& inService = {}, const QVariant& left = {},
+                 const QVariant& probation = {}, const QVariant& kind = {}) {
+    database().exec("insert into FileData (员工编号, 姓名, 性别, nodeid, parentid, 隶属部门, 在职类别, 离职类别, "
+                    "试用类别, 职位类别) values (:no, :name, :sex, :node, '', :dept, :a, :b, :c, :k)",
+                    {{"no", no}, {"name", name}, {"sex", sex}, {"node", nodeid}, {"dept", dept},
+                     {"a", inService}, {"b", left}, {"c", probation}, {"k", kind}});
+}
+
+// Employee numbers of the list, in its order.
+QStringList listed() {
+    QStringList out;
+    db::Query& q = DM->File_Query1;
+    if (!q.isActive()) return out;
+    const auto mark = q.bookmark();
+    for (q.first(); !q.eof(); q.next()) out << q.fieldByName("员工编号").asString();
+    if (mark.row >= 0) q.gotoBookmark(mark);
+    return out;
+}
+QStringList sorted(QStringList l) {
+    l.sort();
+    return l;
+}
+QStringList titles(dbui::DBGrid* grid) {
+    QStringList out;
+    for (int i = 0; i < grid->datasetModel()->columnCount(); ++i)
+        out << grid->datasetModel()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    return out;
+}
+} // namespace
+
+class RecordsCentreTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TDatainputs_Form> form;
+
+    QTreeWidgetItem* node(const QString& nodeid) {
+        for (int pass = 0; pass < 3; ++pass) {
+            if (QTreeWidgetItem* n = form->dbtree->findNode(nodeid)) return n;
+            form->dbtree->pmExtendedAll->trigger();
+        }
+        return nullptr;
+    }
+    void clickNode(const QString& nodeid) {
+        QTreeWidgetItem* n = node(nodeid);
+        QVERIFY(n);
+        form->dbtree->setCurrentItem(n);
+        form->dbtreeClick();
+    }
+    void chooseCategory(int index) {
+        form->LBCB->setCurrentIndex(index);
+        form->LBCB->hidePopup(); // the list closing sets the mode
+    }
+
+private slots:
+    void initTestCase() {
+        app::prepareInstallation();
+        new TDM(qApp);
+        new TDM1(qApp);
+        new TDMSFZ(qApp);
+        new TZJDM(qApp);
+        new TLSTDM(qApp);
+        new TDMGZ(qApp);
+        new TDMdatatree(qApp);
+    }
+    void init() {
+        for (const char* t : {"tb1", "FileData", "Work"}) database().exec(QString("delete from %1").arg(t));
+        addNode("000", "公司", "-1", "0");
+        addNode("000_001", "销售部", "000", "1");
+        addNode("000_001_001", "一组", "000_001", "2");
+        addNode("000_002", kOddName, "000", "1");
+        addEmployee("E1", "张三", "男", "000_001", "销售部", "正式");
+        addEmployee("E2", "李四", "女", "000_001_001", "一组", {}, "已辞职", {}, 1);
+        addEmployee("E3", "王五", "男", "000_001", "销售部", "", "", "试用人员A", 2);
+        addEmployee("E4", "赵六", "女", "000_001", "销售部", "", {}, "");
+        addEmployee("E5", "钱七", "男", "000_002", kOddName);
+        addEmployee("E6", "孙八", "女", "000_002", "50xx_O'Brien ORDER ASC"); // only a wildcard would match
+        DM->File_Query1.close();
+        DM->File_Query1.sql().clear();
+        DM->File_Table1.refresh();
+        records::openRecordForm = nullptr;
+        records::setCategoryView = nullptr;
+        form = std::make_unique<TDatainputs_Form>();
+        form->show();
+    }
+    void cleanup() {
+        form.reset();
+        if (DM->File_Table1.isEditing()) DM->File_Table1.cancel();
+    }
+
+    void opensInServiceModeWithRootsOnly() {
+        QCOMPARE(form->windowTitle(), QString("档案中心"));
+        QCOMPARE(form->CategoryMode, 4);
+        QCOMPARE(form->dbtree->topLevelItemCount(), 1);
+        QCOMPARE(form->dbtree->topLevelItem(0)->child(0)->text(0), QString("hide"));
+        QVERIFY(!DM->File_Query1.isActive()); // the list is not filled until a click
+        clickNode("000");
+        QCOMPARE(titles(form->DBGrid1),
+                 (QStringList{"员工编号", "姓名", "性别", "籍贯", "婚姻状况", "身份证号", "出生年月", "隶属部门", "职务"}));
+    }
+
+    void categoryStatements_data() {
+        QTest::addColumn<int>("mode"); // -1: as the window opens
+        QTest::addColumn<QString>("nodeid");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("opened: department") << -1 << "000_001" << QStringList{"E1", "E3", "E4"};
+        QTest::newRow("opened: root named by nobody") << -1 << "000" << QStringList{};
+        QTest::newRow("opened: quotes and wildcards in the name") << -1 << "000_002" << QStringList{"E5"};
+        QTest::newRow("全部显示") << 1 << "000_001_001" << QStringList{"E1", "E2", "E3", "E4", "E5", "E6"};
+        QTest::newRow("显示离职") << 2 << "000_001" << QStringList{"E2"};
+        QTest::newRow("显示试用") << 3 << "000_001" << QStringList{"E3"};
+        QTest::newRow("显示在职") << 4 << "000_001_001" << QStringList{"E2"};
+        QTest::newRow("未填类别") << 5 << "000_001" << QStringList{"E4"};
+        QTest::newRow("未填类别 at the top") << 5 << "000" << QStringList{"E4", "E5", "E6"};
+    }
+    void categoryStatements() {
+        QFETCH(int, mode);
+        QFETCH(QString, nodeid);
+        QFETCH(QStringList, expected);
+        if (mode >= 0) {
+            chooseCategory(mode);
+            QCOMPARE(form->CategoryMode, mode);
+        }
+        clickNode(nodeid);
+        QCOMPARE(sorted(listed()), expected);
+    }
+
+    void noCategoryLeavesTheListAlone() {
+        clickNode("000_001");
+        const QString before = DM->File_Query1.sqlText();
+        chooseCategory(0);
+        clickNode("000_002");
+        QCOMPARE(DM->File_Query1.sqlText(), before);
+        QCOMPARE(sorted(listed()), (QStringList{"E1", "E3", "E4"}));
+    }
+
+    void aMouseClickInTheTreeFilters() {
+        chooseCategory(1);
+        QTreeWidgetItem* root = form->dbtree->topLevelItem(0);
+        const QPoint at = form->dbtree->visualItemRect(root).center();
+        QTest::mouseClick(form->dbtree->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(listed().size(), 6);
+    }
+
+    void titleClicksSortAndMark() {
+        chooseCategory(1);
+        clickNode("000");
+        auto order = [](const QString& by) {
+            QStringList out;
+            auto st = database().prepare("select 员工编号 from FileData order by " + by);
+            while (st->step()) out << st->value(0).toString();
+            return out;
+        };
+        form->DBGrid1TitleClick(1);
+        QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名▲", "性别"}));
+        QCOMPARE(listed(), order("姓名 ASC"));
+        form->DBGrid1TitleClick(1);
+        QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名▼", "性别"}));
+        QCOMPARE(listed(), order("姓名 DESC"));
+        form->DBGrid1TitleClick(2);
+        QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名", "性别▲"}));
+        QCOMPARE(listed(), order("性别 ASC, rowid"));
+        QVERIFY(DM->File_Query1.sqlText().endsWith("ORDER BY \"性别\" ASC"));
+        QCOMPARE(DM->File_Query1.sqlText().count("ORDER BY"), 1);
+
+        // A tree click sends its statement without a sort; the marker stays until the next title click.
+        clickNode("000");
+        QVERIFY(!DM->File_Query1.sqlText().contains("ORDER"));
+        QCOMPARE(titles(form->DBGrid1)[2], QString("性别▲"));
+        form->DBGrid1TitleClick(1);
+        QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名▲", "性别"}));
+    }
+
+    void sortIsNotMisledByValues() {
+        clickNode("000_002"); // the statement holds the name with "ORDER" and "ASC" in it
+        form->DBGrid1TitleClick(1);
+        QCOMPARE(titles(form->DBGrid1)[1], QString("姓名▲"));
+        QCOMPARE(listed(), QStringList{"E5"});
+        form->DBGrid1TitleClick(0);
+        QCOMPARE(titles(form->DBGrid1)[0], QString("员工编号▼"));
+        QCOMPARE(listed(), QStringList{"E5"});
+
+        // A statement another window put into the shared list keeps its conditions.
+        DM->File_Query1.close();
+        DM->File_Query1.setSql("select * from filedata where 姓名 <> 'x ORDER BY y ASC' ORDER BY 员工编号 DESC");
+        DM->File_Query1.open();
+        form->DBGrid1TitleClick(0);
+        QCOMPARE(DM->File_Query1.sqlText(),
+                 QString("select * from filedata where 姓名 <> 'x ORDER BY y ASC' ORDER BY \"员工编号\" ASC"));
+        QCOMPARE(listed(), (QStringList{"E1", "E2", "E3", "E4", "E5", "E6"}));
+    }
+
+    void splitOrderBy_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("none") << "select * from t" << "select * from t" << "";
+        QTest::newRow("plain") << "select * from t ORDER BY a ASC" << "select * from t" << "ORDER BY a ASC";
+        QTest::newRow("lower case") << "select * from t order by a" << "select * from t" << "order by a";
+        QTest::newRow("in a literal") << "select * from t where a = 'b ORDER BY c'"
+                                      << "select * from t where a = 'b ORDER BY c'" << "";
+        QTest::newRow("doubled quote") << "select * from t where a = 'it''s ORDER BY' order by b"
+                                       << "select * from t where a = 'it''s ORDER BY'" << "order by b";
+        QTest::newRow("in brackets") << "select * from (select * from t order by a) where 1"
+                                     << "select * from (select * from t order by a) where 1" << "";
+        QTest::newRow("a column named like it") << "select * from t where ORDERS = 1"
+                                                << "select * from t where ORDERS = 1" << "";
+    }
+    void splitOrderBy() {
+        QFETCH(QString, sql);
+        QFETCH(QString, base);
+        QFETCH(QString, order);
+        const records::OrderSplit s = records::splitOrderBy(sql);
+        QCOMPARE(s.base, base);
+        QCOMPARE(s.order, order);
+    }
+
+    void quickLocate() {
+        Dialogs::ScopedRecorder rec;
+        chooseCategory(1);
+        clickNode("000");
+        form->ComboBox1->setCurrentText("姓名");
+        form->search->setText("王五");
+        QTest::keyClick(form->search, Qt::Key_Return);
+        QCOMPARE(DM->File_Query1.fieldByName("员工编号").asString(), QString("E3"));
+        QVERIFY(form->search->text().isEmpty());
+        QVERIFY(rec->shown.isEmpty());
+
+        form->search->setText("王");
+        form->SpeedButton1Click(); // whole values only
+        QCOMPARE(rec->shown.size(), 1);
+        QCOMPARE(rec->shown[0].title, QString("错误"));
+        QCOMPARE(rec->shown[0].text, QString("数据库，不存在此记录!"));
+        QCOMPARE(rec->shown[0].icon, Dialogs::Icon::Error);
+        QCOMPARE(form->search->text(), QString("王"));
+
+        form->ComboBox1->setCurrentText("工资");
+        form->SpeedButton1->click();
+        QCOMPARE(rec->shown.size(), 2);
+        QCOMPARE(rec->shown[1].kind, QString("error"));
+        QVERIFY2(rec->shown[1].text.contains("工资"), qPrintable(rec->shown[1].text));
+    }
+
+    void deleteAsksFirst() {
+        Dialogs::ScopedRecorder rec;
+        database().exec("insert into Work (员工编号, 工作单位) values ('E1', '甲')");
+        chooseCategory(1);
+        clickNode("000");
+        QVERIFY(DM->File_Query1.locate("员工编号", "E1"));
+        rec->answers << 0;
+        form->ToolButton2->trigger();
+        QCOMPARE(rec->lastText(), QString("确定删除此记录吗？"));
+        QCOMPARE(count("select count(*) from FileData where 员工编号='E1'"), 1);
+        rec->answers << 1;
+        form->pmdel->trigger();
+        QCOMPARE(count("select count(*) from FileData where 员工编号='E1'"), 0);
+        QVERIFY(!listed().contains("E1"));
+        QCOMPARE(count("select count(*) from Work where 员工编号='E1'"), 1); // sub-records stay
+        QVERIFY(!DM->File_Table1.locate("员工编号", "E1"));
+    }
+
+    void refreshRereadsTheSameStatement() {
+        clickNode("000_001");
+        const QString statement = DM->File_Query1.sqlText();
+        addEmployee("E7", "周九", "男", "000_001_001", "销售部二组");
+        form->ToolButton3->trigger();
+        QCOMPARE(DM->File_Query1.sqlText(), statement);
+        QCOMPARE(sorted(listed()), (QStringList{"E1", "E3", "E4", "E7"}));
+    }
+
+    void newEmployeeIsFiledUnderTheNode() {
+        QWidget* owner = nullptr;
+        int opened = 0;
+        QString nodeid, parentid, dept;
+        db::DatasetState state = db::DatasetState::Inactive;
+        records::openRecordForm = [&](QWidget* o) -> QWidget* {
+            ++opened;
+            owner = o;
+            state = DM->File_Table1.state();
+            nodeid = DM->File_Table1.fieldByName("nodeid").asString();
+            parentid = DM->File_Table1.fieldByName("parentid").asString();
+            dept = DM->File_Table1.fieldByName("隶属部门").asString();
+            return nullptr;
+        };
+        IsNewRecord = 0;
+        form->ToolButton1->trigger(); // no node selected: nothing
+        QCOMPARE(opened, 0);
+        QCOMPARE(DM->File_Table1.state(), db::DatasetState::Browse);
+
+        QVERIFY(node("000_001_001"));
+        form->dbtree->setCurrentItem(node("000_001_001"));
+        form->pminfo->trigger();
+        QCOMPARE(opened, 1);
+        QCOMPARE(owner, form.get());
+        QCOMPARE(IsNewRecord, 1);
+        QCOMPARE(state, db::DatasetState::Insert);
+        QCOMPARE(nodeid, QString("000_001_001"));
+        QCOMPARE(parentid, QString("000_001"));
+        QCOMPARE(dept, QString("一组"));
+    }
+
+    void editOpensTheListedEmployee_data() {
+        QTest::addColumn<QString>("employee");
+        QTest::addColumn<int>("view"); // -1: the view is left alone
+        QTest::newRow("departed") << "E2" << 1;
+        QTest::newRow("probation") << "E3" << 2;
+        QTest::newRow("empty reads as 0") << "E1" << 0;
+        QTest::newRow("out of range") << "E4" << -1;
+    }
+    void editOpensTheListedEmployee() {
+        QFETCH(QString, employee);
+        QFETCH(int, view);
+        database().exec("update FileData set 职位类别 = 7 where 员工编号 = 'E4'");
+        DM->File_Table1.refresh();
+        int opened = 0;
+        QString onTable;
+        int viewSet = -1;
+        db::DatasetState state = db::DatasetState::Inactive;
+        QWidget fakeForm;
+        records::openRecordForm = [&](QWidget*) -> QWidget* {
+            ++opened;
+            onTable = DM->File_Table1.fieldByName("员工编号").asString();
+            state = DM->File_Table1.state();
+            return &fakeForm;
+        };
+        records::setCategoryView = [&](QWidget* f, int v) { viewSet = f == &fakeForm ? v : -2; };
+        form->pmeditClick(); // nothing listed: nothing opens
+        QCOMPARE(opened, 0);
+
+        chooseCategory(1);
+        clickNode("000");
+        QVERIFY(DM->File_Query1.locate("员工编号", employee));
+        IsNewRecord = 1;
+        form->ToolButton7->trigger();
+        QCOMPARE(opened, 1);
+        QCOMPARE(onTable, employee);
+        QCOMPARE(state, db::DatasetState::Edit);
+        QCOMPARE(IsNewRecord, 0);
+        QCOMPARE(viewSet, view);
+    }
+};
+
+QTEST_MAIN(RecordsCentreTest)
+#include "test_recordscentre.moc"
