@@ -1,5 +1,6 @@
 #include "app/datamodules.h"
 #include "app/application.h"
+#include "platform/report/datasetprovider.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/defaultlists.h"
 #include "platform/ui/dialogs.h"
@@ -138,6 +139,12 @@ TDM::TDM(QObject* parent)
     Transfer_DataSource2.setDataset(&Transfer_Table1);
     changes_DataSource1.setDataset(&changes_Query1);
     changes_DataSource2.setDataset(&changes_Table1);
+    report::ReportDatasets::registerDataset(QStringLiteral("frDBDataSet1"),
+                                            std::make_shared<report::DatasetProvider>(&File_DataSource2));
+    report::ReportDatasets::registerDataset(QStringLiteral("frAddBook"),
+                                            std::make_shared<report::DatasetProvider>(&AddBook_DataSource1));
+    report::ReportDatasets::registerDataset(QStringLiteral("frinfo"),
+                                            std::make_shared<report::DatasetProvider>(&info_DataSource1));
     create([this] { DataModuleCreate(); });
 }
 
@@ -166,6 +173,8 @@ TDM1::TDM1(QObject* parent)
     Tmp_mmDataSource1.setDataset(&Tmp_mmQuery1);
     Tmp_mmDataSource2.setDataset(&Tmp_mmTable1);
     Tmp_allDataSource2.setDataset(&Tmp_allTable1);
+    report::ReportDatasets::registerDataset(QStringLiteral("frCount"),
+                                            std::make_shared<report::DatasetProvider>(&Count_DataSource2));
     create([this] { DataModuleCreate(); });
 }
 

@@ -2,6 +2,7 @@
 // The data modules: they own every table, query and data source for the whole run.
 // All of them share one connection to the database file in the data directory.
 #include "platform/db/dataset.h"
+#include "platform/report/report.h"
 
 #include <QObject>
 
@@ -46,6 +47,10 @@ public:
         Training_DataSource1, Training_DataSource2, Prize_DataSource1, Prize_DataSource2, Test_DataSource1,
         Test_DataSource2, Transfer_DataSource1, Transfer_DataSource2, changes_DataSource1, changes_DataSource2;
 
+    // Reports; their datasets frDBDataSet1 (File_DataSource2), frAddBook (AddBook_DataSource1) and
+    // frinfo (info_DataSource1) are registered by name with the report engine.
+    report::Report frReport1, frReport2;
+
 private:
     void DataModuleCreate();
 };
@@ -58,6 +63,7 @@ public:
     db::Query Count_Query1, Tmp_ggQuery1, Tmp_mmQuery1, Tmp_allQuery1;
     db::DataSource Count_DataSource1, Count_DataSource2, Tmp_ggDataSource1, Tmp_ggDataSource2,
         Tmp_mmDataSource1, Tmp_mmDataSource2, Tmp_allDataSource2;
+    report::Report frReport3; // dataset frCount: Count_DataSource2
 
 private:
     void DataModuleCreate();

@@ -7,6 +7,7 @@
 #include "app/datamodules.h"
 #include "app/loginform.h"
 #include "app/mainform.h"
+#include "exchange/reportprint.h"
 #include "records/dataform.h"
 #include "app/setpasswd.h"
 #include "records/nodedialog.h"
@@ -56,6 +57,7 @@ int run(QApplication& application) {
     }
     // Hidden until their commands show them; the password dialog takes the account just logged in.
     About_Form = new TAbout_Form(Form1);
+    exchange::previewForm();
     setpasswd_form = new Tsetpasswd_form(Form1);
     // Without a window manager nothing maximises the frame: give it the whole screen first.
     if (QScreen* screen = QGuiApplication::primaryScreen()) Form1->setGeometry(screen->availableGeometry());
