@@ -1,0 +1,91 @@
+#include "app/childforms.h"
+#include "app/mainform.h"
+
+#include <QtTest>
+
+class FormA : public MdiChildForm {
+    Q_OBJECT
+public:
+    explicit FormA(QWidget* owner) : MdiChildForm(owner) { resize(300, 200); }
+};
+class FormB : public FormA {
+    Q_OBJECT
+public:
+    using FormA::FormA;
+};
+FormA* formA = nullptr;
+FormB* formB = nullptr;
+
+class ChildFormsTest : public QObject {
+    Q_OBJECT
+    TForm1* frame = nullptr;
+
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase() {
+        frame = new TForm1;
+        frame->resize(1024, 768);
+        frame->show();
+    }
+
+    void oneWindowPerExactClass() {
+        FormA* first = ShowChildForm(formA, frame);
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(ShowChildForm(formA, frame), first);
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
+        // a derived class is a class of its own
+        FormB* b = ShowChildForm(formB, frame);
+        QVERIFY(static_cast<QWidget*>(b) != static_cast<QWidget*>(first));
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(ShowChildForm(formA, frame), first);
+    }
+
+    void minimisedComesBackRestored() {
+        FormA* a = ShowChildForm(formA, frame);
+        QMdiSubWindow* sub = frame->mdiArea()->subWindowList().first();
+        for (QMdiSubWindow* s : frame->mdiArea()->subWindowList())
+            if (s->widget() == a) sub = s;
+        sub->showMinimized();
+        QVERIFY(sub->isMinimized());
+        QCOMPARE(ShowChildForm(formA, frame), a);
+        QVERIFY(!sub->isMinimized());
+    }
+
+    void closedWindowIsMadeAfresh() {
+        QPointer<FormA> a = ShowChildForm(formA, frame);
+        a->parentWidget()->close();
+        settle();
+        QVERIFY(a.isNull());
+        FormA* fresh = ShowChildForm(formA, frame);
+        QVERIFY(fresh != nullptr);
+        QCOMPARE(formA, fresh);
+    }
+
+    void destroyedWithItsOwner() {
+        auto* owner = new QWidget;
+        QPointer<FormB> b = ShowChildForm(formB, frame); // already open, owned by the frame
+        b->parentWidget()->close();
+        settle();
+        QPointer<FormB> owned = ShowChildForm(formB, owner);
+        QVERIFY(!owned.isNull());
+        delete owner;
+        settle();
+        QVERIFY(owned.isNull());
+    }
+
+    void placedInsideTheFrame() {
+        FormA* a = ShowChildForm(formA, frame);
+        PlaceChildForm(a);
+        const QPoint p = a->parentWidget()->pos();
+        QVERIFY(p.x() >= 0 && p.y() >= 0);
+        QCOMPARE(p.x(), (frame->width() - a->parentWidget()->width()) / 2);
+    }
+};
+
+QTEST_MAIN(ChildFormsTest)
+#include "test_childforms.moc"
