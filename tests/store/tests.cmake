@@ -1,0 +1,1 @@
+hr_test(test_basicdata GUI ${TEST_DIR}/test_basicdata.cpp)
