@@ -7,6 +7,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "records/idnumber.h"
+#include "records/subrecordpage.h"
 #include "store/lookuplists.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -311,6 +313,7 @@ QWidget* TData_Frm::buildBasicTab() {
     DBEGL = named(new dbui::DBEdit(tab), "DBEGL");
     CheckBox1 = named(new QCheckBox(QStringLiteral("计算工龄"), tab), "CheckBox1");
     CheckBox1->setChecked(true);
+    DBEGL->setMinimumWidth(44);
     ComboBox2 = named(new QComboBox(tab), "ComboBox2");
     ComboBox2->addItems({QStringLiteral("在职类别"), QStringLiteral("离职类别"), QStringLiteral("试用类别")});
     ComboBox2->setCurrentIndex(-1);
@@ -377,6 +380,7 @@ QWidget* TData_Frm::buildExtraTab() {
     DBEDHGL = edit("DBEDHGL");
     CheckBox2 = named(new QCheckBox(QStringLiteral("自动计算单位工龄"), tab), "CheckBox2");
     CheckBox2->setChecked(true);
+    DBEDHGL->setMinimumWidth(44);
     DBLZRQ = named(new dbui::DBDateEdit(tab), "DBLZRQ");
     DBHTQDRQ = named(new dbui::DBDateEdit(tab), "DBHTQDRQ");
     DBHTZZRQ = named(new dbui::DBDateEdit(tab), "DBHTZZRQ");
@@ -455,6 +459,14 @@ void TData_Frm::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
     if (shownOnce_) return;
     shownOnce_ = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // Fixed size: system menu and minimise only.
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        sub->adjustSize();
+        sub->setFixedSize(sub->size());
+        PlaceChildForm(this);
+    }
     app::guarded([this] { FormShow(); });
 }
 
@@ -680,13 +692,20 @@ void TData_Frm::SavBtnClick() {
         }
     }
     t.post();
-    close();
+    closeForm();
 }
 
 void TData_Frm::CalBtnClick() {
     db::Table& t = fileTable();
     if (t.isActive()) t.cancel();
-    close();
+    closeForm();
+}
+
+// Inside the frame the sub-window closes, taking the form with it; closing only the form would leave
+// an empty frame behind.
+void TData_Frm::closeForm() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+    else close();
 }
 
 // ---- following File_Table1
@@ -747,6 +766,7 @@ void registerRecordForm() {
     setCategoryView = [](QWidget* form, int view) {
         if (auto* f = qobject_cast<TData_Frm*>(form)) f->SetCategoryView(view);
     };
+    registerSubRecordPages();
 }
 
 } // namespace records

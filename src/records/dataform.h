@@ -56,6 +56,7 @@ public:
     void SetCategoryView(int n);
     // The view currently shown (-1: the design arrangement, nothing picked).
     int categoryView() const { return view_; }
+    QSize sizeHint() const override { return QSize(832, 486); }
 
     // Left column
     QComboBox* ComboBox1;
@@ -143,6 +144,7 @@ private:
     QString recordKey() const;
     void recordMoved();
     void reloadForRecord();
+    void closeForm();
 
     int view_ = -1;
     bool shownOnce_ = false;
