@@ -6,6 +6,8 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "records/changes.h"
+#include "records/dataform.h"
+#include "records/recordshooks.h"
 #include "records/subrecordform.h"
 #include "records/subrecordpage.h"
 #include "records/transfer.h"
@@ -13,6 +15,7 @@
 #include "records/treeview.h"
 
 #include <QMdiArea>
+#include <QTabWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
@@ -595,6 +598,45 @@ private slots:
         settle();
         QCOMPARE(scalarText(QStringLiteral("select \"%1\" from %2").arg(field, tableOf(kind))),
                  QStringLiteral("2018-08-28"));
+    }
+
+    // ---- the record form
+
+    // The form's seven sub-record tabs hold the pages, loaded with the rows of the number in DBBH.
+    void recordFormTabs() {
+        records::registerRecordForm();
+        for (SubKind k : records::allSubKinds()) {
+            addRow(k, QStringLiteral("E001"));
+            addRow(k, QStringLiteral("E002"));
+        }
+        DM->File_Table1.edit();
+        QPointer<QWidget> form = records::openRecordForm(owner);
+        QVERIFY(form);
+        auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 9);
+        for (int i = 0; i < records::kSubKindCount; ++i) {
+            const SubKind k = records::allSubKinds()[i];
+            QCOMPARE(tabs->tabText(i + 2), records::subKindInfo(k).tab);
+            auto* grid = tabs->widget(i + 2)->findChild<dbui::DBGrid*>(records::subKindInfo(k).grid);
+            QVERIFY2(grid, qPrintable(records::subKindInfo(k).grid));
+            QCOMPARE(grid->model()->rowCount(), 1);
+            QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("E001"));
+        }
+        // New on a tab of the form opens its window owned by the form.
+        tabs->setCurrentIndex(7);
+        auto* btn = tabs->widget(7)->findChild<QPushButton*>(QStringLiteral("TransferBtnNew"));
+        QVERIFY(btn);
+        QTest::mouseClick(btn, Qt::LeftButton);
+        QVERIFY(openForm(SubKind::Transfer));
+        QCOMPARE(qobject_cast<TTransfer_Form*>(openForm(SubKind::Transfer))->owner(), form.data());
+        QTest::mouseClick(openForm(SubKind::Transfer)->BitBtn2, Qt::LeftButton);
+        settle();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) sub->close();
+        else form->close();
+        settle();
+        records::openSubRecords = nullptr;
+        records::buildSubRecordTabs = nullptr;
     }
 
     // ---- Enter key
