@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -293,6 +294,17 @@ void TDatainputs_Form::FormCreate() {
 
 void TDatainputs_Form::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
+    if (!framed_) {
+        framed_ = true;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            // Fixed single border: system menu and minimise only.
+            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+            sub->adjustSize();
+            sub->setFixedSize(sub->size());
+            PlaceChildForm(this);
+        }
+    }
     if (!e->spontaneous()) FormShow();
 }
 

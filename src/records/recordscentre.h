@@ -86,6 +86,7 @@ private:
     QString sortedStatement_;
     bool sortedAscending_ = false;
     QStringList columnTitles_;
+    bool framed_ = false;
 };
 
 extern TDatainputs_Form* Datainputs_Form;
