@@ -599,9 +599,13 @@ private slots:
         table().refresh();
         QVERIFY(openExisting("E001"));
         type(form->Edt_ID, typed);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->DBXM->setFocus();
         Dialogs::ScopedRecorder rec;
         QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
         QCOMPARE(rec->shown.size(), 1);
+        if (kind == "message") QVERIFY(form->Edt_ID->hasFocus());
         QCOMPARE(rec->shown[0].kind, kind);
         if (!message.isEmpty()) {
             QCOMPARE(rec->shown[0].text, message);
