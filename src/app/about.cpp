@@ -10,8 +10,8 @@ TAbout_Form* About_Form = nullptr;
 TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("About_Form"));
     setWindowTitle(QStringLiteral("关于"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     ProgramIcon = new QLabel(this);

@@ -6,7 +6,7 @@
 // The about box: program icon, name, version, build and edition.
 class TAbout_Form : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TAbout_Form(QWidget* parent = nullptr);
 
     QLabel* ProgramIcon;
@@ -16,10 +16,10 @@ public:
     QLabel* Edition;
     QPushButton* OKButton;
 
-public slots:
+  public slots:
     void FormShow();
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
 };
 

@@ -103,7 +103,9 @@ bool Tadduser_Form::eventFilter(QObject* watched, QEvent* event) {
     return MdiChildForm::eventFilter(watched, event);
 }
 
-void Tadduser_Form::BitBtn1Click() { app::guarded([this] { addAccount(); }); }
+void Tadduser_Form::BitBtn1Click() {
+    app::guarded([this] { addAccount(); });
+}
 
 void Tadduser_Form::addAccount() {
     const auto info = [this](const QString& text) {

@@ -9,7 +9,7 @@
 // Adds an account; the password is stored only as a hash.
 class Tadduser_Form : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     explicit Tadduser_Form(QWidget* owner = nullptr);
 
     QLineEdit* AddName_Ed;
@@ -19,14 +19,14 @@ public:
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 
-public slots:
+  public slots:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void addAccount();
 };
 

@@ -11,18 +11,22 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-static void initGuideResource() { Q_INIT_RESOURCE(resources); }
+static void initGuideResource() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace companions {
 
 namespace {
 
 class DesktopLauncher : public Launcher {
-public:
+  public:
     bool startProgram(const QString& path, const QStringList& arguments) override {
         return QProcess::startDetached(path, arguments, QFileInfo(path).absolutePath());
     }
-    bool openFile(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    bool openFile(const QString& path) override {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
     void quitApplication() override { QCoreApplication::quit(); }
 };
 
@@ -39,7 +43,9 @@ std::unique_ptr<Launcher> setLauncher(std::unique_ptr<Launcher> l) {
     return previous;
 }
 
-Launcher& launcher() { return *current(); }
+Launcher& launcher() {
+    return *current();
+}
 
 QString findProgram(const QString& name) {
     const QString dir = text::appDir();
@@ -87,12 +93,15 @@ bool openHelp(QWidget* parent) {
     const QString path = helpFile();
     if (!path.isEmpty() && launcher().openFile(path)) return true;
     Dialogs::message(parent, QStringLiteral("错误"),
-                     path.isEmpty() ? QStringLiteral("找不到帮助文件“Help.chm”。")
-                                    : QStringLiteral("无法打开帮助文件“%1”。").arg(QDir::toNativeSeparators(path)),
+                     path.isEmpty()
+                         ? QStringLiteral("找不到帮助文件“Help.chm”。")
+                         : QStringLiteral("无法打开帮助文件“%1”。").arg(QDir::toNativeSeparators(path)),
                      Dialogs::Icon::Error);
     return false;
 }
 
-bool restartProgram() { return launcher().startProgram(QCoreApplication::applicationFilePath(), {}); }
+bool restartProgram() {
+    return launcher().startProgram(QCoreApplication::applicationFilePath(), {});
+}
 
 } // namespace companions

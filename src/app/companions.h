@@ -12,7 +12,7 @@ namespace companions {
 
 // How programs are started and files opened; tests replace it to see what would have happened.
 class Launcher {
-public:
+  public:
     virtual ~Launcher() = default;
     virtual bool startProgram(const QString& path, const QStringList& arguments) = 0;
     virtual bool openFile(const QString& path) = 0;

@@ -63,9 +63,11 @@ TDaily_Form::TDaily_Form(QWidget* owner) : MdiChildForm(owner) {
 QStringList TDaily_Form::readLog(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw text::FileError(QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw text::FileError(
+            QStringLiteral("无法打开文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     QStringList lines;
-    for (const QByteArray& line : loginlog::splitLines(file.readAll())) lines << text::fromGbk(line);
+    for (const QByteArray& line : loginlog::splitLines(file.readAll()))
+        lines << text::fromGbk(line);
     return lines;
 }
 
@@ -83,11 +85,13 @@ void TDaily_Form::BitBtn2Click() {
         const QString path = text::loginLogPath();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw text::FileError(
-                QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+            throw text::FileError(QStringLiteral("无法写入文件“%1”：%2")
+                                      .arg(QDir::toNativeSeparators(path), file.errorString()));
         file.close();
         ListBox1->clear();
     });
 }
 
-void TDaily_Form::BitBtn1Click() { close(); }
+void TDaily_Form::BitBtn1Click() {
+    close();
+}

@@ -9,7 +9,7 @@
 // Shows "login.log" line by line and can empty it.
 class TDaily_Form : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     explicit TDaily_Form(QWidget* owner = nullptr);
 
     QLabel* Image1;
@@ -21,7 +21,7 @@ public:
     // The lines of the log file, decoded from GBK; throws text::FileError when it cannot be read.
     static QStringList readLog(const QString& path);
 
-public slots:
+  public slots:
     void FormShow();
     void BitBtn1Click();
     void BitBtn2Click();

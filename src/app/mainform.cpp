@@ -29,7 +29,9 @@
 TForm1* Form1 = nullptr;
 
 // The pictures and the guide are compiled into the GUI library, a static one: register them by hand.
-static void initShellResources() { Q_INIT_RESOURCE(resources); }
+static void initShellResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     initShellResources();
@@ -77,7 +79,8 @@ void TForm1::FormCreate() {
 
 // ---- commands
 
-QAction* TForm1::makeAction(const QString& name, const QString& caption, const QString& hint, const QString& icon) {
+QAction* TForm1::makeAction(const QString& name, const QString& caption, const QString& hint,
+                            const QString& icon) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     a->setStatusTip(hint);
@@ -179,15 +182,16 @@ void TForm1::createMenus() {
     extra->addActions({Action14, Action29});
 
     QMenu* windows = bar->addMenu(QStringLiteral("&W.窗口"));
-    windows->addActions({WindowClose2, WindowCascade2, WindowTileHorizontal2, WindowTileVertical2, WindowMinimizeAll2,
-                         WindowArrange2});
+    windows->addActions({WindowClose2, WindowCascade2, WindowTileHorizontal2, WindowTileVertical2,
+                         WindowMinimizeAll2, WindowArrange2});
 
     QMenu* help = bar->addMenu(QStringLiteral("&H.帮助"));
     help->addActions({Action15, Action28});
     help->addSeparator();
     help->addAction(Action17);
 
-    for (QMenu* m : bar->findChildren<QMenu*>()) m->setToolTipsVisible(false);
+    for (QMenu* m : bar->findChildren<QMenu*>())
+        m->setToolTipsVisible(false);
 }
 
 void TForm1::createToolBar() {
@@ -217,13 +221,9 @@ void TForm1::createStatusBar() {
         int width;
         const char* text;
     };
-    static const Panel layout[] = {{350, "欢迎使用〖人事管理系统〗"},
-                                   {80, "系统日期"},
-                                   {100, ""},
-                                   {80, "系统时间"},
-                                   {100, ""},
-                                   {150, "操作员：【未知】"},
-                                   {100, "用户类型：【未知】"}};
+    static const Panel layout[] = {
+        {350, "欢迎使用〖人事管理系统〗"}, {80, "系统日期"},           {100, ""}, {80, "系统时间"}, {100, ""},
+        {150, "操作员：【未知】"},         {100, "用户类型：【未知】"}};
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
@@ -254,8 +254,8 @@ void TForm1::pending(QAction* action) {
 void TForm1::connectCommands() {
     // Windows that other parts of the program will bring; each line becomes a setCommand with
     // ShowChildForm(<reference>, this) once its window exists.
-    for (QAction* a : {Action1, Action2, Action5, Action6, Action37, Action26, Action7, Action18, Action19, Action20,
-                       Action21, Action22, Action23, Action24, Action25, Action14})
+    for (QAction* a : {Action1, Action2, Action5, Action6, Action37, Action26, Action7, Action18, Action19,
+                       Action20, Action21, Action22, Action23, Action24, Action25, Action14})
         pending(a);
 
     setCommand(Action3, [this] { Action3Execute(); });
@@ -293,7 +293,9 @@ void TForm1::setStatusPanel(int index, const QString& text) {
     if (index >= 0 && index < panels_.size()) panels_[index]->setText(text);
 }
 
-void TForm1::ShowHint(const QString& hint) { setStatusPanel(0, hint.isEmpty() ? welcomeText() : hint); }
+void TForm1::ShowHint(const QString& hint) {
+    setStatusPanel(0, hint.isEmpty() ? welcomeText() : hint);
+}
 
 void TForm1::Timer1Timer() {
     const QDateTime now = QDateTime::currentDateTime();
@@ -338,7 +340,9 @@ void TForm1::closeEvent(QCloseEvent* e) {
     e->ignore();
 }
 
-void TForm1::Action4Execute() { close(); }
+void TForm1::Action4Execute() {
+    close();
+}
 
 void TForm1::leaveProgram() {
     leaving_ = true;
@@ -356,7 +360,8 @@ void TForm1::closeTablesForRestart() {
 void TForm1::Action3Execute() {
     // The new process is started first: if it cannot start, this one goes on instead of leaving nothing.
     if (!companions::restartProgram()) {
-        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("无法重新启动本程序。"), Dialogs::Icon::Error);
+        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("无法重新启动本程序。"),
+                         Dialogs::Icon::Error);
         return;
     }
     closeTablesForRestart();
@@ -373,15 +378,23 @@ void TForm1::Action28Execute() {
     if (companions::startCompanion(this, QStringLiteral("Up.exe"))) leaveProgram();
 }
 
-void TForm1::Action29Execute() { companions::startCompanion(this, QStringLiteral("webbrows.exe")); }
+void TForm1::Action29Execute() {
+    companions::startCompanion(this, QStringLiteral("webbrows.exe"));
+}
 
-void TForm1::Action15Execute() { companions::openHelp(this); }
+void TForm1::Action15Execute() {
+    companions::openHelp(this);
+}
 
 // ---- windows
 
-void TForm1::Action8Execute() { ShowChildForm(DefinitionForm, this); }
+void TForm1::Action8Execute() {
+    ShowChildForm(DefinitionForm, this);
+}
 
-void TForm1::Action9Execute() { ShowChildForm(UnitInfoForm, this); }
+void TForm1::Action9Execute() {
+    ShowChildForm(UnitInfoForm, this);
+}
 
 void TForm1::Action10Execute() {
     if (!accounts::requireAdministrator(this)) return;
@@ -393,7 +406,9 @@ void TForm1::Action11Execute() {
     setpasswd_form->exec();
 }
 
-void TForm1::Action12Execute() { ShowChildForm(Daily_Form, this); }
+void TForm1::Action12Execute() {
+    ShowChildForm(Daily_Form, this);
+}
 
 void TForm1::Action17Execute() {
     if (!About_Form) About_Form = new TAbout_Form(this);
@@ -414,8 +429,12 @@ void TForm1::StatusActnExecute() {
     StatusActn->setChecked(show);
 }
 
-void TForm1::StdStyleActnExecute() { setMenuStyle(MenuStyle::Standard); }
-void TForm1::XPStyleActnExecute() { setMenuStyle(MenuStyle::Xp); }
+void TForm1::StdStyleActnExecute() {
+    setMenuStyle(MenuStyle::Standard);
+}
+void TForm1::XPStyleActnExecute() {
+    setMenuStyle(MenuStyle::Xp);
+}
 
 void TForm1::setMenuStyle(MenuStyle style) {
     // Two of Qt's own styles stand for the two looks: "Windows" is the plain one, "Fusion" the modern one.
@@ -434,7 +453,8 @@ void TForm1::setMenuStyle(MenuStyle style) {
     QList<QWidget*> widgets{ActionMainMenuBar1, ActionToolBar1};
     widgets += ActionMainMenuBar1->findChildren<QWidget*>();
     widgets += ActionToolBar1->findChildren<QWidget*>();
-    for (QWidget* w : widgets) w->setStyle(s);
+    for (QWidget* w : widgets)
+        w->setStyle(s);
 }
 
 // ---- MDI window commands
@@ -442,14 +462,15 @@ void TForm1::setMenuStyle(MenuStyle style) {
 QList<QWidget*> TForm1::childWindows() const {
     QList<QWidget*> list;
     for (QMdiSubWindow* sub : MdiArea->subWindowList())
-        if (!childforms::isClosing(sub) && !(sub->widget() && childforms::isClosing(sub->widget()))) list << sub;
+        if (!childforms::isClosing(sub) && !(sub->widget() && childforms::isClosing(sub->widget())))
+            list << sub;
     return list;
 }
 
 void TForm1::updateWindowCommands() {
     const bool any = !childWindows().isEmpty();
-    for (QAction* a : {WindowClose2, WindowCascade2, WindowTileHorizontal2, WindowTileVertical2, WindowMinimizeAll2,
-                       WindowArrange2})
+    for (QAction* a : {WindowClose2, WindowCascade2, WindowTileHorizontal2, WindowTileVertical2,
+                       WindowMinimizeAll2, WindowArrange2})
         a->setEnabled(any);
 }
 
@@ -482,7 +503,8 @@ void TForm1::WindowTileVertical() {
 }
 
 void TForm1::WindowMinimizeAll() {
-    for (QWidget* w : childWindows()) w->showMinimized();
+    for (QWidget* w : childWindows())
+        w->showMinimized();
     WindowArrange();
 }
 

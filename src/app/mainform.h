@@ -19,7 +19,7 @@ class QStyle;
 // yet is listed there as pending and stays disabled.
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
 
     QMdiArea* mdiArea() const { return MdiArea; }
@@ -59,7 +59,7 @@ public:
     // Help
     QAction *Action15, *Action28, *Action17;
 
-public slots:
+  public slots:
     void ShowHint(const QString& hint);
     void Timer1Timer();
 
@@ -87,12 +87,12 @@ public slots:
     // Enables the window commands exactly while a child window is open.
     void updateWindowCommands();
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     void FormCreate();
     void createActions();
     void createMenus();

@@ -16,8 +16,8 @@ Tsetpasswd_form* setpasswd_form = nullptr;
 Tsetpasswd_form::Tsetpasswd_form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("setpasswd_form"));
     setWindowTitle(QStringLiteral("更换密码"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     auto edit = [this](const char* name, const QString& hint, bool password) {
@@ -87,7 +87,9 @@ void Tsetpasswd_form::FormCreate() {
     });
 }
 
-void Tsetpasswd_form::BitBtn1Click() { app::guarded([this] { changePassword(); }); }
+void Tsetpasswd_form::BitBtn1Click() {
+    app::guarded([this] { changePassword(); });
+}
 
 // Only the logged-in account can be changed, and only with its own old password: the name and type
 // boxes must name that account, whatever another account's password would say.
@@ -105,7 +107,8 @@ void Tsetpasswd_form::changePassword() {
             return;
         }
         info(QStringLiteral("输入有误，请重新输入！"));
-        for (QLineEdit* e : {EdName, CBType, oldpassword, Edpsswrod1, Edpsswrod2}) e->clear();
+        for (QLineEdit* e : {EdName, CBType, oldpassword, Edpsswrod1, Edpsswrod2})
+            e->clear();
         return;
     }
     if (Edpsswrod1->text() != Edpsswrod2->text()) {
@@ -122,7 +125,10 @@ void Tsetpasswd_form::changePassword() {
     q.setParam(QStringLiteral("account"), account);
     q.execSQL();
     info(QStringLiteral("密码修改成功！"));
-    for (QLineEdit* e : {oldpassword, Edpsswrod1, Edpsswrod2}) e->clear();
+    for (QLineEdit* e : {oldpassword, Edpsswrod1, Edpsswrod2})
+        e->clear();
 }
 
-void Tsetpasswd_form::BitBtn2Click() { reject(); }
+void Tsetpasswd_form::BitBtn2Click() {
+    reject();
+}

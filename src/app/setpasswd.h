@@ -6,7 +6,7 @@
 // Changes the logged-in user's own password after proving the old one.
 class Tsetpasswd_form : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tsetpasswd_form(QWidget* parent = nullptr);
 
     QLineEdit* EdName;
@@ -17,13 +17,13 @@ public:
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 
-public slots:
+  public slots:
     // Fills name and type from the logged-in account.
     void FormCreate();
     void BitBtn1Click();
     void BitBtn2Click();
 
-private:
+  private:
     void changePassword();
 };
 

@@ -19,11 +19,17 @@ namespace {
 const QString kName = QStringLiteral("用户名");
 const QString kType = QStringLiteral("用户类型");
 
-[[noreturn]] void refuse(const QString& message) { throw Refusal(message); }
+[[noreturn]] void refuse(const QString& message) {
+    throw Refusal(message);
+}
 } // namespace
 
-QString administratorType() { return QStringLiteral("系统管理员"); }
-QString ordinaryType() { return QStringLiteral("普通用户"); }
+QString administratorType() {
+    return QStringLiteral("系统管理员");
+}
+QString ordinaryType() {
+    return QStringLiteral("普通用户");
+}
 
 QString currentUserType() {
     return app::database()
@@ -32,7 +38,9 @@ QString currentUserType() {
         .toString();
 }
 
-bool currentUserIsAdministrator() { return !CurrentUserName.isEmpty() && currentUserType() == administratorType(); }
+bool currentUserIsAdministrator() {
+    return !CurrentUserName.isEmpty() && currentUserType() == administratorType();
+}
 
 bool requireAdministrator(QWidget* parent) {
     if (currentUserIsAdministrator()) return true;
@@ -67,14 +75,16 @@ bool nameTaken(const QString& name, qint64 exceptRowId) {
 bool wouldLoseLastAdministrator(qint64 rowId, const QString& newType, bool deleting) {
     db::Database& dbase = app::database();
     const QString admin = administratorType();
-    const bool wasAdmin = dbase.scalar(QStringLiteral("select 用户类型 from login where rowid=:id"),
-                                       {{QStringLiteral("id"), rowId}})
+    const bool wasAdmin = dbase
+                              .scalar(QStringLiteral("select 用户类型 from login where rowid=:id"),
+                                      {{QStringLiteral("id"), rowId}})
                               .toString() == admin;
     if (!wasAdmin || (!deleting && newType == admin)) return false;
-    const qint64 others = dbase
-                              .scalar(QStringLiteral("select count(*) from login where 用户类型=:t and rowid<>:id"),
-                                      {{QStringLiteral("t"), admin}, {QStringLiteral("id"), rowId}})
-                              .toLongLong();
+    const qint64 others =
+        dbase
+            .scalar(QStringLiteral("select count(*) from login where 用户类型=:t and rowid<>:id"),
+                    {{QStringLiteral("t"), admin}, {QStringLiteral("id"), rowId}})
+            .toLongLong();
     return others == 0;
 }
 
@@ -135,7 +145,8 @@ TUsermanage_Form::TUsermanage_Form(QWidget* owner) : MdiChildForm(owner) {
     fields->addWidget(DBComboBox1, 1, 1);
     auto* buttons = new QGridLayout;
     const QList<QPushButton*> order{BitBtn2, BitBtn3, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn1, BitBtn4};
-    for (int i = 0; i < order.size(); ++i) buttons->addWidget(order[i], i / 2, i % 2);
+    for (int i = 0; i < order.size(); ++i)
+        buttons->addWidget(order[i], i / 2, i % 2);
     auto* right = new QVBoxLayout;
     right->addLayout(fields);
     right->addSpacing(8);
@@ -155,8 +166,8 @@ TUsermanage_Form::TUsermanage_Form(QWidget* owner) : MdiChildForm(owner) {
     connect(BitBtn7, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn7Click);
     connect(BitBtn8, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn8Click);
     db::DataSource* src = &DM->Users_DataSource2;
-    for (auto sig : {&db::DataSource::stateChanged, &db::DataSource::recordChanged, &db::DataSource::rowsChanged,
-                     &db::DataSource::layoutChanged})
+    for (auto sig : {&db::DataSource::stateChanged, &db::DataSource::recordChanged,
+                     &db::DataSource::rowsChanged, &db::DataSource::layoutChanged})
         connect(src, sig, this, &TUsermanage_Form::updateButtons);
     installRules();
     updateButtons();
@@ -220,10 +231,18 @@ void TUsermanage_Form::BitBtn1Click() {
     });
 }
 
-void TUsermanage_Form::BitBtn2Click() { app::guarded([] { DM->Users_Table.prior(); }); }
-void TUsermanage_Form::BitBtn3Click() { app::guarded([] { DM->Users_Table.next(); }); }
-void TUsermanage_Form::BitBtn4Click() { close(); }
-void TUsermanage_Form::BitBtn5Click() { app::guarded([] { DM->Users_Table.edit(); }); }
+void TUsermanage_Form::BitBtn2Click() {
+    app::guarded([] { DM->Users_Table.prior(); });
+}
+void TUsermanage_Form::BitBtn3Click() {
+    app::guarded([] { DM->Users_Table.next(); });
+}
+void TUsermanage_Form::BitBtn4Click() {
+    close();
+}
+void TUsermanage_Form::BitBtn5Click() {
+    app::guarded([] { DM->Users_Table.edit(); });
+}
 
 void TUsermanage_Form::BitBtn6Click() {
     db::Table& users = DM->Users_Table;
@@ -232,7 +251,8 @@ void TUsermanage_Form::BitBtn6Click() {
         users.post();
     } catch (const accounts::Refusal&) {
         // A refused change is not kept half-done: the row shows what is stored again.
-        Dialogs::message(this, QStringLiteral("提示"), app::currentExceptionMessage(), Dialogs::Icon::Information);
+        Dialogs::message(this, QStringLiteral("提示"), app::currentExceptionMessage(),
+                         Dialogs::Icon::Information);
         users.cancel();
     }
     updateButtons();
@@ -244,9 +264,12 @@ void TUsermanage_Form::BitBtn7Click() {
     try {
         users.remove();
     } catch (const accounts::Refusal&) {
-        Dialogs::message(this, QStringLiteral("提示"), app::currentExceptionMessage(), Dialogs::Icon::Information);
+        Dialogs::message(this, QStringLiteral("提示"), app::currentExceptionMessage(),
+                         Dialogs::Icon::Information);
     }
     updateButtons();
 }
 
-void TUsermanage_Form::BitBtn8Click() { app::guarded([] { DM->Users_Table.refresh(); }); }
+void TUsermanage_Form::BitBtn8Click() {
+    app::guarded([] { DM->Users_Table.refresh(); });
+}

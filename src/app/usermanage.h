@@ -29,7 +29,7 @@ bool wouldLoseLastAdministrator(qint64 rowId, const QString& newType, bool delet
 
 // A change to the accounts that these rules refuse; its message is for the user.
 class Refusal : public std::runtime_error {
-public:
+  public:
     explicit Refusal(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
@@ -38,7 +38,7 @@ public:
 // The user-management window: the accounts with their names and types, never their passwords.
 class TUsermanage_Form : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     explicit TUsermanage_Form(QWidget* owner = nullptr);
     ~TUsermanage_Form() override;
 
@@ -56,7 +56,7 @@ public:
     QPushButton* BitBtn7; // 删除
     QPushButton* BitBtn8; // 更新
 
-public slots:
+  public slots:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
@@ -68,7 +68,7 @@ public slots:
     // The six record buttons are enabled only when their operation is possible.
     void updateButtons();
 
-private:
+  private:
     void installRules();
     QString oldName_;
 };

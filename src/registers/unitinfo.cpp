@@ -65,8 +65,11 @@ bool TUnitInfoForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const QList<QPair<QObject*, QWidget*>> order{
-                {DBEdit1, DBEdit2}, {DBEdit2, DBEdit3}, {DBEdit3, DBEdit4}, {DBEdit4, DBEdit6}, {DBEdit6, DBEdit5}};
+            const QList<QPair<QObject*, QWidget*>> order{{DBEdit1, DBEdit2},
+                                                         {DBEdit2, DBEdit3},
+                                                         {DBEdit3, DBEdit4},
+                                                         {DBEdit4, DBEdit6},
+                                                         {DBEdit6, DBEdit5}};
             for (const auto& step : order)
                 if (step.first == watched) {
                     step.second->setFocus();
@@ -86,8 +89,10 @@ bool TUnitInfoForm::eventFilter(QObject* watched, QEvent* event) {
 void TUnitInfoForm::BitBtn3Click() {
     const bool ok = app::guarded([] {
         db::Table& info = DM->info_Table1;
-        if (info.isEditing() && info.isModified()) info.post();
-        else if (info.isEditing()) info.cancel();
+        if (info.isEditing() && info.isModified())
+            info.post();
+        else if (info.isEditing())
+            info.cancel();
     });
     if (ok) close();
 }

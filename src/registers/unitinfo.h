@@ -7,7 +7,7 @@
 // The company's own details: the one row of the table Info.
 class TUnitInfoForm : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     explicit TUnitInfoForm(QWidget* owner = nullptr);
 
     dbui::DBEdit* DBEdit1; // 单位名称
@@ -18,10 +18,10 @@ public:
     dbui::DBEdit* DBEdit6; // 邮编
     QPushButton* BitBtn3;  // 退出
 
-public slots:
+  public slots:
     void BitBtn3Click();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -90,7 +90,8 @@ void TDefinitionForm::RadioGroup1Click(int index) {
 
 QStringList TDefinitionForm::items() const {
     QStringList list;
-    for (int i = 0; i < ListBox1->count(); ++i) list << ListBox1->item(i)->text();
+    for (int i = 0; i < ListBox1->count(); ++i)
+        list << ListBox1->item(i)->text();
     return list;
 }
 
@@ -101,12 +102,14 @@ void TDefinitionForm::writeItems() {
 
 void TDefinitionForm::BitBtn1Click() {
     if (Edit1->text().isEmpty()) {
-        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请输入要新增的条目!"), Dialogs::Icon::Error);
+        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请输入要新增的条目!"),
+                         Dialogs::Icon::Error);
         return;
     }
     // With no list chosen there is no file to write the item to.
     if (fileName_.isEmpty()) {
-        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请选择条目进行操作!"), Dialogs::Icon::Error);
+        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请选择条目进行操作!"),
+                         Dialogs::Icon::Error);
         return;
     }
     ListBox1->addItem(Edit1->text());
@@ -116,16 +119,20 @@ void TDefinitionForm::BitBtn1Click() {
 
 void TDefinitionForm::BitBtn3Click() {
     if (fileName_.isEmpty()) {
-        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请选择条目进行操作!"), Dialogs::Icon::Error);
+        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请选择条目进行操作!"),
+                         Dialogs::Icon::Error);
         return;
     }
     if (!Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("请选定要删除的条目!"))) return;
     const int row = ListBox1->currentRow();
-    if (row >= 0 && ListBox1->currentItem() && ListBox1->currentItem()->isSelected()) delete ListBox1->takeItem(row);
+    if (row >= 0 && ListBox1->currentItem() && ListBox1->currentItem()->isSelected())
+        delete ListBox1->takeItem(row);
     writeItems();
 }
 
-void TDefinitionForm::BitBtn4Click() { close(); }
+void TDefinitionForm::BitBtn4Click() {
+    close();
+}
 
 bool TDefinitionForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {

@@ -11,7 +11,7 @@
 // Every add and delete rewrites the chosen list file at once.
 class TDefinitionForm : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     explicit TDefinitionForm(QWidget* owner = nullptr);
 
     QGroupBox* RadioGroup1;
@@ -29,16 +29,16 @@ public:
     // Chooses a list as a click on its caption does.
     void setItemIndex(int index);
 
-public slots:
+  public slots:
     void RadioGroup1Click(int index);
     void BitBtn1Click();
     void BitBtn3Click();
     void BitBtn4Click();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QStringList items() const;
     void writeItems();
     QString fileName_;

@@ -39,7 +39,8 @@ struct FakeLauncher : companions::Launcher {
     void quitApplication() override { ++quits; }
 };
 
-// A menu as text: captions, "-" for a separator, submenus as "caption>" followed by their entries in brackets.
+// A menu as text: captions, "-" for a separator, submenus as "caption>" followed by their entries in
+// brackets.
 QStringList describe(QMenu* menu) {
     QStringList out;
     for (QAction* a : menu->actions()) {
@@ -61,7 +62,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // QTest::keyClicks takes ASCII only.
 void typeText(QWidget* w, const QString& text) {
-    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace
@@ -83,7 +85,7 @@ class ShellTest : public QObject {
         QCoreApplication::processEvents();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         passwords::setFastHashingForTests(true);
         QDir(text::dataDir()).removeRecursively();
@@ -116,16 +118,19 @@ private slots:
             tops << a->text();
             menus << describe(a->menu());
         }
-        QCOMPARE(tops, QStringList({"&F.文件", "&D.数据", "&S.查询", "&I.设置", "&M.维护", "&E.附件", "&W.窗口", "&H.帮助"}));
+        QCOMPARE(tops, QStringList({"&F.文件", "&D.数据", "&S.查询", "&I.设置", "&M.维护", "&E.附件",
+                                    "&W.窗口", "&H.帮助"}));
         QCOMPARE(menus[0], QStringList({"&I.数据导入", "&L.数据导出", "-", "&R.重新登录", "-", "&E.退出"}));
         QCOMPARE(menus[1], QStringList({"&H.数据处理", "&S.数据统计", "&R.到期提醒", "-", "&C.证件管理"}));
-        QCOMPARE(menus[2], QStringList({"&W.万能查询", "&H.分类查询>[&1.基本信息|&2.工作简历|&3.社会关系|&4.培训记录|"
-                                                    "&5.奖惩管理|&6.考评记录|&7.部门调动|&8.职务变更]"}));
-        QCOMPARE(menus[3], QStringList({"&B.基本数据", "-", "&U.单位信息", "-", "&M.用户管理", "&P.更换密码", "-",
-                                        "&I.界面>[&1.标准样式|&2.Xp  样式]", "&T.工具栏", "&S.状态栏"}));
+        QCOMPARE(menus[2],
+                 QStringList({"&W.万能查询", "&H.分类查询>[&1.基本信息|&2.工作简历|&3.社会关系|&4.培训记录|"
+                                             "&5.奖惩管理|&6.考评记录|&7.部门调动|&8.职务变更]"}));
+        QCOMPARE(menus[3], QStringList({"&B.基本数据", "-", "&U.单位信息", "-", "&M.用户管理", "&P.更换密码",
+                                        "-", "&I.界面>[&1.标准样式|&2.Xp  样式]", "&T.工具栏", "&S.状态栏"}));
         QCOMPARE(menus[4], QStringList({"&D.查看日志", "&B.数据管理"}));
         QCOMPARE(menus[5], QStringList({"&B.通讯录", "&I.浏览器"}));
-        QCOMPARE(menus[6], QStringList({"&l.关闭", "&C.层叠", "&H.垂直", "&T.平铺", "&M.最小化", "&A.图标排列"}));
+        QCOMPARE(menus[6],
+                 QStringList({"&l.关闭", "&C.层叠", "&H.垂直", "&T.平铺", "&M.最小化", "&A.图标排列"}));
         QCOMPARE(menus[7], QStringList({"&H.帮助主题", "&U.在线升级", "-", "&A.关于"}));
         QCOMPARE(Form1->Action2->statusTip(), QString("将数据库数据导出Excel格式文件"));
         QCOMPARE(Form1->Action13->statusTip(), QString("数据备份、恢复"));
@@ -141,8 +146,8 @@ private slots:
             names << (a->isSeparator() ? "-" : a->objectName());
             if (!a->isSeparator()) QVERIFY2(!a->icon().pixmap(32).isNull(), qPrintable(a->objectName()));
         }
-        QCOMPARE(names, QStringList({"Action5", "Action6", "-", "Action7", "-", "Action8", "-", "Action12", "Action13",
-                                     "-", "Action14", "-", "Action15", "Action17"}));
+        QCOMPARE(names, QStringList({"Action5", "Action6", "-", "Action7", "-", "Action8", "-", "Action12",
+                                     "Action13", "-", "Action14", "-", "Action15", "Action17"}));
         QCOMPARE(Form1->ActionToolBar1->iconSize(), QSize(32, 32));
         QCOMPARE(Form1->ActionToolBar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
     }
@@ -165,10 +170,14 @@ private slots:
     void commandOpensOneWindow_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("className");
-        QTest::newRow("basic data") << "Action8" << "TDefinitionForm";
-        QTest::newRow("unit information") << "Action9" << "TUnitInfoForm";
-        QTest::newRow("user management") << "Action10" << "TUsermanage_Form";
-        QTest::newRow("login log") << "Action12" << "TDaily_Form";
+        QTest::newRow("basic data") << "Action8"
+                                    << "TDefinitionForm";
+        QTest::newRow("unit information") << "Action9"
+                                          << "TUnitInfoForm";
+        QTest::newRow("user management") << "Action10"
+                                         << "TUsermanage_Form";
+        QTest::newRow("login log") << "Action12"
+                                   << "TDaily_Form";
     }
     void commandOpensOneWindow() {
         QFETCH(QString, action);
@@ -196,12 +205,15 @@ private slots:
     }
 
     void windowCommandsFollowChildren() {
-        const QList<QAction*> commands{Form1->WindowClose2, Form1->WindowCascade2, Form1->WindowTileHorizontal2,
-                                       Form1->WindowTileVertical2, Form1->WindowMinimizeAll2, Form1->WindowArrange2};
-        for (QAction* a : commands) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        const QList<QAction*> commands{Form1->WindowClose2,          Form1->WindowCascade2,
+                                       Form1->WindowTileHorizontal2, Form1->WindowTileVertical2,
+                                       Form1->WindowMinimizeAll2,    Form1->WindowArrange2};
+        for (QAction* a : commands)
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         Form1->Action8->trigger();
         QCoreApplication::processEvents();
-        for (QAction* a : commands) QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        for (QAction* a : commands)
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         Form1->Action9->trigger();
         Form1->WindowTileVertical2->trigger();
         const QList<QMdiSubWindow*> subs = Form1->mdiArea()->subWindowList();
@@ -218,7 +230,8 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(Form1->mdiArea()->subWindowList().isEmpty());
-        for (QAction* a : commands) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        for (QAction* a : commands)
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     }
 
     void exitQuestionNoKeepsEverything() {
@@ -265,12 +278,24 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("fileBeside"); // empty: none
         QTest::addColumn<bool>("startsAndEnds");
-        QTest::newRow("backup missing") << "Action13" << "请关闭所有窗口进行备份!" << "" << false;
-        QTest::newRow("backup without .exe") << "Action13" << "请关闭所有窗口进行备份!" << "bak" << true;
-        QTest::newRow("update as Up.exe") << "Action28" << "请关闭所有窗口进行升级!" << "Up.exe" << true;
-        QTest::newRow("update missing") << "Action28" << "请关闭所有窗口进行升级!" << "" << false;
-        QTest::newRow("browser without .exe") << "Action29" << "" << "webbrows" << true;
-        QTest::newRow("browser missing") << "Action29" << "" << "" << false;
+        QTest::newRow("backup missing") << "Action13"
+                                        << "请关闭所有窗口进行备份!"
+                                        << "" << false;
+        QTest::newRow("backup without .exe") << "Action13"
+                                             << "请关闭所有窗口进行备份!"
+                                             << "bak" << true;
+        QTest::newRow("update as Up.exe") << "Action28"
+                                          << "请关闭所有窗口进行升级!"
+                                          << "Up.exe" << true;
+        QTest::newRow("update missing") << "Action28"
+                                        << "请关闭所有窗口进行升级!"
+                                        << "" << false;
+        QTest::newRow("browser without .exe") << "Action29"
+                                              << ""
+                                              << "webbrows" << true;
+        QTest::newRow("browser missing") << "Action29"
+                                         << ""
+                                         << "" << false;
     }
     void companionPrograms() {
         QFETCH(QString, action);
@@ -283,7 +308,8 @@ private slots:
         Form1->findChild<QAction*>(action)->trigger();
         if (!path.isEmpty()) QFile::remove(path);
         QStringList kinds;
-        for (const auto& s : rec->shown) kinds << s.kind + ":" + s.text;
+        for (const auto& s : rec->shown)
+            kinds << s.kind + ":" + s.text;
         if (!question.isEmpty()) QCOMPARE(kinds.value(0), "question:" + question);
         const bool browser = action == "Action29";
         if (startsAndEnds) {
@@ -352,14 +378,17 @@ private slots:
         QStringList lines;
         for (int i = 0; i < 4; ++i) {
             lines << QString("用户名称：user%1            用户类型 ：普通用户").arg(i)
-                  << QString("登录日期 ：2026-01-0%1   登录时间 ：08:00:00   ").arg(i + 1) << "登录成功" << "";
+                  << QString("登录日期 ：2026-01-0%1   登录时间 ：08:00:00   ").arg(i + 1) << "登录成功"
+                  << "";
         }
-        for (const QString& l : lines) bytes += text::toGbk(l) + "\r\n";
+        for (const QString& l : lines)
+            bytes += text::toGbk(l) + "\r\n";
         writeFile(text::loginLogPath(), bytes);
         Form1->Action12->trigger();
         QListWidget* list = Daily_Form->ListBox1;
         QCOMPARE(list->count(), 16);
-        for (int i = 0; i < 16; ++i) QCOMPARE(list->item(i)->text(), lines[i]);
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(list->item(i)->text(), lines[i]);
         QCOMPARE(Daily_Form->ComboBox1->currentText(), QString("主程序日志"));
         QCoreApplication::processEvents();
         QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
@@ -416,8 +445,8 @@ private slots:
         form = UnitInfoForm;
         QCOMPARE(form->DBEdit1->text(), QString("某某有限公司"));
         // Enter walks name, representative, telephone, fax, post code, address.
-        const QList<QWidget*> order{form->DBEdit1, form->DBEdit2, form->DBEdit3, form->DBEdit4, form->DBEdit6,
-                                    form->DBEdit5};
+        const QList<QWidget*> order{form->DBEdit1, form->DBEdit2, form->DBEdit3,
+                                    form->DBEdit4, form->DBEdit6, form->DBEdit5};
         form->DBEdit1->setFocus();
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

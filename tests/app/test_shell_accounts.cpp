@@ -43,7 +43,7 @@ class AccountsTest : public QObject {
         CurrentUserName = "boss";
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         passwords::setFastHashingForTests(true);
         QDir(text::dataDir()).removeRecursively();
@@ -64,13 +64,41 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("added");
-        QTest::newRow("ordinary") << "lee" << "x1" << "x1" << "普通用户" << "用户添加成功。" << true;
-        QTest::newRow("empty passwords") << "lee" << "" << "" << "系统管理员" << "用户添加成功。" << true;
-        QTest::newRow("any typed type") << "lee" << "a" << "a" << "临时" << "用户添加成功。" << true;
-        QTest::newRow("passwords differ before type") << "lee" << "a" << "b" << "" << "两次输入的密码不匹配！请重新输入。" << false;
-        QTest::newRow("no type") << "lee" << "a" << "a" << "" << "请选择用户类型。" << false;
-        QTest::newRow("no name") << "" << "a" << "a" << "普通用户" << "请输入用户名。" << false;
-        QTest::newRow("name taken") << "clerk" << "a" << "a" << "普通用户" << "用户名“clerk”已经存在，请换一个用户名。" << false;
+        QTest::newRow("ordinary") << "lee"
+                                  << "x1"
+                                  << "x1"
+                                  << "普通用户"
+                                  << "用户添加成功。" << true;
+        QTest::newRow("empty passwords") << "lee"
+                                         << ""
+                                         << ""
+                                         << "系统管理员"
+                                         << "用户添加成功。" << true;
+        QTest::newRow("any typed type") << "lee"
+                                        << "a"
+                                        << "a"
+                                        << "临时"
+                                        << "用户添加成功。" << true;
+        QTest::newRow("passwords differ before type") << "lee"
+                                                      << "a"
+                                                      << "b"
+                                                      << ""
+                                                      << "两次输入的密码不匹配！请重新输入。" << false;
+        QTest::newRow("no type") << "lee"
+                                 << "a"
+                                 << "a"
+                                 << ""
+                                 << "请选择用户类型。" << false;
+        QTest::newRow("no name") << ""
+                                 << "a"
+                                 << "a"
+                                 << "普通用户"
+                                 << "请输入用户名。" << false;
+        QTest::newRow("name taken") << "clerk"
+                                    << "a"
+                                    << "a"
+                                    << "普通用户"
+                                    << "用户名“clerk”已经存在，请换一个用户名。" << false;
     }
     void addUser() {
         QFETCH(QString, name);
@@ -96,7 +124,10 @@ private slots:
         if (added) {
             const QString hash = storedHash(name);
             QVERIFY(hash != pw1 && passwords::verify(hash, pw1));
-            QCOMPARE(app::database().scalar("select 用户类型 from login where 用户名=:n", {{"n", name}}).toString(), type);
+            QCOMPARE(app::database()
+                         .scalar("select 用户类型 from login where 用户名=:n", {{"n", name}})
+                         .toString(),
+                     type);
             QCOMPARE(form->AddName_Ed->text(), name); // ready for another account, boxes unchanged
         }
     }
@@ -113,7 +144,8 @@ private slots:
         QCoreApplication::processEvents();
         auto* model = manage->UsersDBGrid1->datasetModel();
         QStringList names;
-        for (int r = 0; r < model->rowCount(); ++r) names << model->data(model->index(r, 0), Qt::DisplayRole).toString();
+        for (int r = 0; r < model->rowCount(); ++r)
+            names << model->data(model->index(r, 0), Qt::DisplayRole).toString();
         QCOMPARE(names, QStringList({"boss", "chen", "clerk"}));
         // Names and types only: no password anywhere in the window.
         QCOMPARE(model->columnCount(), 2);
@@ -153,7 +185,8 @@ private slots:
         for (QWidget* next : path) {
             QWidget* w = QApplication::focusWidget();
             QTest::keyClick(w, Qt::Key_Return);
-            QVERIFY2(QApplication::focusWidget() == next || QApplication::focusWidget()->parentWidget() == next,
+            QVERIFY2(QApplication::focusWidget() == next ||
+                         QApplication::focusWidget()->parentWidget() == next,
                      qPrintable(QApplication::focusWidget()->objectName()));
         }
     }
@@ -167,16 +200,39 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("changed");
         QTest::addColumn<QStringList>("boxesAfter"); // name, type, old, new1, new2
-        QTest::newRow("own account") << "boss" << "系统管理员" << "pw" << "n1" << "n1" << "密码修改成功！" << true
+        QTest::newRow("own account") << "boss"
+                                     << "系统管理员"
+                                     << "pw"
+                                     << "n1"
+                                     << "n1"
+                                     << "密码修改成功！" << true
                                      << QStringList({"boss", "系统管理员", "", "", ""});
-        QTest::newRow("wrong old password") << "boss" << "系统管理员" << "nope" << "n1" << "n1" << "输入有误，请重新输入！"
-                                            << false << QStringList({"", "", "", "", ""});
+        QTest::newRow("wrong old password")
+            << "boss"
+            << "系统管理员"
+            << "nope"
+            << "n1"
+            << "n1"
+            << "输入有误，请重新输入！" << false << QStringList({"", "", "", "", ""});
         QTest::newRow("another account's name, type and password")
-            << "clerk" << "普通用户" << "cpw" << "n1" << "n1" << "输入有误，请重新输入！" << false
-            << QStringList({"", "", "", "", ""});
-        QTest::newRow("nothing filled") << "" << "" << "pw" << "n1" << "n1" << "您没有填写资料，请输入！" << false
-                                        << QStringList({"", "", "pw", "n1", "n1"});
-        QTest::newRow("new passwords differ") << "boss" << "系统管理员" << "pw" << "n1" << "n2"
+            << "clerk"
+            << "普通用户"
+            << "cpw"
+            << "n1"
+            << "n1"
+            << "输入有误，请重新输入！" << false << QStringList({"", "", "", "", ""});
+        QTest::newRow("nothing filled")
+            << ""
+            << ""
+            << "pw"
+            << "n1"
+            << "n1"
+            << "您没有填写资料，请输入！" << false << QStringList({"", "", "pw", "n1", "n1"});
+        QTest::newRow("new passwords differ") << "boss"
+                                              << "系统管理员"
+                                              << "pw"
+                                              << "n1"
+                                              << "n2"
                                               << "两次输入的密码不匹配！请重新输入。" << false
                                               << QStringList({"boss", "系统管理员", "pw", "n1", "n2"});
     }
@@ -226,7 +282,8 @@ private slots:
         DM->Users_Table.fieldByName("用户类型").setAsString("系统管理员");
         f->BitBtn6->click();
         QVERIFY(!f->BitBtn6->isEnabled());
-        QCOMPARE(app::database().scalar("select 用户类型 from login where 用户名='clerk'").toString(), QString("系统管理员"));
+        QCOMPARE(app::database().scalar("select 用户类型 from login where 用户名='clerk'").toString(),
+                 QString("系统管理员"));
     }
 
     void lastAdministratorStays() {
@@ -246,7 +303,8 @@ private slots:
             f->BitBtn6->click();
             QCOMPARE(rec->texts(), QStringList({"这是最后一个系统管理员账户，不能更改它的用户类型。"}));
         }
-        QCOMPARE(app::database().scalar("select 用户类型 from login where 用户名='boss'").toString(), QString("系统管理员"));
+        QCOMPARE(app::database().scalar("select 用户类型 from login where 用户名='boss'").toString(),
+                 QString("系统管理员"));
         QVERIFY(!DM->Users_Table.isEditing());
         // With a second administrator the first may go, the logged-in one too.
         addRow("root", "r", "系统管理员");

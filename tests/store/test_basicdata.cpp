@@ -25,10 +25,13 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }
 QStringList itemsOf(QListWidget* list) {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
     return out;
 }
-QStringList txtFiles() { return QDir(text::txtDir()).entryList(QDir::Files, QDir::Name); }
+QStringList txtFiles() {
+    return QDir(text::txtDir()).entryList(QDir::Files, QDir::Name);
+}
 } // namespace
 
 class BasicDataTest : public QObject {
@@ -37,7 +40,7 @@ class BasicDataTest : public QObject {
 
     QString path(const QString& name) { return QDir(text::txtDir()).filePath(name); }
 
-private slots:
+  private slots:
     void initTestCase() {
         QDir(text::dataDir()).removeRecursively();
         QDir(text::txtDir()).removeRecursively();
@@ -58,9 +61,11 @@ private slots:
 
     void layout() {
         QStringList captions;
-        for (QAbstractButton* b : form->RadioButtons->buttons()) captions << b->text();
-        QCOMPARE(captions, QStringList({"民族", "籍贯", "政治面貌", "婚姻状况", "学历", "专业", "职务", "职称", "行政级别",
-                                        "电脑水平", "外语语种", "外语水平", "在职类别", "离职类别", "银行名称", "工资等级"}));
+        for (QAbstractButton* b : form->RadioButtons->buttons())
+            captions << b->text();
+        QCOMPARE(captions, QStringList({"民族", "籍贯", "政治面貌", "婚姻状况", "学历", "专业", "职务",
+                                        "职称", "行政级别", "电脑水平", "外语语种", "外语水平", "在职类别",
+                                        "离职类别", "银行名称", "工资等级"}));
         QCOMPARE(form->itemIndex(), -1);
         QVERIFY(form->currentListFile().isEmpty());
         QCOMPARE(form->windowTitle(), QString("基本数据"));
@@ -77,28 +82,35 @@ private slots:
                                       << QByteArray("a\r\nb\r\nc\r\n");
         QTest::newRow("lf only, add") << QByteArray("a\nb\n") << "add:c" << true << QStringList{"a", "b", "c"}
                                       << QByteArray("a\r\nb\r\nc\r\n");
-        QTest::newRow("no final line end, add") << QByteArray("a\r\nb") << "add:c" << true
-                                                << QStringList{"a", "b", "c"} << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("no final line end, add")
+            << QByteArray("a\r\nb") << "add:c" << true << QStringList{"a", "b", "c"}
+            << QByteArray("a\r\nb\r\nc\r\n");
         QTest::newRow("nul ends the list") << QByteArray("a\r\nb\0junk\r\n", 11) << "add:c" << true
                                            << QStringList{"a", "b", "c"} << QByteArray("a\r\nb\r\nc\r\n");
-        QTest::newRow("blank line is an item") << QByteArray("a\r\n\r\nb\r\n") << "add:c" << true
-                                               << QStringList{"a", "", "b", "c"} << QByteArray("a\r\n\r\nb\r\nc\r\n");
-        QTest::newRow("blanks-only item stored as typed") << QByteArray("a\r\n") << "add:   " << true
-                                                          << QStringList{"a", "   "} << QByteArray("a\r\n   \r\n");
-        QTest::newRow("duplicate allowed") << QByteArray("a\r\n") << "add:a" << true << QStringList{"a", "a"}
-                                           << QByteArray("a\r\na\r\n");
+        QTest::newRow("blank line is an item")
+            << QByteArray("a\r\n\r\nb\r\n") << "add:c" << true << QStringList{"a", "", "b", "c"}
+            << QByteArray("a\r\n\r\nb\r\nc\r\n");
+        QTest::newRow("blanks-only item stored as typed")
+            << QByteArray("a\r\n") << "add:   " << true << QStringList{"a", "   "}
+            << QByteArray("a\r\n   \r\n");
+        QTest::newRow("duplicate allowed")
+            << QByteArray("a\r\n") << "add:a" << true << QStringList{"a", "a"} << QByteArray("a\r\na\r\n");
         QTest::newRow("gbk item") << QByteArray("\xBA\xBA\xD7\xE5\r\n") << "add:满族" << true
-                                  << QStringList{"汉族", "满族"} << QByteArray("\xBA\xBA\xD7\xE5\r\n\xC2\xFA\xD7\xE5\r\n");
-        QTest::newRow("delete selected") << QByteArray("a\nb\nc") << "delete:1" << true << QStringList{"a", "c"}
-                                         << QByteArray("a\r\nc\r\n");
+                                  << QStringList{"汉族", "满族"}
+                                  << QByteArray("\xBA\xBA\xD7\xE5\r\n\xC2\xFA\xD7\xE5\r\n");
+        QTest::newRow("delete selected") << QByteArray("a\nb\nc") << "delete:1" << true
+                                         << QStringList{"a", "c"} << QByteArray("a\r\nc\r\n");
         QTest::newRow("delete with none selected rewrites unchanged")
-            << QByteArray("a\r\nb\r\n") << "delete:-1" << true << QStringList{"a", "b"} << QByteArray("a\r\nb\r\n");
-        QTest::newRow("delete answered no") << QByteArray("a\rb") << "delete:0" << false << QStringList{"a", "b"}
-                                            << QByteArray("a\rb");
+            << QByteArray("a\r\nb\r\n") << "delete:-1" << true << QStringList{"a", "b"}
+            << QByteArray("a\r\nb\r\n");
+        QTest::newRow("delete answered no")
+            << QByteArray("a\rb") << "delete:0" << false << QStringList{"a", "b"} << QByteArray("a\rb");
         QTest::newRow("empty file") << QByteArray() << "keep" << true << QStringList() << QByteArray();
-        QTest::newRow("not gbk: shown, not rewritten")
-            << QByteArray("\xFF\xFF" "ok\r\n") << "keep" << true << QStringList{"\uFFFD\uFFFDok"}
-            << QByteArray("\xFF\xFF" "ok\r\n");
+        QTest::newRow("not gbk: shown, not rewritten") << QByteArray("\xFF\xFF"
+                                                                     "ok\r\n")
+                                                       << "keep" << true << QStringList{"\uFFFD\uFFFDok"}
+                                                       << QByteArray("\xFF\xFF"
+                                                                     "ok\r\n");
     }
     void edit() {
         QFETCH(QByteArray, before);
@@ -136,7 +148,8 @@ private slots:
         form->Edit1->setText("x");
         form->BitBtn1->click(); // no list chosen: there is no file to write
         form->BitBtn3->click();
-        QCOMPARE(rec->texts(), QStringList({"请输入要新增的条目!", "请选择条目进行操作!", "请选择条目进行操作!"}));
+        QCOMPARE(rec->texts(),
+                 QStringList({"请输入要新增的条目!", "请选择条目进行操作!", "请选择条目进行操作!"}));
         for (const auto& s : rec->shown) {
             QCOMPARE(s.title, QString("错误"));
             QCOMPARE(s.icon, Dialogs::Icon::Error);
@@ -206,13 +219,15 @@ private slots:
         QCOMPARE(boxes["DBMZ"]->count(), 56);
         QCOMPARE(boxes["DBMZ"]->itemText(0), QString("汉族"));
         for (QComboBox* box : boxes) {
-            QVERIFY2(box->findText("layout item") < 0, qPrintable(box->objectName())); // replaced, not added to
+            QVERIFY2(box->findText("layout item") < 0,
+                     qPrintable(box->objectName())); // replaced, not added to
             QCOMPARE(box->currentText(), QString("typed value"));
         }
 
         // A list that cannot be read stops the loading there, with its error.
         QFile::remove(text::findFileNoCase(text::txtDir(), "Hyzk.txt"));
-        for (QComboBox* box : boxes) box->clear();
+        for (QComboBox* box : boxes)
+            box->clear();
         QVERIFY_THROWS_EXCEPTION(std::exception, LoadLookupLists(&record));
         QVERIFY(boxes["DBZZMM"]->count() > 0); // before it
         QCOMPARE(boxes["DBZH"]->count(), 0);   // after it
