@@ -56,7 +56,9 @@ const CategoryRow& categoryRow(int n) {
     return rows[qBound(0, n, 2)];
 }
 
-db::Table& fileTable() { return DM->File_Table1; }
+db::Table& fileTable() {
+    return DM->File_Table1;
+}
 
 void errorMessage(QWidget* parent, const QString& text) {
     Dialogs::message(parent, kTitleError, text, Dialogs::Icon::Error);
@@ -101,8 +103,9 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
     DBBH = named(new dbui::DBEdit(current), "DBBH");
     DBXM = named(new dbui::DBEdit(current), "DBXM");
     DBLSBM1 = named(new dbui::DBEdit(current), "DBLSBM1");
-    const QList<QPair<QString, QWidget*>> heads = {
-        {QStringLiteral("员工编号"), DBBH}, {QStringLiteral("姓名"), DBXM}, {QStringLiteral("隶属部门"), DBLSBM1}};
+    const QList<QPair<QString, QWidget*>> heads = {{QStringLiteral("员工编号"), DBBH},
+                                                   {QStringLiteral("姓名"), DBXM},
+                                                   {QStringLiteral("隶属部门"), DBLSBM1}};
     for (const auto& h : heads) {
         auto* l = new QLabel(h.first, current);
         l->setBuddy(h.second);
@@ -118,8 +121,10 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
     TabSheet2 = named(buildExtraTab(), "TabSheet2");
     PageControl1->addTab(TabSheet1, QStringLiteral("基本档案"));
     PageControl1->addTab(TabSheet2, QStringLiteral("补充信息"));
-    QWidget** subTabs[] = {&TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6, &TabSheet7, &TabSheet8, &TabSheet9};
-    const char* subTitles[] = {"工作简历", "社会关系", "培训记录", "奖惩管理", "考评记录", "部门调动", "职务变更"};
+    QWidget** subTabs[] = {&TabSheet3, &TabSheet4, &TabSheet5, &TabSheet6,
+                           &TabSheet7, &TabSheet8, &TabSheet9};
+    const char* subTitles[] = {"工作简历", "社会关系", "培训记录", "奖惩管理",
+                               "考评记录", "部门调动", "职务变更"};
     for (int i = 0; i < 7; ++i) {
         *subTabs[i] = new QWidget(PageControl1);
         (*subTabs[i])->setObjectName(QStringLiteral("TabSheet%1").arg(i + 3));
@@ -140,10 +145,14 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
     bindAll();
     designArrangement();
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { app::guarded([this] { SpeedButton1Click(); }); });
-    connect(search, &QLineEdit::returnPressed, this, [this] { app::guarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { app::guarded([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { app::guarded([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { app::guarded([this] { SpeedButton1Click(); }); });
+    connect(search, &QLineEdit::returnPressed, this,
+            [this] { app::guarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            [this] { app::guarded([this] { SpeedButton2Click(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { app::guarded([this] { SpeedButton3Click(); }); });
     connect(ComboBox2, QOverload<int>::of(&QComboBox::activated), this,
             [this](int n) { app::guarded([this, n] { ComboBox2Click(n); }); });
     connect(I1, &QAction::triggered, this, [this] { app::guarded([this] { I1Click(); }); });
@@ -226,7 +235,7 @@ void TData_Frm::buildLeftColumn(QWidget* host) {
 namespace {
 // Label-and-field pairs laid out in rows of three pairs.
 class FieldGrid {
-public:
+  public:
     explicit FieldGrid(QWidget* host) : host_(host), grid_(new QGridLayout(host)) {
         grid_->setContentsMargins(6, 6, 6, 6);
         grid_->setHorizontalSpacing(4);
@@ -234,7 +243,8 @@ public:
     }
     QGridLayout* grid() const { return grid_; }
     // Puts `field` at (row, pair) spanning `pairs` pairs; `buddy` receives the label's focus.
-    QLabel* add(int row, int pair, const QString& label, QWidget* field, int pairs = 1, QWidget* buddy = nullptr) {
+    QLabel* add(int row, int pair, const QString& label, QWidget* field, int pairs = 1,
+                QWidget* buddy = nullptr) {
         auto* l = new QLabel(label, host_);
         l->setBuddy(buddy ? buddy : field);
         if (qobject_cast<QPlainTextEdit*>(field) && field->maximumHeight() == QWIDGETSIZE_MAX)
@@ -244,7 +254,7 @@ public:
         return l;
     }
 
-private:
+  private:
     QWidget* host_;
     QGridLayout* grid_;
 };
@@ -366,7 +376,8 @@ QWidget* TData_Frm::buildBasicTab() {
     f.add(10, 0, QStringLiteral("特长"), DBMTC, 4);
     f.add(11, 0, QStringLiteral("备注"), DBMBZ, 4);
     f.grid()->addWidget(DBImage1, 0, 7, 5, 1, Qt::AlignTop | Qt::AlignHCenter);
-    for (int c : {1, 3, 5}) f.grid()->setColumnStretch(c, 1);
+    for (int c : {1, 3, 5})
+        f.grid()->setColumnStretch(c, 1);
     f.grid()->setRowStretch(11, 1);
     widenDates(tab);
     return tab;
@@ -420,7 +431,8 @@ QWidget* TData_Frm::buildExtraTab() {
     f.add(5, 1, QStringLiteral("驾照"), DBZZ);
     f.add(5, 2, QStringLiteral("护照"), DBHZ);
     f.add(6, 0, QStringLiteral("个人简历"), DBMGNJL, 3);
-    for (int c : {1, 3, 5}) f.grid()->setColumnStretch(c, 1);
+    for (int c : {1, 3, 5})
+        f.grid()->setColumnStretch(c, 1);
     f.grid()->setRowStretch(6, 1);
     widenDates(tab);
     return tab;
@@ -428,28 +440,69 @@ QWidget* TData_Frm::buildExtraTab() {
 
 void TData_Frm::bindAll() {
     db::DataSource* src = &DM->File_DataSource2;
-    const QList<QPair<QObject*, const char*>> binds = {
-        {DBBH, "员工编号"},   {DBXM, "姓名"},         {DBLSBM1, "隶属部门"},     {DBCXB, "性别"},
-        {DBMZ, "民族"},       {DBGJ, "籍贯"},         {DBCSNL, "出生年月"},      {DBHYZK, "婚姻状况"},
-        {DBZZMM, "政治面貌"}, {DBHKXZ, "户口性质"},   {Edt_ID, "身份证号"},      {DBMHK, "户口"},
-        {DBMDZ, "地址"},      {DBDH, "电话"},         {DBYB, "邮编"},            {DBDZYJ, "电子邮件"},
-        {DBXL, "学历"},       {DBZY, "专业"},         {DBMBYYX, "毕业院校"},     {DBZH, "职务"},
-        {DBZC, "职称"},       {DBXZJB, "行政级别"},   {DBDLSB, "电脑水平"},      {DBHHHZ, "外语语种"},
-        {DBHHSB, "外语水平"}, {DBHSGZ, "何时工作"},   {DBEGL, "工龄"},           {DBLb, "在职类别"},
-        {DBMTC, "特长"},      {DBMBZ, "备注说明"},    {DBImage1, "照片"},        {DBLBDHEQ, "入本单位日期"},
-        {DBEDHGL, "本单位工龄"}, {DBLZRQ, "离职日期"}, {DBHTQDRQ, "合同签定日期"}, {DBHTZZRQ, "合同终止日期"},
-        {DBSBH, "社保号"},    {DBJYZH, "就业证号"},   {DBYBZH, "医保证号"},      {DBZZZH, "暂住证号"},
-        {DBYHMC, "银行名称"}, {DBYHKH, "银行卡号"},   {DBGZDJ, "工资等级"},      {DBXX, "血型"},
-        {DBSG, "身高"},       {DBTZ, "体重"},         {DBSL, "视力"},            {DBZZ, "驾照"},
-        {DBHZ, "护照"},       {DBMGNJL, "个人简历"}};
+    const QList<QPair<QObject*, const char*>> binds = {{DBBH, "员工编号"},
+                                                       {DBXM, "姓名"},
+                                                       {DBLSBM1, "隶属部门"},
+                                                       {DBCXB, "性别"},
+                                                       {DBMZ, "民族"},
+                                                       {DBGJ, "籍贯"},
+                                                       {DBCSNL, "出生年月"},
+                                                       {DBHYZK, "婚姻状况"},
+                                                       {DBZZMM, "政治面貌"},
+                                                       {DBHKXZ, "户口性质"},
+                                                       {Edt_ID, "身份证号"},
+                                                       {DBMHK, "户口"},
+                                                       {DBMDZ, "地址"},
+                                                       {DBDH, "电话"},
+                                                       {DBYB, "邮编"},
+                                                       {DBDZYJ, "电子邮件"},
+                                                       {DBXL, "学历"},
+                                                       {DBZY, "专业"},
+                                                       {DBMBYYX, "毕业院校"},
+                                                       {DBZH, "职务"},
+                                                       {DBZC, "职称"},
+                                                       {DBXZJB, "行政级别"},
+                                                       {DBDLSB, "电脑水平"},
+                                                       {DBHHHZ, "外语语种"},
+                                                       {DBHHSB, "外语水平"},
+                                                       {DBHSGZ, "何时工作"},
+                                                       {DBEGL, "工龄"},
+                                                       {DBLb, "在职类别"},
+                                                       {DBMTC, "特长"},
+                                                       {DBMBZ, "备注说明"},
+                                                       {DBImage1, "照片"},
+                                                       {DBLBDHEQ, "入本单位日期"},
+                                                       {DBEDHGL, "本单位工龄"},
+                                                       {DBLZRQ, "离职日期"},
+                                                       {DBHTQDRQ, "合同签定日期"},
+                                                       {DBHTZZRQ, "合同终止日期"},
+                                                       {DBSBH, "社保号"},
+                                                       {DBJYZH, "就业证号"},
+                                                       {DBYBZH, "医保证号"},
+                                                       {DBZZZH, "暂住证号"},
+                                                       {DBYHMC, "银行名称"},
+                                                       {DBYHKH, "银行卡号"},
+                                                       {DBGZDJ, "工资等级"},
+                                                       {DBXX, "血型"},
+                                                       {DBSG, "身高"},
+                                                       {DBTZ, "体重"},
+                                                       {DBSL, "视力"},
+                                                       {DBZZ, "驾照"},
+                                                       {DBHZ, "护照"},
+                                                       {DBMGNJL, "个人简历"}};
     for (const auto& b : binds) {
         const QString field = QString::fromUtf8(b.second);
         QObject* o = b.first;
-        if (auto* e = qobject_cast<dbui::DBEdit*>(o)) e->setDataSource(src), e->setDataField(field);
-        else if (auto* c = qobject_cast<dbui::DBComboBox*>(o)) c->setDataSource(src), c->setDataField(field);
-        else if (auto* m = qobject_cast<dbui::DBMemo*>(o)) m->setDataSource(src), m->setDataField(field);
-        else if (auto* d = qobject_cast<dbui::DBDateEdit*>(o)) d->setDataSource(src), d->setDataField(field);
-        else if (auto* i = qobject_cast<dbui::DBImage*>(o)) i->setDataSource(src), i->setDataField(field);
+        if (auto* e = qobject_cast<dbui::DBEdit*>(o))
+            e->setDataSource(src), e->setDataField(field);
+        else if (auto* c = qobject_cast<dbui::DBComboBox*>(o))
+            c->setDataSource(src), c->setDataField(field);
+        else if (auto* m = qobject_cast<dbui::DBMemo*>(o))
+            m->setDataSource(src), m->setDataField(field);
+        else if (auto* d = qobject_cast<dbui::DBDateEdit*>(o))
+            d->setDataSource(src), d->setDataField(field);
+        else if (auto* i = qobject_cast<dbui::DBImage*>(o))
+            i->setDataSource(src), i->setDataField(field);
     }
 }
 
@@ -476,15 +529,20 @@ void TData_Frm::FormShow() {
     LoadLookupLists();
     if (records::openSubRecords) records::openSubRecords(*this);
     ListView1->clear();
-    db::Field* joined = fileTable().isActive() ? fileTable().findField(QStringLiteral("入本单位日期")) : nullptr;
+    db::Field* joined =
+        fileTable().isActive() ? fileTable().findField(QStringLiteral("入本单位日期")) : nullptr;
     if (joined && !joined->asString().isEmpty()) SetCategoryView(0);
 }
 
-void TData_Frm::LoadLookupLists() { ::LoadLookupLists(this); }
+void TData_Frm::LoadLookupLists() {
+    ::LoadLookupLists(this);
+}
 
 // ---- category view
 
-void TData_Frm::loadCategoryList(int n) { DBLb->setItems(text::readList(categoryRow(n).list)); }
+void TData_Frm::loadCategoryList(int n) {
+    DBLb->setItems(text::readList(categoryRow(n).list));
+}
 
 void TData_Frm::applyCategoryRow(int n) {
     const CategoryRow& row = categoryRow(n);
@@ -582,13 +640,14 @@ void TData_Frm::importBmp(const QString& file) {
 }
 
 void TData_Frm::I1Click() {
-    const QString file =
-        Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(),
-                              QStringLiteral("JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
+    const QString file = Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(),
+                                               QStringLiteral("JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
     if (file.isEmpty()) return;
     const QString ext = QFileInfo(file).suffix().toLower();
-    if (ext == QLatin1String("jpg")) importJpeg(file);
-    else if (ext == QLatin1String("bmp")) importBmp(file);
+    if (ext == QLatin1String("jpg"))
+        importJpeg(file);
+    else if (ext == QLatin1String("bmp"))
+        importBmp(file);
 }
 
 void TData_Frm::TestClick() {
@@ -631,8 +690,10 @@ void TData_Frm::SpeedButton1Click() {
     db::Table& t = fileTable();
     // An unknown field is refused before the move could post anything.
     t.fieldByName(ComboBox1->currentText());
-    if (t.locate(ComboBox1->currentText(), search->text())) search->clear();
-    else errorMessage(this, QStringLiteral("数据库，不存在此记录!"));
+    if (t.locate(ComboBox1->currentText(), search->text()))
+        search->clear();
+    else
+        errorMessage(this, QStringLiteral("数据库，不存在此记录!"));
 }
 
 // ---- ID number
@@ -704,8 +765,10 @@ void TData_Frm::CalBtnClick() {
 // Inside the frame the sub-window closes, taking the form with it; closing only the form would leave
 // an empty frame behind.
 void TData_Frm::closeForm() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
-    else close();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 // ---- following File_Table1

@@ -48,7 +48,7 @@ inline std::function<QDate()> today = [] { return QDate::currentDate(); };
 
 class TData_Frm : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     explicit TData_Frm(QWidget* owner = nullptr);
 
     // 0 in service, 1 departed, 2 probation: what ComboBox2 shows, DBLb's field and list, and which
@@ -100,7 +100,8 @@ public:
     // "补充信息"
     QLabel *Label10, *Label11;
     dbui::DBDateEdit *DBLBDHEQ, *DBLZRQ, *DBHTQDRQ, *DBHTZZRQ;
-    dbui::DBEdit *DBEDHGL, *DBSBH, *DBJYZH, *DBYBZH, *DBZZZH, *DBYHKH, *DBXX, *DBSG, *DBTZ, *DBSL, *DBZZ, *DBHZ;
+    dbui::DBEdit *DBEDHGL, *DBSBH, *DBJYZH, *DBYBZH, *DBZZZH, *DBYHKH, *DBXX, *DBSG, *DBTZ, *DBSL, *DBZZ,
+        *DBHZ;
     QCheckBox* CheckBox2;
     dbui::DBComboBox *DBYHMC, *DBGZDJ;
     dbui::DBMemo* DBMGNJL;
@@ -108,7 +109,7 @@ public:
     QPushButton* SavBtn;
     QPushButton* CalBtn;
 
-public slots:
+  public slots:
     void FormShow();
     void DateTimeCSNLCloseUp();
     void DateTimeHSGZCloseUp();
@@ -126,10 +127,10 @@ public slots:
     void SavBtnClick();
     void CalBtnClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     void buildLeftColumn(QWidget* host);
     QWidget* buildBasicTab();
     QWidget* buildExtraTab();

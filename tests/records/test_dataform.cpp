@@ -27,16 +27,17 @@ class DataFormTest : public QObject {
 
     db::Table& table() { return DM->File_Table1; }
     QVariant stored(const QString& no, const QString& field) {
-        return app::database().scalar(QStringLiteral("select \"%1\" from FileData where 员工编号=:n").arg(field),
-                                      {{"n", no}});
+        return app::database().scalar(
+            QStringLiteral("select \"%1\" from FileData where 员工编号=:n").arg(field), {{"n", no}});
     }
     int countOf(const QString& no) {
         return app::database().scalar("select count(*) from FileData where 员工编号=:n", {{"n", no}}).toInt();
     }
     void addEmployee(const QString& no, const QString& name, const QString& dept, const QVariant& kind = {}) {
-        app::database().exec("insert into FileData (员工编号, 姓名, 隶属部门, nodeid, 职位类别) values (:a, :b, :c, "
-                             "'000_001', :k)",
-                             {{"a", no}, {"b", name}, {"c", dept}, {"k", kind}});
+        app::database().exec(
+            "insert into FileData (员工编号, 姓名, 隶属部门, nodeid, 职位类别) values (:a, :b, :c, "
+            "'000_001', :k)",
+            {{"a", no}, {"b", name}, {"c", dept}, {"k", kind}});
     }
     TData_Frm* openNew() {
         table().append();
@@ -64,7 +65,8 @@ class DataFormTest : public QObject {
     }
     // QTest::keyClicks only types Latin-1.
     static void type(QWidget* w, const QString& text) {
-        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     static QByteArray jpeg() { return QByteArray(reinterpret_cast<const char*>(fx_rgb_jpg), fx_rgb_jpg_len); }
     static QString shownText(QWidget* w) {
@@ -75,7 +77,7 @@ class DataFormTest : public QObject {
         return QStringLiteral("<unknown control>");
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QDir(text::dataDir()).removeRecursively();
         QDir(text::txtDir()).removeRecursively();
@@ -115,12 +117,14 @@ private slots:
         QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('\n')));
         QCOMPARE(form->windowTitle(), QString("员工记录"));
         QStringList tabs;
-        for (int i = 0; i < form->PageControl1->count(); ++i) tabs << form->PageControl1->tabText(i);
-        QCOMPARE(tabs, QStringList({"基本档案", "补充信息", "工作简历", "社会关系", "培训记录", "奖惩管理", "考评记录",
-                                    "部门调动", "职务变更"}));
+        for (int i = 0; i < form->PageControl1->count(); ++i)
+            tabs << form->PageControl1->tabText(i);
+        QCOMPARE(tabs, QStringList({"基本档案", "补充信息", "工作简历", "社会关系", "培训记录", "奖惩管理",
+                                    "考评记录", "部门调动", "职务变更"}));
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet1);
         for (int i = 3; i <= 9; ++i)
-            QVERIFY(form->findChild<QWidget*>(QStringLiteral("TabSheet%1").arg(i)) == form->PageControl1->widget(i - 1));
+            QVERIFY(form->findChild<QWidget*>(QStringLiteral("TabSheet%1").arg(i)) ==
+                    form->PageControl1->widget(i - 1));
         // The new employee already shows its department; no category is picked or offered.
         QCOMPARE(form->DBLSBM1->text(), QString("销售部"));
         QCOMPARE(form->ComboBox2->currentIndex(), -1);
@@ -133,27 +137,64 @@ private slots:
     void everyControlBound_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("field");
-        const QList<QPair<const char*, const char*>> binds = {
-            {"DBBH", "员工编号"},       {"DBXM", "姓名"},           {"DBLSBM1", "隶属部门"},   {"DBCXB", "性别"},
-            {"DBMZ", "民族"},           {"DBGJ", "籍贯"},           {"DBCSNL", "出生年月"},    {"DBHYZK", "婚姻状况"},
-            {"DBZZMM", "政治面貌"},     {"DBHKXZ", "户口性质"},     {"Edt_ID", "身份证号"},    {"DBMHK", "户口"},
-            {"DBMDZ", "地址"},          {"DBDH", "电话"},           {"DBYB", "邮编"},          {"DBDZYJ", "电子邮件"},
-            {"DBXL", "学历"},           {"DBZY", "专业"},           {"DBMBYYX", "毕业院校"},   {"DBZH", "职务"},
-            {"DBZC", "职称"},           {"DBXZJB", "行政级别"},     {"DBDLSB", "电脑水平"},    {"DBHHHZ", "外语语种"},
-            {"DBHHSB", "外语水平"},     {"DBHSGZ", "何时工作"},     {"DBEGL", "工龄"},         {"DBLb", "在职类别"},
-            {"DBMTC", "特长"},          {"DBMBZ", "备注说明"},      {"DBLBDHEQ", "入本单位日期"}, {"DBEDHGL", "本单位工龄"},
-            {"DBLZRQ", "离职日期"},     {"DBHTQDRQ", "合同签定日期"}, {"DBHTZZRQ", "合同终止日期"}, {"DBSBH", "社保号"},
-            {"DBJYZH", "就业证号"},     {"DBYBZH", "医保证号"},     {"DBZZZH", "暂住证号"},    {"DBYHMC", "银行名称"},
-            {"DBYHKH", "银行卡号"},     {"DBGZDJ", "工资等级"},     {"DBXX", "血型"},          {"DBSG", "身高"},
-            {"DBTZ", "体重"},           {"DBSL", "视力"},           {"DBZZ", "驾照"},          {"DBHZ", "护照"},
-            {"DBMGNJL", "个人简历"}};
-        for (const auto& b : binds) QTest::newRow(b.first) << QString(b.first) << QString::fromUtf8(b.second);
+        const QList<QPair<const char*, const char*>> binds = {{"DBBH", "员工编号"},
+                                                              {"DBXM", "姓名"},
+                                                              {"DBLSBM1", "隶属部门"},
+                                                              {"DBCXB", "性别"},
+                                                              {"DBMZ", "民族"},
+                                                              {"DBGJ", "籍贯"},
+                                                              {"DBCSNL", "出生年月"},
+                                                              {"DBHYZK", "婚姻状况"},
+                                                              {"DBZZMM", "政治面貌"},
+                                                              {"DBHKXZ", "户口性质"},
+                                                              {"Edt_ID", "身份证号"},
+                                                              {"DBMHK", "户口"},
+                                                              {"DBMDZ", "地址"},
+                                                              {"DBDH", "电话"},
+                                                              {"DBYB", "邮编"},
+                                                              {"DBDZYJ", "电子邮件"},
+                                                              {"DBXL", "学历"},
+                                                              {"DBZY", "专业"},
+                                                              {"DBMBYYX", "毕业院校"},
+                                                              {"DBZH", "职务"},
+                                                              {"DBZC", "职称"},
+                                                              {"DBXZJB", "行政级别"},
+                                                              {"DBDLSB", "电脑水平"},
+                                                              {"DBHHHZ", "外语语种"},
+                                                              {"DBHHSB", "外语水平"},
+                                                              {"DBHSGZ", "何时工作"},
+                                                              {"DBEGL", "工龄"},
+                                                              {"DBLb", "在职类别"},
+                                                              {"DBMTC", "特长"},
+                                                              {"DBMBZ", "备注说明"},
+                                                              {"DBLBDHEQ", "入本单位日期"},
+                                                              {"DBEDHGL", "本单位工龄"},
+                                                              {"DBLZRQ", "离职日期"},
+                                                              {"DBHTQDRQ", "合同签定日期"},
+                                                              {"DBHTZZRQ", "合同终止日期"},
+                                                              {"DBSBH", "社保号"},
+                                                              {"DBJYZH", "就业证号"},
+                                                              {"DBYBZH", "医保证号"},
+                                                              {"DBZZZH", "暂住证号"},
+                                                              {"DBYHMC", "银行名称"},
+                                                              {"DBYHKH", "银行卡号"},
+                                                              {"DBGZDJ", "工资等级"},
+                                                              {"DBXX", "血型"},
+                                                              {"DBSG", "身高"},
+                                                              {"DBTZ", "体重"},
+                                                              {"DBSL", "视力"},
+                                                              {"DBZZ", "驾照"},
+                                                              {"DBHZ", "护照"},
+                                                              {"DBMGNJL", "个人简历"}};
+        for (const auto& b : binds)
+            QTest::newRow(b.first) << QString(b.first) << QString::fromUtf8(b.second);
     }
     void everyControlBound() {
         QFETCH(QString, control);
         QFETCH(QString, field);
         app::database().exec(
-            QStringLiteral("update FileData set parentid='bound', \"%1\"='值%1' where 员工编号='E004'").arg(field));
+            QStringLiteral("update FileData set parentid='bound', \"%1\"='值%1' where 员工编号='E004'")
+                .arg(field));
         table().refresh();
         QVERIFY(openExisting("bound", "parentid"));
         QWidget* w = form->findChild<QWidget*>(control);
@@ -187,15 +228,24 @@ private slots:
         QTest::addColumn<QString>("wantTotal");
         QTest::addColumn<QString>("wantCompany");
         QTest::addColumn<bool>("complaint");
-        QTest::newRow("1998 work start") << false << true << "" << QDate(1998, 7, 1) << "20" << "" << false;
-        QTest::newRow("not ticked: date only") << false << false << "" << QDate(1998, 7, 1) << "" << "" << false;
-        QTest::newRow("december last year") << false << true << "" << QDate(2017, 12, 31) << "1" << "" << false;
-        QTest::newRow("later year") << false << true << "" << QDate(2020, 1, 1) << "-2" << "" << false;
-        QTest::newRow("9 of 10 years") << true << true << "10" << QDate(2009, 3, 1) << "10" << "9" << false;
-        QTest::newRow("11 of 10 years") << true << true << "10" << QDate(2007, 3, 1) << "10" << "11" << true;
-        QTest::newRow("10 of 10 years") << true << true << "10" << QDate(2008, 12, 31) << "10" << "10" << false;
-        QTest::newRow("total empty") << true << true << "" << QDate(2007, 3, 1) << "" << "11" << false;
-        QTest::newRow("company not ticked") << true << false << "10" << QDate(2007, 3, 1) << "10" << "" << false;
+        QTest::newRow("1998 work start") << false << true << "" << QDate(1998, 7, 1) << "20"
+                                         << "" << false;
+        QTest::newRow("not ticked: date only") << false << false << "" << QDate(1998, 7, 1) << ""
+                                               << "" << false;
+        QTest::newRow("december last year") << false << true << "" << QDate(2017, 12, 31) << "1"
+                                            << "" << false;
+        QTest::newRow("later year") << false << true << "" << QDate(2020, 1, 1) << "-2"
+                                    << "" << false;
+        QTest::newRow("9 of 10 years") << true << true << "10" << QDate(2009, 3, 1) << "10"
+                                       << "9" << false;
+        QTest::newRow("11 of 10 years") << true << true << "10" << QDate(2007, 3, 1) << "10"
+                                        << "11" << true;
+        QTest::newRow("10 of 10 years") << true << true << "10" << QDate(2008, 12, 31) << "10"
+                                        << "10" << false;
+        QTest::newRow("total empty") << true << true << "" << QDate(2007, 3, 1) << ""
+                                     << "11" << false;
+        QTest::newRow("company not ticked") << true << false << "10" << QDate(2007, 3, 1) << "10"
+                                            << "" << false;
     }
     void serviceYears() {
         QFETCH(bool, companyCalendar);
@@ -232,11 +282,14 @@ private slots:
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("label10");
         QTest::addColumn<QString>("label11");
-        QTest::newRow("in service") << 0 << "在职类别" << "在职类别" << QStringList{"正式员工", "合同工"}
-                                    << "入本单位日期" << "离职日期";
-        QTest::newRow("departed") << 1 << "离职类别" << "离职类别" << QStringList{"辞职", "辞退"} << "入本单位日期"
+        QTest::newRow("in service") << 0 << "在职类别"
+                                    << "在职类别" << QStringList{"正式员工", "合同工"} << "入本单位日期"
+                                    << "离职日期";
+        QTest::newRow("departed") << 1 << "离职类别"
+                                  << "离职类别" << QStringList{"辞职", "辞退"} << "入本单位日期"
                                   << "离职日期";
-        QTest::newRow("probation") << 2 << "试用类别" << "试用类别" << QStringList{"试用人员"} << "开始试用日期"
+        QTest::newRow("probation") << 2 << "试用类别"
+                                   << "试用类别" << QStringList{"试用人员"} << "开始试用日期"
                                    << "终止试用日期";
     }
     void categoryViews() {
@@ -251,7 +304,8 @@ private slots:
         QCOMPARE(form->ComboBox2->currentText(), item);
         QCOMPARE(form->DBLb->dataField(), field);
         QStringList shown;
-        for (int i = 0; i < form->DBLb->count(); ++i) shown << form->DBLb->itemText(i);
+        for (int i = 0; i < form->DBLb->count(); ++i)
+            shown << form->DBLb->itemText(i);
         QCOMPARE(shown, items);
         QCOMPARE(form->Label10->text(), label10);
         QCOMPARE(form->Label11->text(), label11);
@@ -338,14 +392,16 @@ private slots:
         QTest::newRow("jpg: cut short") << "cut.jpg" << jpeg().left(120) << false;
         QTest::newRow("J: bmp bytes") << "x.jpeg" << QByteArray("BM123456789012345678901234567890") << true;
         QTest::newRow("bmp: jpeg bytes") << "fake.bmp" << jpeg() << false;
-        QTest::newRow("bmp: header only") << "short.bmp" << QByteArray("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14) << false;
+        QTest::newRow("bmp: header only")
+            << "short.bmp" << QByteArray("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14) << false;
     }
     void damagedPictureRefused() {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, jpegCommand);
         // A stored photo stays as it was.
-        app::database().exec("update FileData set 照片=:p where 员工编号='E001'", {{"p", QByteArray("BMold")}});
+        app::database().exec("update FileData set 照片=:p where 员工编号='E001'",
+                             {{"p", QByteArray("BMold")}});
         table().refresh();
         QVERIFY(openExisting("E001"));
         Dialogs::ScopedRecorder rec;
@@ -453,11 +509,13 @@ private slots:
         app::database().exec("update FileData set 隶属部门='销''售部' where 隶属部门='销售部'");
         table().refresh();
         QVERIFY(openExisting("E001"));
-        for (int press = 0; press < 2; ++press) QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+        for (int press = 0; press < 2; ++press)
+            QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
         QVERIFY(form->SpeedButton3->isChecked());
         QStringList rows;
         for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i)
-            rows << form->ListView1->topLevelItem(i)->text(0) + " " + form->ListView1->topLevelItem(i)->text(1);
+            rows << form->ListView1->topLevelItem(i)->text(0) + " " +
+                        form->ListView1->topLevelItem(i)->text(1);
         rows.sort();
         // The namesake E003 is left out along with the employee.
         QCOMPARE(rows, QStringList({"E002 李四", "E004 王五"}));
@@ -535,19 +593,47 @@ private slots:
         QTest::addColumn<QString>("sex");
         QTest::addColumn<QString>("region");
         QTest::addColumn<QString>("native");
-        QTest::newRow("15 digits") << "320102710923001" << "320102197109230016" << "1971-09-23" << "男"
-                                   << "江苏省南京市玄武区" << "江苏省";
-        QTest::newRow("18, blanks around") << "  320102197109230024 " << "320102197109230024" << "1971-09-23"
-                                           << "女" << "江苏省南京市玄武区" << "江苏省";
-        QTest::newRow("wrong check kept") << "320102197109230019" << "320102197109230019" << "1971-09-23" << "男"
-                                          << "江苏省南京市玄武区" << "江苏省";
-        QTest::newRow("lower-case x kept") << "32010219710923001x" << "32010219710923001x" << "1971-09-23" << "男"
-                                           << "江苏省南京市玄武区" << "江苏省";
-        QTest::newRow("prefecture") << "320199198001010031" << "320199198001010031" << "1980-01-01" << "男"
-                                    << "江苏省南京市" << "江苏省";
-        QTest::newRow("province") << "329901198001010046" << "329901198001010046" << "1980-01-01" << "女"
-                                  << "江苏省" << "江苏省";
-        QTest::newRow("no region") << "990101198002310046" << "990101198002310046" << "1980-02-31" << "女" << ""
+        QTest::newRow("15 digits") << "320102710923001"
+                                   << "320102197109230016"
+                                   << "1971-09-23"
+                                   << "男"
+                                   << "江苏省南京市玄武区"
+                                   << "江苏省";
+        QTest::newRow("18, blanks around") << "  320102197109230024 "
+                                           << "320102197109230024"
+                                           << "1971-09-23"
+                                           << "女"
+                                           << "江苏省南京市玄武区"
+                                           << "江苏省";
+        QTest::newRow("wrong check kept") << "320102197109230019"
+                                          << "320102197109230019"
+                                          << "1971-09-23"
+                                          << "男"
+                                          << "江苏省南京市玄武区"
+                                          << "江苏省";
+        QTest::newRow("lower-case x kept") << "32010219710923001x"
+                                           << "32010219710923001x"
+                                           << "1971-09-23"
+                                           << "男"
+                                           << "江苏省南京市玄武区"
+                                           << "江苏省";
+        QTest::newRow("prefecture") << "320199198001010031"
+                                    << "320199198001010031"
+                                    << "1980-01-01"
+                                    << "男"
+                                    << "江苏省南京市"
+                                    << "江苏省";
+        QTest::newRow("province") << "329901198001010046"
+                                  << "329901198001010046"
+                                  << "1980-01-01"
+                                  << "女"
+                                  << "江苏省"
+                                  << "江苏省";
+        QTest::newRow("no region") << "990101198002310046"
+                                   << "990101198002310046"
+                                   << "1980-02-31"
+                                   << "女"
+                                   << ""
                                    << "";
     }
     void parseIdNumber() {
@@ -579,23 +665,38 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("17 long") << "32010219710923001" << "message" << "你输入的身份证号码不对，应该是15或者18位"
-                                 << false;
-        QTest::newRow("month 00") << "320102197100230016" << "message" << "对不起，你输入的月份不对，请检查" << false;
-        QTest::newRow("month 13") << "320102711323001" << "message" << "对不起，你输入的月份不对，请检查" << false;
-        QTest::newRow("day 00") << "320102197109000016" << "message" << "对不起，你输入的日期不对，请检查" << false;
-        QTest::newRow("day 32") << "320102197109320016" << "message" << "对不起，你输入的日期不对，请检查" << false;
-        QTest::newRow("letter") << "3201021971092300A6" << "message"
+        QTest::newRow("17 long") << "32010219710923001"
+                                 << "message"
+                                 << "你输入的身份证号码不对，应该是15或者18位" << false;
+        QTest::newRow("month 00") << "320102197100230016"
+                                  << "message"
+                                  << "对不起，你输入的月份不对，请检查" << false;
+        QTest::newRow("month 13") << "320102711323001"
+                                  << "message"
+                                  << "对不起，你输入的月份不对，请检查" << false;
+        QTest::newRow("day 00") << "320102197109000016"
+                                << "message"
+                                << "对不起，你输入的日期不对，请检查" << false;
+        QTest::newRow("day 32") << "320102197109320016"
+                                << "message"
+                                << "对不起，你输入的日期不对，请检查" << false;
+        QTest::newRow("letter") << "3201021971092300A6"
+                                << "message"
                                 << "对不起，你输入或者粘贴进来的身份证号码无效，请检查" << true;
-        QTest::newRow("X at 17") << "3201021971092300X6" << "error" << "" << false;
-        QTest::newRow("X in 15") << "3201027109230X1" << "error" << "" << false;
+        QTest::newRow("X at 17") << "3201021971092300X6"
+                                 << "error"
+                                 << "" << false;
+        QTest::newRow("X in 15") << "3201027109230X1"
+                                 << "error"
+                                 << "" << false;
     }
     void parseIdNumberRefusals() {
         QFETCH(QString, typed);
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QFETCH(bool, selected);
-        app::database().exec("update FileData set 户口='旧户口', 性别='女', 出生年月='1990-01-01' where 员工编号='E001'");
+        app::database().exec(
+            "update FileData set 户口='旧户口', 性别='女', 出生年月='1990-01-01' where 员工编号='E001'");
         table().refresh();
         QVERIFY(openExisting("E001"));
         type(form->Edt_ID, typed);
