@@ -22,8 +22,8 @@ QString errorText(const std::exception& e) {
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setWindowTitle(kCaption);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(324, 113);
 
     auto* label = new QLabel(QStringLiteral("节点名称:"), this);
@@ -107,16 +107,18 @@ void TForm2::btOKClick() {
     db::Database& db = app::database();
     if (mode_ == Rename) {
         try {
-            db.exec(QStringLiteral("update tb1 set nodename = :nodename where nodeid = :nodeid"),
-                    {{QStringLiteral("nodename"), result_.nodename}, {QStringLiteral("nodeid"), result_.nodeid}});
+            db.exec(
+                QStringLiteral("update tb1 set nodename = :nodename where nodeid = :nodeid"),
+                {{QStringLiteral("nodename"), result_.nodename}, {QStringLiteral("nodeid"), result_.nodeid}});
             saved_ = true;
         } catch (const std::exception& e) {
-            Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("更新所选的节点出错!") + errorText(e),
-                             Dialogs::Icon::Error);
+            Dialogs::message(this, QStringLiteral("错误"),
+                             QStringLiteral("更新所选的节点出错!") + errorText(e), Dialogs::Icon::Error);
         }
     } else if (result_.nodeid.isEmpty()) {
         // The number could not be made when the dialog opened: a row without one would be lost in the tree.
-        Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("保存新创建的节点出错!没有可用的节点号，节点未保存。"),
+        Dialogs::message(this, QStringLiteral("错误"),
+                         QStringLiteral("保存新创建的节点出错!没有可用的节点号，节点未保存。"),
                          Dialogs::Icon::Error);
     } else {
         try {
@@ -129,11 +131,13 @@ void TForm2::btOKClick() {
                      {QStringLiteral("icoindex"), result_.icoindex}});
             saved_ = true;
         } catch (const std::exception& e) {
-            Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("保存新创建的节点出错!") + errorText(e),
-                             Dialogs::Icon::Error);
+            Dialogs::message(this, QStringLiteral("错误"),
+                             QStringLiteral("保存新创建的节点出错!") + errorText(e), Dialogs::Icon::Error);
         }
     }
     accept();
 }
 
-void TForm2::btExitClick() { reject(); }
+void TForm2::btExitClick() {
+    reject();
+}

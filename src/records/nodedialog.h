@@ -12,7 +12,7 @@ extern bool NodeNameEmpty;
 
 class TForm2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum Mode { NewDepartment = 0, NewGroup = 1, Rename = 2 };
 
     explicit TForm2(QWidget* parent = nullptr);
@@ -31,11 +31,11 @@ public:
     QPushButton* btOK;
     QPushButton* btExit;
 
-public slots:
+  public slots:
     void btOKClick();
     void btExitClick();
 
-private:
+  private:
     TNodeData source_;
     int mode_ = NewDepartment;
     TNodeData result_;

@@ -35,7 +35,8 @@ QString containsPattern(const QString& value) {
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
     escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return db::Database::quoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
+    return db::Database::quoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) +
+           QStringLiteral(" ESCAPE '\\'");
 }
 } // namespace
 
@@ -66,12 +67,15 @@ OrderSplit splitOrderBy(const QString& sql) {
     auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
     for (int i = 0; i < n; ++i) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('[')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             for (++i; i < n; ++i) {
                 if (sql[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close) ++i; // doubled quote
-                    else break;
+                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close)
+                        ++i; // doubled quote
+                    else
+                        break;
                 }
             }
         } else if (c == QLatin1Char('(')) {
@@ -88,25 +92,29 @@ OrderSplit splitOrderBy(const QString& sql) {
     }
     if (orderAt < 0) return {sql, QString()};
     QString base = sql.left(orderAt);
-    while (!base.isEmpty() && base.back().isSpace()) base.chop(1);
+    while (!base.isEmpty() && base.back().isSpace())
+        base.chop(1);
     return {base, sql.mid(orderAt)};
 }
 
-QWidget* showRecordsCentre(QWidget* owner) { return ShowChildForm(Datainputs_Form, owner); }
+QWidget* showRecordsCentre(QWidget* owner) {
+    return ShowChildForm(Datainputs_Form, owner);
+}
 
 } // namespace records
 
 namespace {
-const QStringList kGridFields = {QStringLiteral("员工编号"), QStringLiteral("姓名"),     QStringLiteral("性别"),
-                                 QStringLiteral("籍贯"),     QStringLiteral("婚姻状况"), QStringLiteral("身份证号"),
-                                 QStringLiteral("出生年月"), QStringLiteral("隶属部门"), QStringLiteral("职务")};
+const QStringList kGridFields = {
+    QStringLiteral("员工编号"), QStringLiteral("姓名"),     QStringLiteral("性别"),
+    QStringLiteral("籍贯"),     QStringLiteral("婚姻状况"), QStringLiteral("身份证号"),
+    QStringLiteral("出生年月"), QStringLiteral("隶属部门"), QStringLiteral("职务")};
 const QString kAscMark = QStringLiteral("▲");
 const QString kDescMark = QStringLiteral("▼");
 const int kShownMode = 4;
 
 // The category box: the records centre hears when its list closes, choice or not.
 class CloseUpComboBox : public QComboBox {
-public:
+  public:
     using QComboBox::QComboBox;
     std::function<void()> closedUp;
     void hidePopup() override {
@@ -131,20 +139,26 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->setIconSize(QSize(20, 20));
-    auto action = [this](const char* name, const QString& caption, const QString& hint, QStyle::StandardPixmap icon) {
+    auto action = [this](const char* name, const QString& caption, const QString& hint,
+                         QStyle::StandardPixmap icon) {
         auto* a = new QAction(style()->standardIcon(icon), caption, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
         a->setStatusTip(hint);
         return a;
     };
-    ToolButton1 = action("ToolButton1", QStringLiteral("新建"), QStringLiteral("新增员工信息"), QStyle::SP_FileIcon);
+    ToolButton1 =
+        action("ToolButton1", QStringLiteral("新建"), QStringLiteral("新增员工信息"), QStyle::SP_FileIcon);
     ToolButton7 = action("ToolButton7", QStringLiteral("修改"), QStringLiteral("修改员工信息"),
                          QStyle::SP_FileDialogDetailedView);
-    ToolButton3 = action("ToolButton3", QStringLiteral("刷新"), QStringLiteral("刷新表格数据"), QStyle::SP_BrowserReload);
-    ToolButton2 = action("ToolButton2", QStringLiteral("删除"), QStringLiteral("删除员工信息"), QStyle::SP_TrashIcon);
-    TBprint = action("TBprint", QStringLiteral("打印"), QStringLiteral("打印员工档案表"), QStyle::SP_FileDialogContentsView);
-    ToolButton5 = action("ToolButton5", QStringLiteral("退出"), QStringLiteral("退出本模块"), QStyle::SP_DialogCloseButton);
+    ToolButton3 = action("ToolButton3", QStringLiteral("刷新"), QStringLiteral("刷新表格数据"),
+                         QStyle::SP_BrowserReload);
+    ToolButton2 =
+        action("ToolButton2", QStringLiteral("删除"), QStringLiteral("删除员工信息"), QStyle::SP_TrashIcon);
+    TBprint = action("TBprint", QStringLiteral("打印"), QStringLiteral("打印员工档案表"),
+                     QStyle::SP_FileDialogContentsView);
+    ToolButton5 = action("ToolButton5", QStringLiteral("退出"), QStringLiteral("退出本模块"),
+                         QStyle::SP_DialogCloseButton);
     ToolBar1->addAction(ToolButton1);
     ToolBar1->addAction(ToolButton7);
     ToolBar1->addSeparator();
@@ -187,8 +201,9 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     LBCB = category;
     LBCB->setObjectName(QStringLiteral("LBCB"));
     LBCB->setEditable(true);
-    LBCB->addItems({QStringLiteral("---请选择类别---"), QStringLiteral("全部显示"), QStringLiteral("显示离职"),
-                    QStringLiteral("显示试用"), QStringLiteral("显示在职"), QStringLiteral("未填类别")});
+    LBCB->addItems({QStringLiteral("---请选择类别---"), QStringLiteral("全部显示"),
+                    QStringLiteral("显示离职"), QStringLiteral("显示试用"), QStringLiteral("显示在职"),
+                    QStringLiteral("未填类别")});
     categoryLabel->setBuddy(LBCB);
     category->closedUp = [this] { LBCBCloseUp(); };
 
@@ -212,12 +227,14 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(&DM->File_DataSource1);
     QList<dbui::DatasetModel::Column> columns;
-    for (const QString& f : kGridFields) columns << dbui::DatasetModel::Column{f, f, 0};
+    for (const QString& f : kGridFields)
+        columns << dbui::DatasetModel::Column{f, f, 0};
     DBGrid1->setColumns(columns);
     columnTitles_ = kGridFields;
     // Titles belong to the grid's columns and outlive every re-reading of the list.
     connect(DBGrid1->datasetModel(), &QAbstractItemModel::modelReset, this, [this] {
-        for (int i = 0; i < columnTitles_.size(); ++i) DBGrid1->datasetModel()->setHeaderTitle(i, columnTitles_[i]);
+        for (int i = 0; i < columnTitles_.size(); ++i)
+            DBGrid1->datasetModel()->setHeaderTitle(i, columnTitles_[i]);
     });
     DBGrid1->setReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -269,13 +286,16 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     for (QAction* a : {TBprint, pmprint})
         connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::pmprintClick); });
     connect(ToolButton5, &QAction::triggered, this, &TDatainputs_Form::ToolButton5Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
-    connect(search, &QLineEdit::returnPressed, this, [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
+    connect(search, &QLineEdit::returnPressed, this,
+            [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
     connect(DBGrid1, &dbui::DBGrid::titleClicked, this,
             [this](int column) { app::guarded([this, column] { DBGrid1TitleClick(column); }); });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PpmdbGrid->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
-    connect(dbtree, &TDeptTreeView::dbtreeClick, this, [this] { guard(this, &TDatainputs_Form::dbtreeClick); });
+    connect(dbtree, &TDeptTreeView::dbtreeClick, this,
+            [this] { guard(this, &TDatainputs_Form::dbtreeClick); });
 
     app::guarded([this] { FormCreate(); });
 }
@@ -314,7 +334,9 @@ void TDatainputs_Form::FormShow() {
     LBCB->setCurrentIndex(kShownMode);
 }
 
-void TDatainputs_Form::LBCBCloseUp() { CategoryMode = LBCB->currentIndex(); }
+void TDatainputs_Form::LBCBCloseUp() {
+    CategoryMode = LBCB->currentIndex();
+}
 
 void TDatainputs_Form::runList(const QString& statement) {
     db::Query& q = DM->File_Query1;
@@ -397,7 +419,8 @@ void TDatainputs_Form::SpeedButton1Click() {
         return;
     }
     if (q.isActive()) q.fieldByName(field); // an unknown field is refused in the error box, not "not found"
-    Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("数据库，不存在此记录!"), Dialogs::Icon::Error);
+    Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("数据库，不存在此记录!"),
+                     Dialogs::Icon::Error);
 }
 
 void TDatainputs_Form::N2Click() {
@@ -464,4 +487,6 @@ void TDatainputs_Form::pmprintClick() {
     exchange::printTemplate(QStringLiteral("File.frf"), this);
 }
 
-void TDatainputs_Form::ToolButton5Click() { close(); }
+void TDatainputs_Form::ToolButton5Click() {
+    close();
+}

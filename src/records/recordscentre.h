@@ -37,7 +37,7 @@ QWidget* showRecordsCentre(QWidget* owner);
 
 class TDatainputs_Form : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     explicit TDatainputs_Form(QWidget* owner = nullptr);
     ~TDatainputs_Form() override;
 
@@ -59,7 +59,7 @@ public:
     QMenu* PpmdbGrid;
     QAction *pminfo, *pmedit, *pmdel, *pmRef, *pmprint;
 
-public slots:
+  public slots:
     void N2Click();
     void pmeditClick();
     void pmRefClick();
@@ -71,10 +71,10 @@ public slots:
     void DBGrid1TitleClick(int column);
     void dbtreeClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     void FormCreate();
     void FormShow();
     bool moveTableToListedEmployee();

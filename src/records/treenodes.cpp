@@ -13,7 +13,9 @@ TNodeData nodeFromRow(db::Dataset& ds) {
     return n;
 }
 
-QString layerPlusOne(const QString& layer) { return QString::number(layer.trimmed().toInt() + 1); }
+QString layerPlusOne(const QString& layer) {
+    return QString::number(layer.trimmed().toInt() + 1);
+}
 
 QString nextSerial(const QString& maxCode) {
     bool ok = false;
@@ -49,15 +51,18 @@ QString NewNodeNo(db::Database& db, const TNodeData& s) {
     const QString layer = layerPlusOne(s.layer);
     try {
         if (parentOfSource == QLatin1String("-1")) {
-            const QString max = db.scalar(QStringLiteral("SELECT MAX(nodeid) AS MAXCODE FROM tb1 WHERE layer = :layer"),
-                                          {{QStringLiteral("layer"), layer}})
-                                    .toString();
+            const QString max =
+                db.scalar(QStringLiteral("SELECT MAX(nodeid) AS MAXCODE FROM tb1 WHERE layer = :layer"),
+                          {{QStringLiteral("layer"), layer}})
+                    .toString();
             if (max.isEmpty()) return QStringLiteral("000_001");
             return QStringLiteral("000_") + nextSerial(max);
         }
         const QString max =
-            db.scalar(QStringLiteral("SELECT MAX(nodeid) AS MAXCODE FROM tb1 WHERE layer = :layer AND parentid = :parentid"),
-                      {{QStringLiteral("layer"), layer}, {QStringLiteral("parentid"), s.nodeid}})
+            db.scalar(
+                  QStringLiteral(
+                      "SELECT MAX(nodeid) AS MAXCODE FROM tb1 WHERE layer = :layer AND parentid = :parentid"),
+                  {{QStringLiteral("layer"), layer}, {QStringLiteral("parentid"), s.nodeid}})
                 .toString();
         if (max.isEmpty()) return s.nodeid + QStringLiteral("_001");
         return s.nodeid + QLatin1Char('_') + nextSerial(max);

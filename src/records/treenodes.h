@@ -25,12 +25,12 @@ namespace records {
 
 // A number for a new node could not be made; what() / text() is the whole message for the user.
 class NodeNumberError : public std::runtime_error {
-public:
+  public:
     explicit NodeNumberError(const QString& message)
         : std::runtime_error(message.toStdString()), text_(message) {}
     const QString& text() const { return text_; }
 
-private:
+  private:
     QString text_;
 };
 

@@ -75,6 +75,10 @@ void TTreeFrm::dbtreeClick() {
     employee.fieldByName(QStringLiteral("parentid")).setAsString(parentid);
 }
 
-void TTreeFrm::BitBtn1Click() { accept(); }
+void TTreeFrm::BitBtn1Click() {
+    accept();
+}
 
-void TTreeFrm::BtExitClick() { reject(); }
+void TTreeFrm::BtExitClick() {
+    reject();
+}

@@ -8,19 +8,19 @@ class QPushButton;
 
 class TTreeFrm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TTreeFrm(QWidget* parent = nullptr);
 
     TDeptTreeView* dbtree;
     QPushButton* BitBtn1;
     QPushButton* BtExit;
 
-public slots:
+  public slots:
     void dbtreeClick();
     void BitBtn1Click();
     void BtExitClick();
 
-private:
+  private:
     void FormCreate();
 };
 

@@ -26,8 +26,8 @@ void warn(QWidget* parent, const QString& text) {
 const QList<QIcon>& treeIcons() {
     static const QList<QIcon> icons = [] {
         QList<QIcon> out;
-        const QColor colours[] = {QColor(0x1f, 0x5f, 0xbf), QColor(0x80, 0x80, 0x80), QColor(0xe0, 0xa0, 0x20),
-                                  QColor(0x2e, 0x9d, 0x4a)};
+        const QColor colours[] = {QColor(0x1f, 0x5f, 0xbf), QColor(0x80, 0x80, 0x80),
+                                  QColor(0xe0, 0xa0, 0x20), QColor(0x2e, 0x9d, 0x4a)};
         for (int i = 0; i < 4; ++i) {
             QPixmap pm(16, 16);
             pm.fill(Qt::transparent);
@@ -38,7 +38,8 @@ const QList<QIcon>& treeIcons() {
             if (i == 0) {
                 p.drawRect(3, 2, 10, 13);
                 p.setPen(Qt::white);
-                for (int y = 4; y < 13; y += 3) p.drawLine(5, y, 11, y);
+                for (int y = 4; y < 13; y += 3)
+                    p.drawLine(5, y, 11, y);
             } else if (i == 2) {
                 p.drawRoundedRect(1, 4, 14, 10, 2, 2);
                 p.drawRect(1, 2, 6, 3);
@@ -54,9 +55,13 @@ const QList<QIcon>& treeIcons() {
     return icons;
 }
 
-QIcon iconAt(int index) { return index >= 0 && index < treeIcons().size() ? treeIcons()[index] : QIcon(); }
+QIcon iconAt(int index) {
+    return index >= 0 && index < treeIcons().size() ? treeIcons()[index] : QIcon();
+}
 
-QTreeWidgetItem* newPlaceholder() { return new QTreeWidgetItem(QStringList(kPlaceholder)); }
+QTreeWidgetItem* newPlaceholder() {
+    return new QTreeWidgetItem(QStringList(kPlaceholder));
+}
 } // namespace
 
 TDeptTreeView::TDeptTreeView(Flavour flavour, QWidget* parent) : QTreeWidget(parent), flavour_(flavour) {
@@ -77,8 +82,10 @@ TDeptTreeView::TDeptTreeView(Flavour flavour, QWidget* parent) : QTreeWidget(par
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, slot] { app::guarded([&] { (this->*slot)(); }); });
     };
-    add(pmAddDept, "pmAddDept", QStringLiteral("&Y.新增部门"), QStringLiteral("新增部门"), &TDeptTreeView::pmAddDeptClick);
-    add(pmAddGrup, "pmAddGrup", QStringLiteral("&G.新增小组"), QStringLiteral("新增小组"), &TDeptTreeView::pmAddGrupClick);
+    add(pmAddDept, "pmAddDept", QStringLiteral("&Y.新增部门"), QStringLiteral("新增部门"),
+        &TDeptTreeView::pmAddDeptClick);
+    add(pmAddGrup, "pmAddGrup", QStringLiteral("&G.新增小组"), QStringLiteral("新增小组"),
+        &TDeptTreeView::pmAddGrupClick);
     add(pmEditSelNode, "pmEditSelNode", QStringLiteral("&E.编辑"), QStringLiteral("编辑"),
         &TDeptTreeView::pmEditSelNodeClick);
     add(pmDelSelNode, "pmDelSelNode", QStringLiteral("&D.删除"), QStringLiteral("删除"),
@@ -90,7 +97,8 @@ TDeptTreeView::TDeptTreeView(Flavour flavour, QWidget* parent) : QTreeWidget(par
         &TDeptTreeView::pmCollapseClick);
     pmCollapse->setEnabled(false);
     ppmDBtree->addSeparator();
-    add(pmRefresh, "pmRefresh", QStringLiteral("&R.刷新"), QStringLiteral("刷新"), &TDeptTreeView::pmRefreshClick);
+    add(pmRefresh, "pmRefresh", QStringLiteral("&R.刷新"), QStringLiteral("刷新"),
+        &TDeptTreeView::pmRefreshClick);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -101,7 +109,9 @@ TDeptTreeView::TDeptTreeView(Flavour flavour, QWidget* parent) : QTreeWidget(par
     connect(this, &QTreeWidget::itemClicked, this, [this] { emit dbtreeClick(); });
 }
 
-bool TDeptTreeView::hasRecord(const QTreeWidgetItem* item) { return item && item->data(0, kRecordRole).isValid(); }
+bool TDeptTreeView::hasRecord(const QTreeWidgetItem* item) {
+    return item && item->data(0, kRecordRole).isValid();
+}
 
 TNodeData TDeptTreeView::record(const QTreeWidgetItem* item) {
     return item ? item->data(0, kRecordRole).value<TNodeData>() : TNodeData();
@@ -119,11 +129,13 @@ QTreeWidgetItem* TDeptTreeView::selectedNode() const {
 
 QTreeWidgetItem* TDeptTreeView::findNode(const QString& nodeid) const {
     QQueue<QTreeWidgetItem*> queue;
-    for (int i = 0; i < topLevelItemCount(); ++i) queue.enqueue(topLevelItem(i));
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        queue.enqueue(topLevelItem(i));
     while (!queue.isEmpty()) {
         QTreeWidgetItem* it = queue.dequeue();
         if (hasRecord(it) && record(it).nodeid == nodeid) return it;
-        for (int i = 0; i < it->childCount(); ++i) queue.enqueue(it->child(i));
+        for (int i = 0; i < it->childCount(); ++i)
+            queue.enqueue(it->child(i));
     }
     return nullptr;
 }
@@ -180,7 +192,8 @@ bool TDeptTreeView::LoadChildNodes(QTreeWidgetItem* node) {
                 child->addChild(newPlaceholder());
                 node->addChild(child);
             } catch (const std::exception& e) {
-                warn(this, QStringLiteral("添加节点出错！节点 %1 ！错误(%2)").arg(rec.nodename, errorText(e)));
+                warn(this,
+                     QStringLiteral("添加节点出错！节点 %1 ！错误(%2)").arg(rec.nodename, errorText(e)));
             }
         }
         return true;
@@ -207,7 +220,9 @@ QTreeWidgetItem* TDeptTreeView::addNode(QTreeWidgetItem* parent, const TNodeData
     return node;
 }
 
-void TDeptTreeView::dbtreeExpanding(QTreeWidgetItem* node) { LoadChildNodes(node); }
+void TDeptTreeView::dbtreeExpanding(QTreeWidgetItem* node) {
+    LoadChildNodes(node);
+}
 
 void TDeptTreeView::dbtreeChanging(QTreeWidgetItem* current) {
     if (!hasRecord(current)) return;
@@ -245,9 +260,13 @@ void TDeptTreeView::addNodeCommand(int mode) {
     }
 }
 
-void TDeptTreeView::pmAddDeptClick() { addNodeCommand(TForm2::NewDepartment); }
+void TDeptTreeView::pmAddDeptClick() {
+    addNodeCommand(TForm2::NewDepartment);
+}
 
-void TDeptTreeView::pmAddGrupClick() { addNodeCommand(TForm2::NewGroup); }
+void TDeptTreeView::pmAddGrupClick() {
+    addNodeCommand(TForm2::NewGroup);
+}
 
 void TDeptTreeView::pmEditSelNodeClick() {
     QTreeWidgetItem* sel = selectedNode();
@@ -298,12 +317,14 @@ void TDeptTreeView::pmDelSelNodeClick() {
 
 void TDeptTreeView::pmExtendedAllClick() {
     QQueue<QTreeWidgetItem*> level;
-    for (int i = 0; i < topLevelItemCount(); ++i) level.enqueue(topLevelItem(i));
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        level.enqueue(topLevelItem(i));
     while (!level.isEmpty()) {
         QTreeWidgetItem* node = level.dequeue();
         if (!hasRecord(node)) continue;
         node->setExpanded(true); // loads its children
-        for (int i = 0; i < node->childCount(); ++i) level.enqueue(node->child(i));
+        for (int i = 0; i < node->childCount(); ++i)
+            level.enqueue(node->child(i));
     }
     pmExtendedAll->setEnabled(false);
     pmCollapse->setEnabled(true);

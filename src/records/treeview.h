@@ -10,7 +10,7 @@ class QMenu;
 
 class TDeptTreeView : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     enum class Flavour { RecordsCentre, Picker };
 
     explicit TDeptTreeView(Flavour flavour, QWidget* parent = nullptr);
@@ -38,7 +38,7 @@ public:
     QAction* pmCollapse;
     QAction* pmRefresh;
 
-public slots:
+  public slots:
     void pmAddDeptClick();
     void pmAddGrupClick();
     void pmEditSelNodeClick();
@@ -47,15 +47,15 @@ public slots:
     void pmCollapseClick();
     void pmRefreshClick();
 
-signals:
+  signals:
     // A click in the view; the window decides what it means.
     void dbtreeClick();
 
-private slots:
+  private slots:
     void dbtreeExpanding(QTreeWidgetItem* node);
     void dbtreeChanging(QTreeWidgetItem* current);
 
-private:
+  private:
     QTreeWidgetItem* makeNode(const TNodeData& record);
     void addNodeCommand(int mode);
     static void reopenNodeRows();

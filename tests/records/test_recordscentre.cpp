@@ -11,21 +11,34 @@
 #include <QtTest>
 
 namespace {
-db::Database& database() { return app::database(); }
-int count(const QString& sql, const db::Params& p = {}) { return int(database().scalar(sql, p).toLongLong()); }
+db::Database& database() {
+    return app::database();
+}
+int count(const QString& sql, const db::Params& p = {}) {
+    return int(database().scalar(sql, p).toLongLong());
+}
 
 const QString kOddName = QStringLiteral("50%_O'Brien ORDER ASC");
 
 void addNode(const QString& id, const QString& name, const QString& parent, const QString& layer) {
-    database().exec("insert into tb1 values (:i, :n, :p, :l, 2)", {{"i", id}, {"n", name}, {"p", parent}, {"l", layer}});
+    database().exec("insert into tb1 values (:i, :n, :p, :l, 2)",
+                    {{"i", id}, {"n", name}, {"p", parent}, {"l", layer}});
 }
 void addEmployee(const QString& no, const QString& name, const QString& sex, const QString& nodeid,
                  const QString& dept, const QVariant& inService = {}, const QVariant& left = {},
                  const QVariant& probation = {}, const QVariant& kind = {}) {
-    database().exec("insert into FileData (员工编号, 姓名, 性别, nodeid, parentid, 隶属部门, 在职类别, 离职类别, "
-                    "试用类别, 职位类别) values (:no, :name, :sex, :node, '', :dept, :a, :b, :c, :k)",
-                    {{"no", no}, {"name", name}, {"sex", sex}, {"node", nodeid}, {"dept", dept},
-                     {"a", inService}, {"b", left}, {"c", probation}, {"k", kind}});
+    database().exec(
+        "insert into FileData (员工编号, 姓名, 性别, nodeid, parentid, 隶属部门, 在职类别, 离职类别, "
+        "试用类别, 职位类别) values (:no, :name, :sex, :node, '', :dept, :a, :b, :c, :k)",
+        {{"no", no},
+         {"name", name},
+         {"sex", sex},
+         {"node", nodeid},
+         {"dept", dept},
+         {"a", inService},
+         {"b", left},
+         {"c", probation},
+         {"k", kind}});
 }
 
 // Employee numbers of the list, in its order.
@@ -34,7 +47,8 @@ QStringList listed() {
     db::Query& q = DM->File_Query1;
     if (!q.isActive()) return out;
     const auto mark = q.bookmark();
-    for (q.first(); !q.eof(); q.next()) out << q.fieldByName("员工编号").asString();
+    for (q.first(); !q.eof(); q.next())
+        out << q.fieldByName("员工编号").asString();
     if (mark.row >= 0) q.gotoBookmark(mark);
     return out;
 }
@@ -72,7 +86,7 @@ class RecordsCentreTest : public QObject {
         form->LBCB->hidePopup(); // the list closing sets the mode
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         app::prepareInstallation();
         new TDM(qApp);
@@ -84,7 +98,8 @@ private slots:
         new TDMdatatree(qApp);
     }
     void init() {
-        for (const char* t : {"tb1", "FileData", "Work"}) database().exec(QString("delete from %1").arg(t));
+        for (const char* t : {"tb1", "FileData", "Work"})
+            database().exec(QString("delete from %1").arg(t));
         addNode("000", "公司", "-1", "0");
         addNode("000_001", "销售部", "000", "1");
         addNode("000_001_001", "一组", "000_001", "2");
@@ -115,8 +130,8 @@ private slots:
         QCOMPARE(form->dbtree->topLevelItem(0)->child(0)->text(0), QString("hide"));
         QVERIFY(!DM->File_Query1.isActive()); // the list is not filled until a click
         clickNode("000");
-        QCOMPARE(titles(form->DBGrid1),
-                 (QStringList{"员工编号", "姓名", "性别", "籍贯", "婚姻状况", "身份证号", "出生年月", "隶属部门", "职务"}));
+        QCOMPARE(titles(form->DBGrid1), (QStringList{"员工编号", "姓名", "性别", "籍贯", "婚姻状况",
+                                                     "身份证号", "出生年月", "隶属部门", "职务"}));
     }
 
     void categoryStatements_data() {
@@ -168,7 +183,8 @@ private slots:
         auto order = [](const QString& by) {
             QStringList out;
             auto st = database().prepare("select 员工编号 from FileData order by " + by);
-            while (st->step()) out << st->value(0).toString();
+            while (st->step())
+                out << st->value(0).toString();
             return out;
         };
         form->DBGrid1TitleClick(1);
@@ -202,11 +218,13 @@ private slots:
 
         // A statement another window put into the shared list keeps its conditions.
         DM->File_Query1.close();
-        DM->File_Query1.setSql("select * from filedata where 姓名 <> 'x ORDER BY y ASC' ORDER BY 员工编号 DESC");
+        DM->File_Query1.setSql(
+            "select * from filedata where 姓名 <> 'x ORDER BY y ASC' ORDER BY 员工编号 DESC");
         DM->File_Query1.open();
         form->DBGrid1TitleClick(0);
-        QCOMPARE(DM->File_Query1.sqlText(),
-                 QString("select * from filedata where 姓名 <> 'x ORDER BY y ASC' ORDER BY \"员工编号\" ASC"));
+        QCOMPARE(
+            DM->File_Query1.sqlText(),
+            QString("select * from filedata where 姓名 <> 'x ORDER BY y ASC' ORDER BY \"员工编号\" ASC"));
         QCOMPARE(listed(), (QStringList{"E1", "E2", "E3", "E4", "E5", "E6"}));
     }
 
@@ -214,17 +232,27 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("order");
-        QTest::newRow("none") << "select * from t" << "select * from t" << "";
-        QTest::newRow("plain") << "select * from t ORDER BY a ASC" << "select * from t" << "ORDER BY a ASC";
-        QTest::newRow("lower case") << "select * from t order by a" << "select * from t" << "order by a";
+        QTest::newRow("none") << "select * from t"
+                              << "select * from t"
+                              << "";
+        QTest::newRow("plain") << "select * from t ORDER BY a ASC"
+                               << "select * from t"
+                               << "ORDER BY a ASC";
+        QTest::newRow("lower case") << "select * from t order by a"
+                                    << "select * from t"
+                                    << "order by a";
         QTest::newRow("in a literal") << "select * from t where a = 'b ORDER BY c'"
-                                      << "select * from t where a = 'b ORDER BY c'" << "";
+                                      << "select * from t where a = 'b ORDER BY c'"
+                                      << "";
         QTest::newRow("doubled quote") << "select * from t where a = 'it''s ORDER BY' order by b"
-                                       << "select * from t where a = 'it''s ORDER BY'" << "order by b";
+                                       << "select * from t where a = 'it''s ORDER BY'"
+                                       << "order by b";
         QTest::newRow("in brackets") << "select * from (select * from t order by a) where 1"
-                                     << "select * from (select * from t order by a) where 1" << "";
+                                     << "select * from (select * from t order by a) where 1"
+                                     << "";
         QTest::newRow("a column named like it") << "select * from t where ORDERS = 1"
-                                                << "select * from t where ORDERS = 1" << "";
+                                                << "select * from t where ORDERS = 1"
+                                                << "";
     }
     void splitOrderBy() {
         QFETCH(QString, sql);

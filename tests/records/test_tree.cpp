@@ -12,17 +12,24 @@
 #include <QtTest>
 
 namespace {
-db::Database& database() { return app::database(); }
-
-void addNode(const QString& id, const QString& name, const QString& parent, const QString& layer, int icon = 2) {
-    database().exec("insert into tb1 (nodeid, nodename, parentid, layer, icoindex) values (:i, :n, :p, :l, :c)",
-                    {{"i", id}, {"n", name}, {"p", parent}, {"l", layer}, {"c", icon}});
+db::Database& database() {
+    return app::database();
 }
-int count(const QString& sql, const db::Params& p = {}) { return int(database().scalar(sql, p).toLongLong()); }
+
+void addNode(const QString& id, const QString& name, const QString& parent, const QString& layer,
+             int icon = 2) {
+    database().exec(
+        "insert into tb1 (nodeid, nodename, parentid, layer, icoindex) values (:i, :n, :p, :l, :c)",
+        {{"i", id}, {"n", name}, {"p", parent}, {"l", layer}, {"c", icon}});
+}
+int count(const QString& sql, const db::Params& p = {}) {
+    return int(database().scalar(sql, p).toLongLong());
+}
 
 QStringList labels(QTreeWidgetItem* node) {
     QStringList out;
-    for (int i = 0; i < node->childCount(); ++i) out << node->child(i)->text(0);
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
     return out;
 }
 
@@ -54,7 +61,7 @@ class TreeTest : public QObject {
         addNode("000_001_002", "二组", "000_001", "2", 3);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         app::prepareInstallation();
         new TDM(qApp);
@@ -132,7 +139,7 @@ private slots:
         view.pmEditSelNode->trigger();
         view.pmDelSelNode->trigger();
         QCOMPARE(rec->texts(), (QStringList{"请选择要根节点才能添加部门!", "请选择要添加部门的小组!",
-                                           "请选择要编辑的节点!", "请选择要删除的节点!"}));
+                                            "请选择要编辑的节点!", "请选择要删除的节点!"}));
         QCOMPARE(count("select count(*) from tb1"), 0);
     }
 
@@ -154,10 +161,11 @@ private slots:
         QCOMPARE(added.parentid, QString("000"));
         QCOMPARE(added.layer, QString("1"));
         QCOMPARE(added.icoindex, 2);
-        QCOMPARE(count("select count(*) from tb1 where nodeid='000_003' and nodename=:n and parentid='000' and "
-                       "layer='1' and icoindex=2",
-                       {{"n", "O'Neil 部"}}),
-                 1);
+        QCOMPARE(
+            count("select count(*) from tb1 where nodeid='000_003' and nodename=:n and parentid='000' and "
+                  "layer='1' and icoindex=2",
+                  {{"n", "O'Neil 部"}}),
+            1);
         QVERIFY(DMdatatree->QryTmp.locate("nodename", "O'Neil 部")); // reopened with the new row
         QVERIFY(rec->shown.isEmpty());
 
@@ -229,7 +237,10 @@ private slots:
         QCOMPARE(r.parentid, QString("-1"));
         QCOMPARE(r.layer, QString("0"));
         QCOMPARE(r.icoindex, 0);
-        QCOMPARE(count("select count(*) from tb1 where nodename='总公司\"甲\"' and nodeid='000' and parentid='-1'"), 1);
+        QCOMPARE(
+            count(
+                "select count(*) from tb1 where nodename='总公司\"甲\"' and nodeid='000' and parentid='-1'"),
+            1);
         QVERIFY(view.pmAddDept->isEnabled()); // still a root
         QCOMPARE(view.currentItem(), root);
     }
@@ -244,8 +255,9 @@ private slots:
         QTreeWidgetItem* sales = root->child(0);
         view.setCurrentItem(sales);
         view.pmDelSelNode->trigger();
-        QCOMPARE(rec->texts(), (QStringList{"您确定删除该节点吗？",
-                                           "您选择的节点下有孩子节点！\n请删除所有孩子节点后再删除该节点！"}));
+        QCOMPARE(rec->texts(),
+                 (QStringList{"您确定删除该节点吗？",
+                              "您选择的节点下有孩子节点！\n请删除所有孩子节点后再删除该节点！"}));
         QCOMPARE(count("select count(*) from tb1"), 5);
 
         rec->answers << 0;
@@ -273,16 +285,25 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("nameEmpty");
 
-        QTest::newRow("empty name") << 0 << "" << "" << "\"节点名称\" 栏位不能为空" << true;
-        QTest::newRow("empty new name") << 2 << "" << "" << "\"节点名称\" 栏位不能为空" << true;
+        QTest::newRow("empty name") << 0 << ""
+                                    << ""
+                                    << "\"节点名称\" 栏位不能为空" << true;
+        QTest::newRow("empty new name") << 2 << ""
+                                        << ""
+                                        << "\"节点名称\" 栏位不能为空" << true;
         QTest::newRow("insert fails")
-            << 0 << "create trigger fail_insert before insert on tb1 begin select raise(abort, 'disk full'); end"
-            << "新部门" << "保存新创建的节点出错!disk full" << false;
+            << 0
+            << "create trigger fail_insert before insert on tb1 begin select raise(abort, 'disk full'); end"
+            << "新部门"
+            << "保存新创建的节点出错!disk full" << false;
         QTest::newRow("update fails")
             << 2 << "create trigger fail_update before update on tb1 begin select raise(abort, 'locked'); end"
-            << "新名字" << "更新所选的节点出错!locked" << false;
-        QTest::newRow("serials used up") << 1 << "insert into tb1 values ('000_001_999', 'x', '000_001', '2', 3)"
-                                         << "新小组" << "合并生成新的节点号失败！" << false;
+            << "新名字"
+            << "更新所选的节点出错!locked" << false;
+        QTest::newRow("serials used up")
+            << 1 << "insert into tb1 values ('000_001_999', 'x', '000_001', '2', 3)"
+            << "新小组"
+            << "合并生成新的节点号失败！" << false;
     }
     void nodeDialogFailures() {
         QFETCH(int, mode);
@@ -304,9 +325,12 @@ private slots:
         const QString label = target->text(0);
 
         answerNodeDialog(name);
-        if (mode == 0) view.pmAddDept->trigger();
-        else if (mode == 1) view.pmAddGrup->trigger();
-        else view.pmEditSelNode->trigger();
+        if (mode == 0)
+            view.pmAddDept->trigger();
+        else if (mode == 1)
+            view.pmAddGrup->trigger();
+        else
+            view.pmEditSelNode->trigger();
 
         QVERIFY2(std::any_of(rec->shown.begin(), rec->shown.end(),
                              [&](const Dialogs::Shown& s) { return s.text.startsWith(message); }),

@@ -31,7 +31,7 @@ class TreeNodesTest : public QObject {
                 QString::number(layer));
     }
 
-private slots:
+  private slots:
     void init() {
         db = std::make_unique<db::Database>();
         QFile::remove(dir.filePath("t.db"));
@@ -47,37 +47,47 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("first department") << QStringList{} << "000" << "000_001";
-        QTest::newRow("first group") << QStringList{"000_001"} << "000_001" << "000_001_001";
+        QTest::newRow("first department") << QStringList{} << "000"
+                                          << "000_001";
+        QTest::newRow("first group") << QStringList{"000_001"} << "000_001"
+                                     << "000_001_001";
         QTest::newRow("group in a group") << QStringList{"000_001", "000_001_001"} << "000_001_001"
                                           << "000_001_001_001";
         QTest::newRow("gap not reused") << QStringList{"000_002", "000_002_001", "000_002_004"} << "000_002"
                                         << "000_002_005";
         QTest::newRow("tenth department")
-            << QStringList{"000_001", "000_002", "000_003", "000_004", "000_005", "000_006", "000_007", "000_008",
-                           "000_009"}
-            << "000" << "000_010";
+            << QStringList{"000_001", "000_002", "000_003", "000_004", "000_005",
+                           "000_006", "000_007", "000_008", "000_009"}
+            << "000"
+            << "000_010";
         QTest::newRow("siblings of other parents ignored")
-            << QStringList{"000_001", "000_002", "000_001_007", "000_002_003"} << "000_002" << "000_002_004";
-        QTest::newRow("998 then 999") << QStringList{"000_998"} << "000" << "000_999";
+            << QStringList{"000_001", "000_002", "000_001_007", "000_002_003"} << "000_002"
+            << "000_002_004";
+        QTest::newRow("998 then 999") << QStringList{"000_998"} << "000"
+                                      << "000_999";
     }
     void newNodeNo() {
         QFETCH(QStringList, existing);
         QFETCH(QString, parent);
         QFETCH(QString, expected);
-        for (const QString& id : existing) addPath(id);
-        const TNodeData source = parent == "000" ? node("000", "-1", "0")
-                                                 : node(parent, parent.count('_') == 1 ? QStringLiteral("000")
-                                                                                       : parent.left(parent.lastIndexOf('_')),
-                                                        QString::number(parent.count('_')));
+        for (const QString& id : existing)
+            addPath(id);
+        const TNodeData source =
+            parent == "000"
+                ? node("000", "-1", "0")
+                : node(parent,
+                       parent.count('_') == 1 ? QStringLiteral("000") : parent.left(parent.lastIndexOf('_')),
+                       QString::number(parent.count('_')));
         QCOMPARE(records::NewNodeNo(*db, source), expected);
     }
 
     void thousandthChildIsRefused_data() {
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("parent");
-        QTest::newRow("department") << "000_999" << "000";
-        QTest::newRow("group") << "000_001_999" << "000_001";
+        QTest::newRow("department") << "000_999"
+                                    << "000";
+        QTest::newRow("group") << "000_001_999"
+                               << "000_001";
     }
     void thousandthChildIsRefused() {
         QFETCH(QString, last);
