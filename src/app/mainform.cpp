@@ -468,6 +468,14 @@ QList<QWidget*> TForm1::childWindows() const {
 }
 
 void TForm1::updateWindowCommands() {
+    // Windows of fixed size get no maximise button in their frame either.
+    for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
+        QWidget* w = sub->widget();
+        if (!w || sub->property("hr_fixed").toBool() || w->minimumSize() != w->maximumSize()) continue;
+        sub->setProperty("hr_fixed", true);
+        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+        sub->show();
+    }
     const bool any = !childWindows().isEmpty();
     for (QAction* a : {WindowClose2, WindowCascade2, WindowTileHorizontal2, WindowTileVertical2,
                        WindowMinimizeAll2, WindowArrange2})
