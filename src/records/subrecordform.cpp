@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,9 +49,11 @@ void TSubRecordForm::addLabelled(const QString& label, QWidget* field, QWidget* 
     ++count_;
     auto* l = new QLabel(label, this);
     l->setBuddy(buddy ? buddy : field);
-    const bool tall = qobject_cast<dbui::DBMemo*>(field) != nullptr;
-    grid_->addWidget(l, row, col, tall ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter);
-    grid_->addWidget(field, row, col + 1);
+    // Labels sit level with the first line of their field, also beside a taller memo in the same row.
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFixedHeight(QLineEdit().sizeHint().height());
+    grid_->addWidget(l, row, col, Qt::AlignTop);
+    grid_->addWidget(field, row, col + 1, Qt::AlignTop);
 }
 
 void TSubRecordForm::addRow(const QString& label, QWidget* field, QWidget* buddy) {
