@@ -383,6 +383,7 @@ void TDatainputs_Form::DBGrid1TitleClick(int column) {
 
     db::Query& q = DM->File_Query1;
     const QString current = q.sqlText();
+    if (current.trimmed().isEmpty()) return; // nothing listed yet: nothing to sort
     QString base;
     bool wasAscending = false;
     if (!sortedStatement_.isEmpty() && current == sortedStatement_) {
