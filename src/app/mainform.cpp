@@ -1,4 +1,5 @@
 #include "app/mainform.h"
+#include "records/recordscentre.h"
 #include "app/about.h"
 #include "app/application.h"
 #include "app/childforms.h"
@@ -254,10 +255,11 @@ void TForm1::pending(QAction* action) {
 void TForm1::connectCommands() {
     // Windows that other parts of the program will bring; each line becomes a setCommand with
     // ShowChildForm(<reference>, this) once its window exists.
-    for (QAction* a : {Action1, Action2, Action5, Action6, Action37, Action26, Action7, Action18, Action19,
+    for (QAction* a : {Action1, Action2, Action6, Action37, Action26, Action7, Action18, Action19,
                        Action20, Action21, Action22, Action23, Action24, Action25, Action14})
         pending(a);
 
+    setCommand(Action5, [this] { records::showRecordsCentre(this); });
     setCommand(Action3, [this] { Action3Execute(); });
     setCommand(Action4, [this] { Action4Execute(); });
     setCommand(Action8, [this] { Action8Execute(); });
@@ -301,7 +303,9 @@ void TForm1::Timer1Timer() {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
     setStatusPanel(2, locale.toString(now.date(), QLocale::ShortFormat));
-    setStatusPanel(4, locale.toString(now.time(), QLocale::LongFormat));
+    // Qt's long time format adds the time zone, which does not fit the panel; a Chinese
+    // desktop's long time reads hours, minutes and seconds.
+    setStatusPanel(4, locale.toString(now.time(), QStringLiteral("HH:mm:ss")));
 }
 
 bool TForm1::event(QEvent* e) {

@@ -136,7 +136,7 @@ class ShellTest : public QObject {
         QCOMPARE(Form1->Action13->statusTip(), QString("数据备份、恢复"));
         QCOMPARE(Form1->Action37->statusTip(), QString());
         // Commands of windows not in the program yet are there, disabled.
-        QVERIFY(!Form1->Action5->isEnabled() && Form1->pendingCommands().contains(Form1->Action5));
+        QVERIFY(!Form1->Action6->isEnabled() && Form1->pendingCommands().contains(Form1->Action6));
         QVERIFY(Form1->Action8->isEnabled() && !Form1->pendingCommands().contains(Form1->Action8));
     }
 
@@ -178,6 +178,8 @@ class ShellTest : public QObject {
                                          << "TUsermanage_Form";
         QTest::newRow("login log") << "Action12"
                                    << "TDaily_Form";
+        QTest::newRow("records centre") << "Action5"
+                                        << "TDatainputs_Form";
     }
     void commandOpensOneWindow() {
         QFETCH(QString, action);
