@@ -189,7 +189,7 @@ void Dataset::requireActive() const {
                                                                                          : objectName()));
 }
 
-bool Dataset::canModify() const { return rowidColumn_ >= 0 && !writeTable().isEmpty(); }
+bool Dataset::canModify() const { return isActive() && rowidColumn_ >= 0 && !target_.isEmpty(); }
 
 void Dataset::notify(void (Dataset::*sig)()) {
     if (disabled_ > 0) {
@@ -220,6 +220,7 @@ void Dataset::open() {
             std::make_unique<Field>(this, index, name, kindFromDeclaredType(st->declaredType(i)), origin));
     }
     rows_.clear();
+    target_ = rowidColumn_ >= 0 ? writeTable() : QString();
     pending_ = std::move(st);
     state_ = DatasetState::Browse;
     modified_ = false;
@@ -260,6 +261,7 @@ void Dataset::close() {
     cur_ = -1;
     bof_ = eof_ = true;
     state_ = DatasetState::Inactive;
+    target_.clear();
     modified_ = false;
     notify(&Dataset::layoutChanged);
     notifyState();
@@ -542,7 +544,7 @@ void Dataset::post() {
     requireActive();
     if (!isEditing()) return;
     if (beforePost) beforePost(*this);
-    const QString table = Database::quoteIdentifier(writeTable());
+    const QString table = Database::quoteIdentifier(target_);
     QStringList cols;
     QVector<QVariant> vals;
     for (const auto& f : fields_) {
@@ -612,7 +614,7 @@ void Dataset::remove() {
     if (cur_ < 0 || cur_ >= rows_.size()) throw SqlError(QStringLiteral("没有可以删除的记录"));
     if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
     if (beforeDelete) beforeDelete(*this);
-    db_->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :rid").arg(Database::quoteIdentifier(writeTable())),
+    db_->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :rid").arg(Database::quoteIdentifier(target_)),
               {{QStringLiteral("rid"), rows_.rowid(cur_)}});
     rows_.remove(cur_);
     if (cur_ >= rows_.size()) cur_ = rows_.size() - 1;

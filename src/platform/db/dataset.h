@@ -177,6 +177,7 @@ private:
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndex_; // lower-cased name -> index
     int rowidColumn_ = -1;
+    QString target_; // table that posts write to, found once when opened
     std::unique_ptr<Statement> pending_;
     RowStore rows_;
     int cur_ = -1;

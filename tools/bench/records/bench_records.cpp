@@ -1,0 +1,68 @@
+// The records centre on 100,000 employees: a tree click on a department of 10,000, "全部显示" and a
+// title-click sort, each timed until the grid has painted its first screen, against the sqlite3
+// command printing the whole result of the same statement.
+// Usage: QT_QPA_PLATFORM=offscreen bench_records [rows] [folder]
+#include "../common/employees.h"
+#include "app/application.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/dbcontrols.h"
+#include "records/recordscentre.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app::setupApplication(app); // the program's own font, as on screen
+    const int rows = argc > 1 ? atoi(argv[1]) : 100000;
+    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench-records";
+    QDir().mkpath(dir);
+    const QString file = dir + "/bench.db";
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+    {
+        db::Database db;
+        db.open(file, true);
+        store::createSchema(db);
+        // Department 000_003 (生产部) holds every tenth employee: 10,000 of 100,000.
+        bench::fill(db, rows, [](int r) { return r % 10 == 0 ? 2 : (r % 7 == 2 ? 3 : r % 7); });
+        db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    db::Database db;
+    db.open(file, false);
+    db::Query query(&db);
+    query.setRequestLive(true);
+    db::DataSource source(&query);
+    dbui::DBGrid grid;
+    grid.resize(1100, 700);
+    grid.setDataSource(&source);
+    grid.show();
+    // Warm up fonts and styles once, so the first case is not charged for them.
+    query.setSql("select * from filedata limit 50");
+    query.open();
+    grid.grab();
+
+    const QString click = records::categoryStatement(4, "000_003", "生产部");
+    const QString all = records::categoryStatement(1, "000_003", "生产部");
+    const QString sorted = records::splitOrderBy(all).base + " ORDER BY " + db::Database::quoteIdentifier("姓名") + " DESC";
+    struct Case {
+        const char* name;
+        QString sql;
+    };
+    const Case cases[] = {{"tree click (10,000)", click}, {"全部显示 (all)", all}, {"title-click sort", sorted}};
+    std::printf("%-22s %10s %12s %8s %8s\n", "action", "shown ms", "sqlite3 ms", "ratio", "rows");
+    for (const Case& c : cases) {
+        const double cli = bench::sqliteCli(file, c.sql);
+        QElapsedTimer t;
+        t.start();
+        query.close();
+        query.setSql(c.sql);
+        query.open();
+        grid.grab(); // paints the first screen
+        const double shown = t.nsecsElapsed() / 1e6;
+        std::printf("%-22s %10.1f %12.1f %8.3f %8d\n", c.name, shown, cli, shown / cli, query.recordCount());
+    }
+    std::printf("peak memory %ld MB\n", bench::peakRssMb());
+    return 0;
+}
