@@ -78,13 +78,13 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(1);
-    struct Spec {
+    struct ButtonDef {
         QToolButton** button;
         const char* name;
         const char* hint;
         int glyph;
     };
-    const Spec specs[] = {
+    const ButtonDef buttons[] = {
         {&frSpeedButton2, "frSpeedButton2", "图像放大到100%", 1},
         {&frSpeedButton1, "frSpeedButton1", "图像放大到适合", 2},
         {&frSpeedButton3, "frSpeedButton3", "图像放大到页宽", 3},
@@ -97,7 +97,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
         {&frSpeedButton10, "frSpeedButton10", "打印报表", 10},
         {&frSpeedButton11, "frSpeedButton11", "关闭预览", 11},
     };
-    for (const Spec& s : specs) {
+    for (const ButtonDef& s : buttons) {
         auto* b = new QToolButton(panel);
         b->setObjectName(QLatin1String(s.name));
         b->setToolTip(QString::fromUtf8(s.hint));
