@@ -63,6 +63,30 @@ public:
         return false;
     }
 };
+
+// A form that closes itself (its own "保存", "取消" or "退出") takes its frame with it; otherwise the
+// frame would stay behind empty.
+class FrameCloser : public QObject {
+public:
+    FrameCloser(QWidget* form, QMdiSubWindow* frame) : QObject(frame), form_(form), frame_(frame) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == form_ && e->type() == QEvent::Close) {
+            // Looked at once the close has run its course: the form may refuse it, and a close that
+            // came from the frame has hidden the frame already.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (frame_ && frame_->isVisible() && (!form_ || !form_->isVisible())) frame_->close();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> form_;
+    QPointer<QMdiSubWindow> frame_;
+};
 } // namespace
 
 void adopt(QWidget* w, QWidget* owner, bool mdiChild) {
@@ -71,6 +95,7 @@ void adopt(QWidget* w, QWidget* owner, bool mdiChild) {
         w->setAttribute(Qt::WA_DeleteOnClose);
         QMdiSubWindow* sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        w->installEventFilter(new FrameCloser(w, sub));
         top = sub;
         PlaceChildForm(w);
     } else {

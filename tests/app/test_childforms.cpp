@@ -66,6 +66,41 @@ private slots:
         QCOMPARE(formA, fresh);
     }
 
+    // A form's own "保存"/"退出" closes the form itself; its frame must not stay behind empty.
+    void formClosingItselfTakesItsFrame() {
+        QPointer<FormA> a = ShowChildForm(formA, frame);
+        QPointer<QWidget> sub = a->parentWidget();
+        const int before = frame->mdiArea()->subWindowList().size();
+        a->close();
+        settle();
+        QVERIFY(a.isNull());
+        QVERIFY(sub.isNull());
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), before - 1);
+    }
+
+    void formRefusingToCloseKeepsItsFrame() {
+        QPointer<FormA> a = ShowChildForm(formA, frame);
+        QPointer<QWidget> sub = a->parentWidget();
+        struct Refuse : QObject {
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() != QEvent::Close) return false;
+                e->ignore();
+                return true;
+            }
+        } refuse;
+        a->installEventFilter(&refuse);
+        a->close();
+        settle();
+        a->removeEventFilter(&refuse);
+        QVERIFY(!a.isNull());
+        QVERIFY(!sub.isNull());
+        QVERIFY(sub->isVisible());
+        QVERIFY(a->isVisible());
+        sub->close();
+        settle();
+        QVERIFY(a.isNull());
+    }
+
     void destroyedWithItsOwner() {
         auto* owner = new QWidget;
         QPointer<FormB> b = ShowChildForm(formB, frame); // already open, owned by the frame
