@@ -41,6 +41,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A closed window hands the focus back to the one used before it (the employee form after its
+    // editing window), not to whichever window was opened first.
+    MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(MdiArea);
     childforms::setMdiArea(MdiArea);
     createActions();

@@ -1,19 +1,43 @@
 #include "app/childforms.h"
 #include "app/mainform.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 class FormA : public MdiChildForm {
     Q_OBJECT
 public:
-    explicit FormA(QWidget* owner) : MdiChildForm(owner) { resize(300, 200); }
+    explicit FormA(QWidget* owner) : MdiChildForm(owner) {
+        resize(300, 200);
+        new QLineEdit(this); // something to take the focus
+    }
 };
 class FormB : public FormA {
     Q_OBJECT
 public:
     using FormA::FormA;
 };
+// Like the editing windows: sets its frame's buttons when first shown.
+class FormC : public FormA {
+    Q_OBJECT
+public:
+    using FormA::FormA;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        FormA::showEvent(e);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !framed_) {
+            framed_ = true;
+            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        }
+    }
+
+private:
+    bool framed_ = false;
+};
 FormA* formA = nullptr;
+FormC* formC = nullptr;
 FormB* formB = nullptr;
 
 class ChildFormsTest : public QObject {
@@ -99,6 +123,27 @@ private slots:
         sub->close();
         settle();
         QVERIFY(a.isNull());
+    }
+
+    // Closing an editing window opened from a form gives the focus back to that form, not to the
+    // window that happens to have been opened first.
+    void closingReturnsToTheWindowActiveBefore() {
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        // A the first window opened (the records centre), B opened from it, C an editing window of B.
+        frame->mdiArea()->closeAllSubWindows();
+        settle();
+        ShowChildForm(formA, frame);
+        FormB* b = ShowChildForm(formB, frame);
+        QCOMPARE(frame->mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(b));
+        QPointer<FormC> c = ShowChildForm(formC, b);
+        c->findChild<QLineEdit*>()->setFocus();
+        QCOMPARE(frame->mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(c.data()));
+        c->close();
+        settle();
+        QVERIFY(c.isNull());
+        QVERIFY(frame->mdiArea()->activeSubWindow());
+        QCOMPARE(frame->mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(b));
     }
 
     void destroyedWithItsOwner() {
