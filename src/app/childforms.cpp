@@ -87,6 +87,30 @@ private:
     QPointer<QWidget> form_;
     QPointer<QMdiSubWindow> frame_;
 };
+
+// A window opened from another window inside the frame hands the focus back to that window when it
+// closes, even after a dialog (the department picker) has been in front in between.
+class ReturnToOwner : public QObject {
+public:
+    ReturnToOwner(QMdiSubWindow* frame, QMdiSubWindow* ownerFrame) : QObject(ownerFrame), frame_(frame) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == frame_ && e->type() == QEvent::Close) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    auto* ownerFrame = static_cast<QMdiSubWindow*>(parent());
+                    if (frame_ && frame_->isVisible()) return; // the close was refused
+                    if (ownerFrame->isVisible() && !isClosing(ownerFrame) && ownerFrame->mdiArea())
+                        ownerFrame->mdiArea()->setActiveSubWindow(ownerFrame);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QMdiSubWindow> frame_;
+};
 } // namespace
 
 void adopt(QWidget* w, QWidget* owner, bool mdiChild) {
@@ -96,6 +120,8 @@ void adopt(QWidget* w, QWidget* owner, bool mdiChild) {
         QMdiSubWindow* sub = area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         w->installEventFilter(new FrameCloser(w, sub));
+        if (QMdiSubWindow* ownerFrame = owner ? subWindowOf(owner) : nullptr; ownerFrame && ownerFrame != sub)
+            sub->installEventFilter(new ReturnToOwner(sub, ownerFrame));
         top = sub;
         PlaceChildForm(w);
     } else {

@@ -146,6 +146,27 @@ private slots:
         QCOMPARE(frame->mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(b));
     }
 
+    // An editing window returns to the form that opened it, even when another window (or the department
+    // picker, a dialog of its own) was in front in between.
+    void closingReturnsToTheOwner() {
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        frame->mdiArea()->closeAllSubWindows();
+        settle();
+        FormA* a = ShowChildForm(formA, frame);
+        FormB* b = ShowChildForm(formB, frame);
+        QPointer<FormC> c = ShowChildForm(formC, b);
+        QMdiSubWindow* cFrame = frame->mdiArea()->activeSubWindow();
+        QCOMPARE(cFrame->widget(), static_cast<QWidget*>(c.data()));
+        frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+        frame->mdiArea()->setActiveSubWindow(cFrame);
+        c->close();
+        settle();
+        QVERIFY(c.isNull());
+        QVERIFY(frame->mdiArea()->activeSubWindow());
+        QCOMPARE(frame->mdiArea()->activeSubWindow()->widget(), static_cast<QWidget*>(b));
+    }
+
     void destroyedWithItsOwner() {
         auto* owner = new QWidget;
         QPointer<FormB> b = ShowChildForm(formB, frame); // already open, owned by the frame
