@@ -206,6 +206,8 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
                     QStringLiteral("未填类别")});
     categoryLabel->setBuddy(LBCB);
     category->closedUp = [this] { LBCBCloseUp(); };
+    // A pick from the list closes it before the picked item becomes current, so hear the pick too.
+    connect(category, &QComboBox::activated, this, [this] { LBCBCloseUp(); });
 
     dbtree = new TDeptTreeView(TDeptTreeView::Flavour::RecordsCentre, this);
     dbtree->setToolTip(QStringLiteral("树形中只显示当前部门人员信息"));

@@ -169,6 +169,20 @@ class RecordsCentreTest : public QObject {
         QCOMPARE(sorted(listed()), (QStringList{"E1", "E3", "E4"}));
     }
 
+    // The list closes before the clicked item becomes current; the mode must still be the clicked one.
+    void pickingACategoryWithTheMouseSetsTheMode() {
+        form->LBCB->showPopup();
+        QAbstractItemView* list = form->LBCB->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(form->LBCB->currentIndex(), 1);
+        QCOMPARE(form->CategoryMode, 1);
+        clickNode("000_001_001");
+        QCOMPARE(listed().size(), 6);
+    }
+
     void aMouseClickInTheTreeFilters() {
         chooseCategory(1);
         QTreeWidgetItem* root = form->dbtree->topLevelItem(0);
