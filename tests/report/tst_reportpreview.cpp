@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 using namespace report;
@@ -35,6 +37,29 @@ bool printWhileLooking(report::Report& rep, const QString& name, const std::func
             Form3->frSpeedButton11->click();
     });
     return exchange::printTemplate(rep, name);
+}
+
+// A statistics report of 150 rows on several pages; `marked` rows carry a department found nowhere else.
+void registerMarkedCount(const QString& mark, std::initializer_list<int> marked)
+{
+    auto p = std::make_shared<MemoryDataProvider>(QString::fromUtf8("隶属部门 项目 男 女 合计").split(QLatin1Char(' ')));
+    for (int i = 0; i < 150; ++i)
+        p->addRow({std::find(marked.begin(), marked.end(), i) != marked.end() ? mark : QString::fromUtf8("生产部"),
+            QString::fromUtf8("大学本科"), 1, 2, 3});
+    ReportDatasets::registerDataset(QStringLiteral("frCount"), p);
+}
+
+// 1-based numbers of the pages holding an item whose text is exactly `text`.
+QList<int> pagesHolding(const PreparedReport& r, const QString& text)
+{
+    QList<int> out;
+    for (int i = 0; i < r.pageCount(); ++i)
+        for (const PageItem& it : r.page(i).items)
+            if (it.text == text) {
+                out << i + 1;
+                break;
+            }
+    return out;
 }
 
 QStringList shownTexts()
@@ -242,6 +267,110 @@ private slots:
         }, &shown);
         QVERIFY(shown);
         QVERIFY(rec->shown.isEmpty());
+    }
+
+    // Ctrl+F asks for a text and turns to the first page holding it; F3 goes on to the next one.
+    void searchAndFindNext()
+    {
+        const QString mark = QString::fromUtf8("审计监察室");
+        registerMarkedCount(mark, {60, 120});
+        Dialogs::ScopedRecorder rec;
+        rec->inputs << mark.left(4); // part of a cell's text is enough
+        report::Report rep;
+        bool shown = false;
+        QVERIFY(printWhileLooking(rep, QStringLiteral("Count.frf"), [&] {
+            PreviewControl* pv = Form3->frPreview1;
+            pv->report()->ensureComplete();
+            const QList<int> holding = pagesHolding(*pv->report(), mark);
+            QCOMPARE(holding.size(), 2);
+            QVERIFY(holding.first() > 1);
+            QCOMPARE(pv->currentPage(), 1);
+            QTest::keyClick(pv, Qt::Key_F, Qt::ControlModifier);
+            QCOMPARE(pv->currentPage(), holding.at(0));
+            QTest::keyClick(pv, Qt::Key_F3);
+            QCOMPARE(pv->currentPage(), holding.at(1));
+            QVERIFY(rec->texts().filter(mark).isEmpty()); // found: no message so far
+            QTest::keyClick(pv, Qt::Key_F3); // no further occurrence
+            QCOMPARE(pv->currentPage(), holding.at(1));
+        }, &shown));
+        QVERIFY(shown);
+        QCOMPARE(rec->shown.first().kind, QStringLiteral("input"));
+        QCOMPARE(rec->shown.size(), 2);
+        QCOMPARE(rec->shown.last().kind, QStringLiteral("message"));
+        QVERIFY2(rec->lastText().contains(mark.left(4)), qPrintable(rec->lastText()));
+    }
+
+    void searchThatFindsNothingKeepsThePage_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<bool>("tellsNotFound");
+        QTest::newRow("text nowhere") << QStringList{QString::fromUtf8("无此部门")} << true;
+        QTest::newRow("cancelled") << QStringList{} << false;
+    }
+
+    void searchThatFindsNothingKeepsThePage()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(bool, tellsNotFound);
+        registerMarkedCount(QString::fromUtf8("审计监察室"), {60});
+        Dialogs::ScopedRecorder rec;
+        rec->inputs = inputs;
+        report::Report rep;
+        bool shown = false;
+        QVERIFY(printWhileLooking(rep, QStringLiteral("Count.frf"), [&] {
+            PreviewControl* pv = Form3->frPreview1;
+            pv->report()->ensureComplete();
+            QVERIFY(pv->pageCount() >= 3);
+            QVERIFY(pv->goToPage(2));
+            QTest::keyClick(pv, Qt::Key_F, Qt::ControlModifier);
+            QCOMPARE(pv->currentPage(), 2);
+        }, &shown));
+        QVERIFY(shown);
+        QCOMPARE(rec->shown.first().kind, QStringLiteral("input"));
+        QCOMPARE(rec->shown.size(), tellsNotFound ? 2 : 1);
+        if (tellsNotFound)
+            QVERIFY2(rec->lastText().contains(inputs.first()), qPrintable(rec->lastText()));
+    }
+
+    // Space opens the zoom menu; a click on one of its entries sets that zoom.
+    void spaceOpensTheZoomMenu_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qreal>("zoom"); // checked for percent entries only
+        QTest::newRow("50%") << QStringLiteral("50%") << int(PreviewControl::ZoomMode::Percent) << 0.5;
+        QTest::newRow("200%") << QStringLiteral("200%") << int(PreviewControl::ZoomMode::Percent) << 2.0;
+        QTest::newRow("page width") << QString::fromUtf8("页宽") << int(PreviewControl::ZoomMode::PageWidth) << 0.0;
+        QTest::newRow("whole page") << QString::fromUtf8("整页") << int(PreviewControl::ZoomMode::WholePage) << 0.0;
+    }
+
+    void spaceOpensTheZoomMenu()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, mode);
+        QFETCH(qreal, zoom);
+        report::Report rep;
+        bool shown = false;
+        QVERIFY(printWhileLooking(rep, QStringLiteral("Count.frf"), [&] {
+            PreviewControl* pv = Form3->frPreview1;
+            pv->setZoomPercent(100);
+            QTest::keyClick(pv, Qt::Key_Space);
+            QMenu* menu = pv->zoomMenu();
+            QVERIFY(menu->isVisible());
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == entry)
+                    chosen = a;
+            QVERIFY(chosen);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            QTRY_VERIFY(!menu->isVisible());
+            QCOMPARE(int(pv->zoomMode()), mode);
+            if (mode == int(PreviewControl::ZoomMode::Percent))
+                QCOMPARE(pv->zoom(), zoom);
+            else
+                QVERIFY(pv->zoom() != 1.0);
+        }, &shown));
+        QVERIFY(shown);
     }
 };
 

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -359,7 +358,7 @@ void PreviewControl::print()
 void PreviewControl::find()
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("查找"), QStringLiteral("查找文字："), QLineEdit::Normal, m_findText, &ok);
+    const QString text = Dialogs::textInput(this, QStringLiteral("查找"), QStringLiteral("查找文字："), m_findText, &ok);
     if (ok && !text.isEmpty())
         find(text);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace Dialogs {
@@ -49,6 +50,10 @@ public:
                         QApplication::activeWindow());
         box.exec();
     }
+    QString textInput(QWidget* parent, const QString& title, const QString& label, const QString& initial,
+                      bool* ok) override {
+        return QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, ok);
+    }
 };
 
 std::unique_ptr<Handler>& current() {
@@ -82,6 +87,13 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
     return current()->saveFileName(parent, caption, dir, filter);
 }
 void errorBox(const QString& text) { current()->errorBox(text); }
+QString textInput(QWidget* parent, const QString& title, const QString& label, const QString& initial,
+                  bool* ok) {
+    bool accepted = false;
+    const QString text = current()->textInput(parent, title, label, initial, &accepted);
+    if (ok) *ok = accepted;
+    return accepted ? text : QString();
+}
 
 std::unique_ptr<Handler> setHandler(std::unique_ptr<Handler> handler) {
     auto previous = std::move(current());
@@ -113,6 +125,11 @@ QString Recorder::saveFileName(QWidget*, const QString& caption, const QString&,
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 void Recorder::errorBox(const QString& text) { record({QStringLiteral("error"), QString(), text, Icon::Error}); }
+QString Recorder::textInput(QWidget*, const QString& title, const QString& label, const QString&, bool* ok) {
+    record({QStringLiteral("input"), title, label, Icon::None});
+    *ok = !inputs.isEmpty();
+    return inputs.isEmpty() ? QString() : inputs.takeFirst();
+}
 
 QStringList Recorder::texts() const {
     QStringList out;

@@ -31,6 +31,9 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
     virtual void errorBox(const QString& text) = 0;
+    // A one-line text; *ok is false when the user cancels.
+    virtual QString textInput(QWidget* parent, const QString& title, const QString& label,
+                              const QString& initial, bool* ok) = 0;
 };
 
 void message(QWidget* parent, const QString& title, const QString& text, Icon icon = Icon::Information);
@@ -41,17 +44,20 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 // The application's default error box: shows an error's own message.
 void errorBox(const QString& text);
+QString textInput(QWidget* parent, const QString& title, const QString& label, const QString& initial,
+                  bool* ok);
 
 // Replaces the handler (tests); returns the previous one. Passing null restores the default.
 std::unique_ptr<Handler> setHandler(std::unique_ptr<Handler> handler);
 
 // A handler for tests: records everything shown and answers from queues
-// (questions answer Yes and file dialogs return "" when their queue is empty).
+// (questions answer Yes, file dialogs return "" and text inputs cancel when their queue is empty).
 class Recorder : public Handler {
 public:
     QList<Shown> shown;
     QList<int> answers;     // for question / questionWithCancel
     QStringList fileNames;  // for open / save
+    QStringList inputs;     // for textInput
     std::function<void(const Shown&)> onShow;
 
     void message(QWidget*, const QString& title, const QString& text, Icon icon) override;
@@ -60,6 +66,7 @@ public:
     QString openFileName(QWidget*, const QString& caption, const QString&, const QString&) override;
     QString saveFileName(QWidget*, const QString& caption, const QString&, const QString&) override;
     void errorBox(const QString& text) override;
+    QString textInput(QWidget*, const QString& title, const QString& label, const QString&, bool* ok) override;
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     QStringList texts() const;
