@@ -5,6 +5,8 @@
 #include "app/usermanage.h"
 #include "platform/ui/dialogs.h"
 
+#include "platform/ui/formlayout.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -50,21 +52,11 @@ Tadduser_Form::Tadduser_Form(QWidget* owner) : MdiChildForm(owner) {
     BitBtn2->setStatusTip(QStringLiteral("退出本模块"));
     BitBtn2->setAutoDefault(false);
 
-    auto* grid = new QGridLayout;
-    const QList<QPair<QString, QWidget*>> rows{{QStringLiteral("用户名"), AddName_Ed},
-                                               {QStringLiteral("用户类型"), AddType_CB},
-                                               {QStringLiteral("用户密码"), ADDPW_Ed1},
-                                               {QStringLiteral("确认密码"), ADDPW_Ed2}};
-    for (int i = 0; i < rows.size(); ++i) {
-        auto* label = new QLabel(rows[i].first, this);
-        label->setBuddy(rows[i].second);
-        grid->addWidget(label, i, 0);
-        grid->addWidget(rows[i].second, i, 1);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    auto* grid = dbui::labelledRows(this, {{QStringLiteral("用户名"), AddName_Ed},
+                                           {QStringLiteral("用户类型"), AddType_CB},
+                                           {QStringLiteral("用户密码"), ADDPW_Ed1},
+                                           {QStringLiteral("确认密码"), ADDPW_Ed2}});
+    auto* buttons = dbui::buttonRow({BitBtn1, BitBtn2});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "app/passwords.h"
 #include "platform/text/appdirs.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formlayout.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -60,10 +61,7 @@ Tlogin_Form::Tlogin_Form(QWidget* parent) : QDialog(parent) {
     grid->addWidget(PW_UserName_Edit, 0, 1);
     grid->addWidget(Label3, 1, 0);
     grid->addWidget(pw_password_Edit, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    auto* buttons = dbui::buttonRow({BitBtn1, BitBtn2});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->addWidget(Image1);
@@ -191,28 +189,15 @@ TFirstAdmin_Form::TFirstAdmin_Form(QWidget* parent) : QDialog(parent) {
     ConfirmEdit = new QLineEdit(this);
     ConfirmEdit->setObjectName(QStringLiteral("ConfirmEdit"));
     ConfirmEdit->setEchoMode(QLineEdit::Password);
-    auto* l1 = new QLabel(QStringLiteral("用户名(&U)："), this);
-    auto* l2 = new QLabel(QStringLiteral("密码(&P)："), this);
-    auto* l3 = new QLabel(QStringLiteral("确认密码(&C)："), this);
-    l1->setBuddy(NameEdit);
-    l2->setBuddy(PasswordEdit);
-    l3->setBuddy(ConfirmEdit);
     OkBtn = new QPushButton(QStringLiteral("确定"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("退出"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* grid = new QGridLayout;
-    grid->addWidget(l1, 0, 0);
-    grid->addWidget(NameEdit, 0, 1);
-    grid->addWidget(l2, 1, 0);
-    grid->addWidget(PasswordEdit, 1, 1);
-    grid->addWidget(l3, 2, 0);
-    grid->addWidget(ConfirmEdit, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
+    auto* grid = dbui::labelledRows(this, {{QStringLiteral("用户名(&U)："), NameEdit},
+                                           {QStringLiteral("密码(&P)："), PasswordEdit},
+                                           {QStringLiteral("确认密码(&C)："), ConfirmEdit}});
+    auto* buttons = dbui::buttonRow({OkBtn, CancelBtn});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(grid);

@@ -6,6 +6,8 @@
 #include "platform/ui/dialogs.h"
 
 #include <QFrame>
+#include "platform/ui/formlayout.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,22 +49,14 @@ Tsetpasswd_form::Tsetpasswd_form(QWidget* parent) : QDialog(parent) {
 
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(panel);
-    const QList<QPair<QString, QLineEdit*>> rows{{QStringLiteral("用户名"), EdName},
-                                                 {QStringLiteral("用户类型"), CBType},
-                                                 {QStringLiteral("旧密码"), oldpassword},
-                                                 {QStringLiteral("新密码"), Edpsswrod1},
-                                                 {QStringLiteral("确认密码"), Edpsswrod2}};
-    for (int i = 0; i < rows.size(); ++i) {
-        auto* label = new QLabel(rows[i].first, panel);
-        label->setBuddy(rows[i].second);
-        grid->addWidget(label, i, 0);
-        grid->addWidget(rows[i].second, i, 1);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    dbui::labelledRows(panel,
+                       {{QStringLiteral("用户名"), EdName},
+                        {QStringLiteral("用户类型"), CBType},
+                        {QStringLiteral("旧密码"), oldpassword},
+                        {QStringLiteral("新密码"), Edpsswrod1},
+                        {QStringLiteral("确认密码"), Edpsswrod2}},
+                       panel);
+    auto* buttons = dbui::buttonRow({BitBtn1, BitBtn2});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addLayout(buttons);
