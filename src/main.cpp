@@ -1,5 +1,5 @@
-#include "app/application.h"
 #include "app/startup.h"
+#include "platform/ui/application.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,8 @@ int main(int argc, char** argv) {
     const bool headless = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
                           std::getenv("QT_QPA_PLATFORM") == nullptr;
     if (headless) {
-        std::fprintf(stderr, "没有图形显示（DISPLAY 未设置）：请在桌面中运行，或用 xvfb-run -a 启动本程序。\n");
+        std::fprintf(stderr,
+                     "没有图形显示（DISPLAY 未设置）：请在桌面中运行，或用 xvfb-run -a 启动本程序。\n");
         return 1;
     }
     Application application(argc, argv);

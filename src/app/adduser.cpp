@@ -1,8 +1,8 @@
 #include "app/adduser.h"
-#include "app/application.h"
-#include "app/datamodules.h"
 #include "app/passwords.h"
 #include "app/usermanage.h"
+#include "data/datamodules.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
 #include "platform/ui/formlayout.h"
@@ -96,7 +96,7 @@ bool Tadduser_Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tadduser_Form::BitBtn1Click() {
-    app::guarded([this] { addAccount(); });
+    ui::guarded([this] { addAccount(); });
 }
 
 void Tadduser_Form::addAccount() {
@@ -135,7 +135,7 @@ void Tadduser_Form::addAccount() {
 }
 
 void Tadduser_Form::BitBtn2Click() {
-    app::guarded([] {
+    ui::guarded([] {
         if (DM->Users_Table.isActive()) DM->Users_Table.refresh();
     });
     close();

@@ -1,10 +1,10 @@
 #include "app/loginform.h"
-#include "app/application.h"
-#include "app/datamodules.h"
 #include "app/loginlog.h"
 #include "app/mainform.h"
 #include "app/passwords.h"
+#include "data/datamodules.h"
 #include "platform/text/appdirs.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formlayout.h"
 
@@ -116,9 +116,13 @@ bool Tlogin_Form::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tlogin_Form::BitBtn2Click() { reject(); }
+void Tlogin_Form::BitBtn2Click() {
+    reject();
+}
 
-void Tlogin_Form::BitBtn1Click() { app::guarded([this] { checkAccount(); }); }
+void Tlogin_Form::BitBtn1Click() {
+    ui::guarded([this] { checkAccount(); });
+}
 
 // An account matches when its name is the one typed and its stored hash accepts the password;
 // exactly one account must match.
@@ -141,9 +145,11 @@ void Tlogin_Form::checkAccount() {
     }
     if (matches != 1) {
         if (typedName.isEmpty() && password.isEmpty())
-            Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请输入用户名和密码!"), Dialogs::Icon::Error);
+            Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请输入用户名和密码!"),
+                             Dialogs::Icon::Error);
         else
-            Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("用户名或密码不正确!"), Dialogs::Icon::Error);
+            Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("用户名或密码不正确!"),
+                             Dialogs::Icon::Error);
         PW_UserName_Edit->setEditText(QString());
         pw_password_Edit->clear();
         return;
@@ -154,9 +160,11 @@ void Tlogin_Form::checkAccount() {
     accept();
     if (Form1) {
         Form1->setStatusPanel(5, QStringLiteral("操作员：【") + typedName + QStringLiteral("】"));
-        Form1->setStatusPanel(6, QStringLiteral("用户类型：【") + (admin ? kAdmin : kUser) + QStringLiteral("】"));
+        Form1->setStatusPanel(6, QStringLiteral("用户类型：【") + (admin ? kAdmin : kUser) +
+                                     QStringLiteral("】"));
     }
-    loginlog::append(text::loginLogPath(), loginlog::entryLines(CurrentUserName, admin, QDateTime::currentDateTime()));
+    loginlog::append(text::loginLogPath(),
+                     loginlog::entryLines(CurrentUserName, admin, QDateTime::currentDateTime()));
 }
 
 // ---- first administrator
@@ -164,14 +172,14 @@ void Tlogin_Form::checkAccount() {
 namespace login {
 
 bool noAccountYet() {
-    return app::database().scalar(QStringLiteral("select count(*) from login")).toLongLong() == 0;
+    return data::database().scalar(QStringLiteral("select count(*) from login")).toLongLong() == 0;
 }
 
 void addAccount(const QString& name, const QString& password, const QString& type) {
-    app::database().exec(QStringLiteral("insert into login Values(:用户名,:密码,:用户类型)"),
-                         {{QStringLiteral("用户名"), name},
-                          {QStringLiteral("密码"), passwords::hash(password)},
-                          {QStringLiteral("用户类型"), type}});
+    data::database().exec(QStringLiteral("insert into login Values(:用户名,:密码,:用户类型)"),
+                          {{QStringLiteral("用户名"), name},
+                           {QStringLiteral("密码"), passwords::hash(password)},
+                           {QStringLiteral("用户类型"), type}});
     if (DM && DM->Users_Table.isActive()) DM->Users_Table.refresh();
 }
 
@@ -180,7 +188,8 @@ void addAccount(const QString& name, const QString& password, const QString& typ
 TFirstAdmin_Form::TFirstAdmin_Form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FirstAdmin_Form"));
     setWindowTitle(QStringLiteral("创建系统管理员"));
-    auto* intro = new QLabel(QStringLiteral("这是一个新的数据库，还没有任何用户。\n请设置第一个系统管理员的用户名和密码。"), this);
+    auto* intro = new QLabel(
+        QStringLiteral("这是一个新的数据库，还没有任何用户。\n请设置第一个系统管理员的用户名和密码。"), this);
     NameEdit = new QLineEdit(this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     PasswordEdit = new QLineEdit(this);
@@ -209,7 +218,8 @@ TFirstAdmin_Form::TFirstAdmin_Form(QWidget* parent) : QDialog(parent) {
 void TFirstAdmin_Form::OkBtnClick() {
     const QString name = NameEdit->text().trimmed();
     if (name.isEmpty()) {
-        Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("请输入用户名!"), Dialogs::Icon::Warning);
+        Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("请输入用户名!"),
+                         Dialogs::Icon::Warning);
         NameEdit->setFocus();
         return;
     }
@@ -219,10 +229,11 @@ void TFirstAdmin_Form::OkBtnClick() {
         return;
     }
     if (PasswordEdit->text() != ConfirmEdit->text()) {
-        Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("两次输入的密码不一致!"), Dialogs::Icon::Warning);
+        Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("两次输入的密码不一致!"),
+                         Dialogs::Icon::Warning);
         ConfirmEdit->clear();
         ConfirmEdit->setFocus();
         return;
     }
-    if (app::guarded([&] { login::addAccount(name, PasswordEdit->text(), kAdmin); })) accept();
+    if (ui::guarded([&] { login::addAccount(name, PasswordEdit->text(), kAdmin); })) accept();
 }

@@ -1,9 +1,9 @@
 #include "app/logview.h"
-#include "app/application.h"
 #include "app/loginlog.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/fileerror.h"
 #include "platform/text/gbk.h"
+#include "platform/ui/application.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,14 +74,14 @@ QStringList TDaily_Form::readLog(const QString& path) {
 // The file is read once, when the window opens; it ends scrolled to its last lines.
 void TDaily_Form::FormShow() {
     ListBox1->clear();
-    app::guarded([this] {
+    ui::guarded([this] {
         ListBox1->addItems(readLog(text::loginLogPath()));
         ListBox1->scrollToBottom();
     });
 }
 
 void TDaily_Form::BitBtn2Click() {
-    app::guarded([this] {
+    ui::guarded([this] {
         const QString path = text::loginLogPath();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/childforms.h"
+#include "platform/ui/childforms.h"
 
 #include <QComboBox>
 #include <QLabel>

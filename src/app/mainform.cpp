@@ -1,17 +1,16 @@
 #include "app/mainform.h"
-#include "records/recordscentre.h"
 #include "app/about.h"
-#include "app/application.h"
-#include "app/childforms.h"
 #include "app/companions.h"
-#include "app/datamodules.h"
 #include "app/logview.h"
 #include "app/setpasswd.h"
 #include "app/usermanage.h"
+#include "data/datamodules.h"
 #include "platform/text/appdirs.h"
+#include "platform/ui/application.h"
+#include "platform/ui/childforms.h"
 #include "platform/ui/dialogs.h"
-#include "registers/unitinfo.h"
-#include "store/basicdata.h"
+#include "records/commands.h"
+#include "registers/commands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -66,7 +65,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 void TForm1::FormCreate() {
     // "main.jpg" beside the program fills the client area behind the child windows.
-    app::guarded([this] {
+    ui::guarded([this] {
         const QString picture = text::findFileNoCase(text::appDir(), QStringLiteral("main.jpg"));
         if (picture.isEmpty()) return;
         QImageReader reader(picture);
@@ -246,7 +245,7 @@ void TForm1::createStatusBar() {
 void TForm1::setCommand(QAction* action, const std::function<void()>& handler) {
     pending_.removeAll(action);
     disconnect(action, &QAction::triggered, nullptr, nullptr);
-    connect(action, &QAction::triggered, this, [handler] { app::guarded(handler); });
+    connect(action, &QAction::triggered, this, [handler] { ui::guarded(handler); });
     action->setEnabled(true);
 }
 
@@ -258,8 +257,8 @@ void TForm1::pending(QAction* action) {
 void TForm1::connectCommands() {
     // Windows that other parts of the program will bring; each line becomes a setCommand with
     // ShowChildForm(<reference>, this) once its window exists.
-    for (QAction* a : {Action1, Action2, Action6, Action37, Action26, Action7, Action18, Action19,
-                       Action20, Action21, Action22, Action23, Action24, Action25, Action14})
+    for (QAction* a : {Action1, Action2, Action6, Action37, Action26, Action7, Action18, Action19, Action20,
+                       Action21, Action22, Action23, Action24, Action25, Action14})
         pending(a);
 
     setCommand(Action5, [this] { records::showRecordsCentre(this); });
@@ -396,11 +395,11 @@ void TForm1::Action15Execute() {
 // ---- windows
 
 void TForm1::Action8Execute() {
-    ShowChildForm(DefinitionForm, this);
+    registers::showBasicData(this);
 }
 
 void TForm1::Action9Execute() {
-    ShowChildForm(UnitInfoForm, this);
+    registers::showUnitInfo(this);
 }
 
 void TForm1::Action10Execute() {

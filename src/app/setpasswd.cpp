@@ -1,12 +1,12 @@
 #include "app/setpasswd.h"
-#include "app/application.h"
-#include "app/datamodules.h"
 #include "app/passwords.h"
 #include "app/usermanage.h"
+#include "data/datamodules.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
-#include <QFrame>
 #include "platform/ui/formlayout.h"
+#include <QFrame>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,14 +75,14 @@ Tsetpasswd_form::Tsetpasswd_form(QWidget* parent) : QDialog(parent) {
 }
 
 void Tsetpasswd_form::FormCreate() {
-    app::guarded([this] {
+    ui::guarded([this] {
         EdName->setText(CurrentUserName);
         CBType->setText(CurrentUserName.isEmpty() ? QString() : accounts::currentUserType());
     });
 }
 
 void Tsetpasswd_form::BitBtn1Click() {
-    app::guarded([this] { changePassword(); });
+    ui::guarded([this] { changePassword(); });
 }
 
 // Only the logged-in account can be changed, and only with its own old password: the name and type

@@ -2,9 +2,6 @@ list(APPEND CORE_SOURCES
   ${SRC_DIR}/passwords.h ${SRC_DIR}/passwords.cpp
   ${SRC_DIR}/loginlog.h ${SRC_DIR}/loginlog.cpp)
 list(APPEND GUI_SOURCES
-  ${SRC_DIR}/application.h ${SRC_DIR}/application.cpp
-  ${SRC_DIR}/childforms.h ${SRC_DIR}/childforms.cpp
-  ${SRC_DIR}/datamodules.h ${SRC_DIR}/datamodules.cpp
   ${SRC_DIR}/mainform.h ${SRC_DIR}/mainform.cpp
   ${SRC_DIR}/loginform.h ${SRC_DIR}/loginform.cpp
   ${SRC_DIR}/startup.h ${SRC_DIR}/startup.cpp

@@ -1,19 +1,38 @@
 #include "app/startup.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include "app/about.h"
-#include "app/application.h"
-#include "app/datamodules.h"
 #include "app/loginform.h"
 #include "app/mainform.h"
-#include "exchange/reportprint.h"
-#include "records/dataform.h"
 #include "app/setpasswd.h"
+#include "data/datamodules.h"
+#include "exchange/reportprint.h"
+#include "platform/ui/application.h"
+#include "records/dataform.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
+#include <QApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTranslator>
 
 namespace app {
+
+void setupApplication(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("hr"));
+    QApplication::setApplicationDisplayName(QStringLiteral("〖Quorvel人事管理系统〗"));
+    QApplication::setApplicationVersion(QStringLiteral("1.10"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // One CJK family everywhere, so screens and printed pages look the same on every machine.
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    static QTranslator qtbase;
+    if (qtbase.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtbase);
+}
 
 void createMainWindow() {
     // Created first so that it is the application's main window; shown after the login.
@@ -21,7 +40,7 @@ void createMainWindow() {
 }
 
 void createDataModules() {
-    guarded([] { prepareInstallation(); });
+    ui::guarded([] { data::prepareInstallation(); });
     new TDM(qApp);
     new TDM1(qApp);
     new TDMSFZ(qApp);
@@ -52,7 +71,7 @@ int run(QApplication& application) {
     if (!ensureFirstAdministrator()) return 0;
     {
         Tlogin_Form login;
-        if (!guarded([&] { login.FormShow(); })) return 1;
+        if (!ui::guarded([&] { login.FormShow(); })) return 1;
         if (login.exec() != QDialog::Accepted) return 0;
     }
     // Hidden until their commands show them; the password dialog takes the account just logged in.

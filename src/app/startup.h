@@ -7,6 +7,9 @@ namespace app {
 // message loop. Returns the process exit code.
 int run(QApplication& application);
 
+// Application-wide settings that every start makes: title, font, Chinese texts in Qt's own dialogs.
+void setupApplication(QApplication& app);
+
 // The steps before the login, in their order (used by run and by tests).
 void createMainWindow();
 void createDataModules();

@@ -1,8 +1,8 @@
 #include "app/usermanage.h"
 #include "app/adduser.h"
-#include "app/application.h"
-#include "app/datamodules.h"
 #include "app/passwords.h"
+#include "data/datamodules.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
 #include <QGridLayout>
@@ -32,7 +32,7 @@ QString ordinaryType() {
 }
 
 QString currentUserType() {
-    return app::database()
+    return data::database()
         .scalar(QStringLiteral("select 用户类型 from login where 用户名=:name order by rowid"),
                 {{QStringLiteral("name"), CurrentUserName}})
         .toString();
@@ -50,7 +50,7 @@ bool requireAdministrator(QWidget* parent) {
 }
 
 qint64 matchingAccount(const QString& name, const QString& password) {
-    db::Query q(&app::database());
+    db::Query q(&data::database());
     q.setSql(QStringLiteral("select rowid as account_id, 密码 from login where 用户名=:name"));
     q.setParam(QStringLiteral("name"), name);
     q.open();
@@ -66,14 +66,14 @@ qint64 matchingAccount(const QString& name, const QString& password) {
 }
 
 bool nameTaken(const QString& name, qint64 exceptRowId) {
-    return app::database()
+    return data::database()
                .scalar(QStringLiteral("select count(*) from login where 用户名=:name and rowid<>:id"),
                        {{QStringLiteral("name"), name}, {QStringLiteral("id"), exceptRowId}})
                .toLongLong() > 0;
 }
 
 bool wouldLoseLastAdministrator(qint64 rowId, const QString& newType, bool deleting) {
-    db::Database& dbase = app::database();
+    db::Database& dbase = data::database();
     const QString admin = administratorType();
     const bool wasAdmin = dbase
                               .scalar(QStringLiteral("select 用户类型 from login where rowid=:id"),
@@ -191,7 +191,7 @@ void TUsermanage_Form::installRules() {
         if (accounts::nameTaken(name, id)) accounts::refuse(QStringLiteral("用户名“%1”已经存在。").arg(name));
         if (id >= 0 && accounts::wouldLoseLastAdministrator(id, type, false))
             accounts::refuse(QStringLiteral("这是最后一个系统管理员账户，不能更改它的用户类型。"));
-        oldName_ = id >= 0 ? app::database()
+        oldName_ = id >= 0 ? data::database()
                                  .scalar(QStringLiteral("select 用户名 from login where rowid=:id"),
                                          {{QStringLiteral("id"), id}})
                                  .toString()
@@ -225,23 +225,23 @@ void TUsermanage_Form::updateButtons() {
 }
 
 void TUsermanage_Form::BitBtn1Click() {
-    app::guarded([this] {
+    ui::guarded([this] {
         if (!accounts::requireAdministrator(this)) return;
         ShowChildForm(adduser_Form, this);
     });
 }
 
 void TUsermanage_Form::BitBtn2Click() {
-    app::guarded([] { DM->Users_Table.prior(); });
+    ui::guarded([] { DM->Users_Table.prior(); });
 }
 void TUsermanage_Form::BitBtn3Click() {
-    app::guarded([] { DM->Users_Table.next(); });
+    ui::guarded([] { DM->Users_Table.next(); });
 }
 void TUsermanage_Form::BitBtn4Click() {
     close();
 }
 void TUsermanage_Form::BitBtn5Click() {
-    app::guarded([] { DM->Users_Table.edit(); });
+    ui::guarded([] { DM->Users_Table.edit(); });
 }
 
 void TUsermanage_Form::BitBtn6Click() {
@@ -251,7 +251,7 @@ void TUsermanage_Form::BitBtn6Click() {
         users.post();
     } catch (const accounts::Refusal&) {
         // A refused change is not kept half-done: the row shows what is stored again.
-        Dialogs::message(this, QStringLiteral("提示"), app::currentExceptionMessage(),
+        Dialogs::message(this, QStringLiteral("提示"), ui::currentExceptionMessage(),
                          Dialogs::Icon::Information);
         users.cancel();
     }
@@ -264,12 +264,12 @@ void TUsermanage_Form::BitBtn7Click() {
     try {
         users.remove();
     } catch (const accounts::Refusal&) {
-        Dialogs::message(this, QStringLiteral("提示"), app::currentExceptionMessage(),
+        Dialogs::message(this, QStringLiteral("提示"), ui::currentExceptionMessage(),
                          Dialogs::Icon::Information);
     }
     updateButtons();
 }
 
 void TUsermanage_Form::BitBtn8Click() {
-    app::guarded([] { DM->Users_Table.refresh(); });
+    ui::guarded([] { DM->Users_Table.refresh(); });
 }

@@ -1,14 +1,15 @@
 #include "records/dataform.h"
 
-#include "app/application.h"
-#include "app/datamodules.h"
+#include "data/datamodules.h"
 #include "platform/image/bmp.h"
 #include "platform/text/listfile.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
+#include "records/employeerules.h"
 #include "records/idnumber.h"
+#include "records/lookupboxes.h"
 #include "records/subrecordpage.h"
-#include "store/lookuplists.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,11 +65,8 @@ void errorMessage(QWidget* parent, const QString& text) {
     Dialogs::message(parent, kTitleError, text, Dialogs::Icon::Error);
 }
 
-// Service years count calendar years only: month and day play no part.
 QString serviceYears(const QString& dateText) {
-    const QDate picked = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
-    if (!picked.isValid()) return QString();
-    return QString::number(records::today().year() - picked.year());
+    return records::serviceYears(dateText, records::today());
 }
 
 template <class W> W* named(W* w, const char* name) {
@@ -146,20 +144,20 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
     designArrangement();
 
     connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { app::guarded([this] { SpeedButton1Click(); }); });
+            [this] { ui::guarded([this] { SpeedButton1Click(); }); });
     connect(search, &QLineEdit::returnPressed, this,
-            [this] { app::guarded([this] { SpeedButton1Click(); }); });
+            [this] { ui::guarded([this] { SpeedButton1Click(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { app::guarded([this] { SpeedButton2Click(); }); });
+            [this] { ui::guarded([this] { SpeedButton2Click(); }); });
     connect(SpeedButton3, &QToolButton::clicked, this,
-            [this] { app::guarded([this] { SpeedButton3Click(); }); });
+            [this] { ui::guarded([this] { SpeedButton3Click(); }); });
     connect(ComboBox2, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int n) { app::guarded([this, n] { ComboBox2Click(n); }); });
-    connect(I1, &QAction::triggered, this, [this] { app::guarded([this] { I1Click(); }); });
-    connect(Test, &QAction::triggered, this, [this] { app::guarded([this] { TestClick(); }); });
-    connect(N2, &QAction::triggered, this, [this] { app::guarded([this] { N2Click(); }); });
-    connect(SavBtn, &QPushButton::clicked, this, [this] { app::guarded([this] { SavBtnClick(); }); });
-    connect(CalBtn, &QPushButton::clicked, this, [this] { app::guarded([this] { CalBtnClick(); }); });
+            [this](int n) { ui::guarded([this, n] { ComboBox2Click(n); }); });
+    connect(I1, &QAction::triggered, this, [this] { ui::guarded([this] { I1Click(); }); });
+    connect(Test, &QAction::triggered, this, [this] { ui::guarded([this] { TestClick(); }); });
+    connect(N2, &QAction::triggered, this, [this] { ui::guarded([this] { N2Click(); }); });
+    connect(SavBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { SavBtnClick(); }); });
+    connect(CalBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { CalBtnClick(); }); });
     const QList<QPair<dbui::DBDateEdit*, void (TData_Frm::*)()>> dates = {
         {DBCSNL, &TData_Frm::DateTimeCSNLCloseUp},     {DBHSGZ, &TData_Frm::DateTimeHSGZCloseUp},
         {DBLBDHEQ, &TData_Frm::DateTimeLBDHEQCloseUp}, {DBLZRQ, &TData_Frm::DateTimeLZRQCloseUp},
@@ -167,7 +165,7 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
     for (const auto& d : dates) {
         auto handler = d.second;
         connect(d.first, &dbui::DBDateEdit::datePicked, this,
-                [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); });
+                [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
     }
 
     db::DataSource* src = &DM->File_DataSource2;
@@ -520,7 +518,7 @@ void TData_Frm::showEvent(QShowEvent* e) {
         sub->setFixedSize(sub->size());
         PlaceChildForm(this);
     }
-    app::guarded([this] { FormShow(); });
+    ui::guarded([this] { FormShow(); });
 }
 
 void TData_Frm::FormShow() {
@@ -588,10 +586,8 @@ void TData_Frm::DateTimeLBDHEQCloseUp() {
     const QString years = serviceYears(DBLBDHEQ->text());
     if (years.isEmpty()) return;
     t.fieldByName(QStringLiteral("本单位工龄")).setAsString(years);
-    // An empty or non-numeric total cannot be compared, so it draws no complaint.
-    bool totalOk = false;
-    const int total = t.fieldByName(QStringLiteral("工龄")).asString().trimmed().toInt(&totalOk);
-    if (totalOk && years.toInt() > total) errorMessage(this, QStringLiteral("本单位工龄不能大于工龄"));
+    if (records::unitYearsExceedTotal(years, t.fieldByName(QStringLiteral("工龄")).asString()))
+        errorMessage(this, QStringLiteral("本单位工龄不能大于工龄"));
 }
 
 void TData_Frm::DateTimeLZRQCloseUp() {}
@@ -736,16 +732,7 @@ void TData_Frm::SavBtnClick() {
     if (IsNewRecord == 1) {
         // A new employee already posted by a category pick or a photo must not find itself.
         const qint64 self = t.state() == db::DatasetState::Insert ? -1 : t.bookmark().rowid;
-        db::Query& q = DM->File_Query2;
-        q.close();
-        q.sql().clear();
-        q.clearParams();
-        q.setSql(QStringLiteral("select * from FileData where 员工编号=:BH and rowid<>:RID"));
-        q.setParam(QStringLiteral("BH"), DBBH->text());
-        q.setParam(QStringLiteral("RID"), self);
-        q.open();
-        const bool taken = !q.eof();
-        q.close();
+        const bool taken = records::employeeNumberTaken(data::database(), DBBH->text(), self);
         if (taken) {
             // What the clerk typed stays on screen so the number can be corrected.
             errorMessage(this, QStringLiteral("数据库中已存在"));
@@ -786,7 +773,7 @@ void TData_Frm::recordMoved() {
     if (key == loadedKey_) return;
     loadedKey_ = key;
     loadedInsertRow_ = fileTable().insertRow();
-    app::guarded([this] { reloadForRecord(); });
+    ui::guarded([this] { reloadForRecord(); });
 }
 
 void TData_Frm::reloadForRecord() {

@@ -1,7 +1,7 @@
 #pragma once
 // The employee record form "员工记录": one employee's master record (the row of FileData on which
 // DM->File_Table1 stands) on two tabs, and seven tabs for the sub-record grids.
-#include "app/childforms.h"
+#include "platform/ui/childforms.h"
 #include "records/recordshooks.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 #include "records/nodedialog.h"
-#include "app/datamodules.h"
+#include "data/datamodules.h"
 #include "platform/ui/dialogs.h"
 
 #include <QHBoxLayout>
@@ -70,7 +70,7 @@ void TForm2::setup(const TNodeData& source, int mode) {
     if (mode == NewDepartment || mode == NewGroup) {
         QString number;
         try {
-            number = records::NewNodeNo(app::database(), source);
+            number = records::NewNodeNo(data::database(), source);
         } catch (const records::NodeNumberError& e) {
             Dialogs::message(this, QStringLiteral("错误"), e.text(), Dialogs::Icon::Error);
         }
@@ -104,7 +104,7 @@ void TForm2::btOKClick() {
         return;
     }
     NodeNameEmpty = false;
-    db::Database& db = app::database();
+    db::Database& db = data::database();
     if (mode_ == Rename) {
         try {
             db.exec(

@@ -1,9 +1,11 @@
 #include "records/recordscentre.h"
-#include "app/application.h"
-#include "app/datamodules.h"
+#include "data/datamodules.h"
 #include "exchange/reportprint.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
+#include "records/centrestatements.h"
+#include "records/commands.h"
 #include "records/nodedialog.h"
 #include "records/recordshooks.h"
 #include "records/treeview.h"
@@ -27,75 +29,6 @@
 TDatainputs_Form* Datainputs_Form = nullptr;
 
 namespace records {
-
-namespace {
-// '%value%' with the value's own % and _ taken literally.
-QString containsPattern(const QString& value) {
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return db::Database::quoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) +
-           QStringLiteral(" ESCAPE '\\'");
-}
-} // namespace
-
-QString categoryStatement(int mode, const QString& n, const QString& d) {
-    const QString byNode = QStringLiteral("select * from filedata where nodeid like  ") + containsPattern(n);
-    switch (mode) {
-    case 1:
-        return QStringLiteral("select * from filedata");
-    case 2:
-        return byNode + QStringLiteral(" and 离职类别 like  ") + containsPattern(QStringLiteral("辞职"));
-    case 3:
-        return byNode + QStringLiteral(" and 试用类别 like  ") + containsPattern(QStringLiteral("试用人员"));
-    case 4:
-        return byNode + QStringLiteral(" and 隶属部门 like  ") + containsPattern(d);
-    case 5:
-        // No category filled in: all three category fields empty or null.
-        return byNode + QStringLiteral(" and ifnull(在职类别, '') = '' and ifnull(离职类别, '') = ''"
-                                       " and ifnull(试用类别, '') = ''");
-    default:
-        return QString();
-    }
-}
-
-OrderSplit splitOrderBy(const QString& sql) {
-    int depth = 0;
-    int orderAt = -1;
-    const int n = sql.size();
-    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
-            c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < n; ++i) {
-                if (sql[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close)
-                        ++i; // doubled quote
-                    else
-                        break;
-                }
-            }
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && (i == 0 || !isWordChar(sql[i - 1])) &&
-                   sql.mid(i, 5).compare(QLatin1String("order"), Qt::CaseInsensitive) == 0 &&
-                   (i + 5 >= n || !isWordChar(sql[i + 5]))) {
-            static const QRegularExpression by(QStringLiteral("^order\\s+by\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-            if (by.match(sql.mid(i)).hasMatch()) orderAt = i;
-        }
-    }
-    if (orderAt < 0) return {sql, QString()};
-    QString base = sql.left(orderAt);
-    while (!base.isEmpty() && base.back().isSpace())
-        base.chop(1);
-    return {base, sql.mid(orderAt)};
-}
 
 QWidget* showRecordsCentre(QWidget* owner) {
     return ShowChildForm(Datainputs_Form, owner);
@@ -124,7 +57,7 @@ class CloseUpComboBox : public QComboBox {
 };
 
 template <class Slot> void guard(TDatainputs_Form* form, Slot slot) {
-    app::guarded([form, slot] { (form->*slot)(); });
+    ui::guarded([form, slot] { (form->*slot)(); });
 }
 } // namespace
 
@@ -175,8 +108,7 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     ComboBox1 = new QComboBox(locateBox);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
-    ComboBox1->addItems({QStringLiteral("员工编号"), QStringLiteral("姓名"), QStringLiteral("出生年月"),
-                         QStringLiteral("身份证号"), QStringLiteral("社保号"), QStringLiteral("电话")});
+    ComboBox1->addItems(records::quickLocateFields());
     conditionLabel->setBuddy(ComboBox1);
     auto* contentLabel = new QLabel(QStringLiteral("查询内容"), locateBox);
     search = new QLineEdit(locateBox);
@@ -293,13 +225,13 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     connect(search, &QLineEdit::returnPressed, this,
             [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
     connect(DBGrid1, &dbui::DBGrid::titleClicked, this,
-            [this](int column) { app::guarded([this, column] { DBGrid1TitleClick(column); }); });
+            [this](int column) { ui::guarded([this, column] { DBGrid1TitleClick(column); }); });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PpmdbGrid->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
     connect(dbtree, &TDeptTreeView::dbtreeClick, this,
             [this] { guard(this, &TDatainputs_Form::dbtreeClick); });
 
-    app::guarded([this] { FormCreate(); });
+    ui::guarded([this] { FormCreate(); });
 }
 
 TDatainputs_Form::~TDatainputs_Form() {
@@ -308,7 +240,7 @@ TDatainputs_Form::~TDatainputs_Form() {
 
 void TDatainputs_Form::FormCreate() {
     NodeNameEmpty = false;
-    app::connectDataDirectory();
+    data::connectDataDirectory();
     DMdatatree->QryTmp.close();
     DMdatatree->QryTmp.open();
     dbtree->LoadRootNodes();
@@ -344,8 +276,7 @@ void TDatainputs_Form::runList(const QString& statement) {
     db::Query& q = DM->File_Query1;
     q.close();
     q.sql().clear();
-    baseStatement_ = statement;
-    sortedStatement_.clear();
+    sort_ = {statement, QString(), false};
     q.setSql(statement);
     q.open();
 }
@@ -384,44 +315,21 @@ void TDatainputs_Form::DBGrid1TitleClick(int column) {
     const QString field = model->fieldOfColumn(column);
 
     db::Query& q = DM->File_Query1;
-    const QString current = q.sqlText();
-    if (current.trimmed().isEmpty()) return; // nothing listed yet: nothing to sort
-    QString base;
-    bool wasAscending = false;
-    if (!sortedStatement_.isEmpty() && current == sortedStatement_) {
-        base = baseStatement_;
-        wasAscending = sortedAscending_;
-    } else if (!current.isEmpty() && current == baseStatement_) {
-        base = baseStatement_;
-    } else {
-        // Another window put its own statement into the shared query.
-        const records::OrderSplit split = records::splitOrderBy(current);
-        base = split.base;
-        static const QRegularExpression asc(QStringLiteral("\\bASC\\b"));
-        wasAscending = asc.match(split.order).hasMatch();
-    }
-    const bool ascending = !wasAscending;
-    const QString statement = base + QStringLiteral(" ORDER BY ") + db::Database::quoteIdentifier(field) +
-                              (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    setColumnTitle(column, field + (ascending ? kAscMark : kDescMark));
+    const QString statement = records::sortStatement(q.sqlText(), field, sort_);
+    if (statement.isEmpty()) return;
+    setColumnTitle(column, field + (sort_.ascending ? kAscMark : kDescMark));
     q.close();
     q.sql().clear();
     q.setSql(statement);
-    baseStatement_ = base;
-    sortedStatement_ = statement;
-    sortedAscending_ = ascending;
     q.open();
 }
 
 void TDatainputs_Form::SpeedButton1Click() {
-    db::Query& q = DM->File_Query1;
-    const QString field = ComboBox1->currentText();
-    if (q.isActive() && q.locate(field, search->text())) {
+    if (records::quickLocate(DM->File_Query1, ComboBox1->currentText(), search->text())) {
         search->clear();
         DBGrid1->syncToCursor();
         return;
     }
-    if (q.isActive()) q.fieldByName(field); // an unknown field is refused in the error box, not "not found"
     Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("数据库，不存在此记录!"),
                      Dialogs::Icon::Error);
 }

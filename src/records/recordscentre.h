@@ -1,7 +1,8 @@
 #pragma once
 // "档案中心": the department tree beside the employee list, and the commands that file, open,
 // delete and print employees.
-#include "app/childforms.h"
+#include "platform/ui/childforms.h"
+#include "records/centrestatements.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,23 +18,7 @@ namespace dbui {
 class DBGrid;
 }
 
-namespace records {
-
-// The statement a tree click sends for a category (nodeid N, node name D); empty when the mode sends
-// none. Values go in as literals matched as plain text, whatever quotes or wildcards they hold.
-QString categoryStatement(int mode, const QString& nodeid, const QString& nodename);
-
-// A statement split before its own trailing ORDER BY (found outside quotes and brackets).
-struct OrderSplit {
-    QString base;
-    QString order; // "ORDER BY ..." or empty
-};
-OrderSplit splitOrderBy(const QString& sql);
-
-// Opens the records centre from the main window (one window at a time).
-QWidget* showRecordsCentre(QWidget* owner);
-
-} // namespace records
+namespace records {} // namespace records
 
 class TDatainputs_Form : public MdiChildForm {
     Q_OBJECT
@@ -82,9 +67,7 @@ class TDatainputs_Form : public MdiChildForm {
     void setColumnTitle(int column, const QString& title);
 
     // The list statement without its sort, kept apart from the ORDER BY this window added to it.
-    QString baseStatement_;
-    QString sortedStatement_;
-    bool sortedAscending_ = false;
+    records::SortState sort_;
     QStringList columnTitles_;
     bool framed_ = false;
 };

@@ -1,20 +1,21 @@
 list(APPEND CORE_SOURCES
-  ${SRC_DIR}/idnumber.cpp
-  ${SRC_DIR}/regioncodes.cpp
-  ${CMAKE_SOURCE_DIR}/resources/regions/regions.qrc)
+  ${SRC_DIR}/idnumber.h ${SRC_DIR}/idnumber.cpp)
 
 # Department tree and records centre
 list(APPEND CORE_SOURCES
-  ${SRC_DIR}/treenodes.h ${SRC_DIR}/treenodes.cpp)
+  ${SRC_DIR}/treenodes.h ${SRC_DIR}/treenodes.cpp
+  ${SRC_DIR}/centrestatements.h ${SRC_DIR}/centrestatements.cpp
+  ${SRC_DIR}/employeerules.h ${SRC_DIR}/employeerules.cpp)
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/treeview.h ${SRC_DIR}/treeview.cpp
   ${SRC_DIR}/nodedialog.h ${SRC_DIR}/nodedialog.cpp
   ${SRC_DIR}/treepicker.h ${SRC_DIR}/treepicker.cpp)
 list(APPEND GUI_SOURCES
-  ${SRC_DIR}/recordshooks.h
+  ${SRC_DIR}/recordshooks.h ${SRC_DIR}/commands.h
   ${SRC_DIR}/recordscentre.h ${SRC_DIR}/recordscentre.cpp)
 # Employee record form
 list(APPEND GUI_SOURCES
+  ${SRC_DIR}/lookupboxes.h ${SRC_DIR}/lookupboxes.cpp
   ${SRC_DIR}/dataform.h ${SRC_DIR}/dataform.cpp)
 
 # Employee sub-records: the seven tabs and their editing windows

@@ -1,6 +1,6 @@
 #include "records/subrecordform.h"
-#include "app/application.h"
 #include "platform/text/listfile.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 
 #include <QCloseEvent>
@@ -29,8 +29,8 @@ TSubRecordForm::TSubRecordForm(records::SubKind kind, QWidget* owner, int column
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setToolTip(QStringLiteral("取消操作"));
     BitBtn2->setAutoDefault(false);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn2Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn2Click(); }); });
 }
 
 void TSubRecordForm::finishLayout() {
@@ -70,8 +70,8 @@ dbui::DBEdit* TSubRecordForm::addEdit(const QString& objectName, const QString& 
     return e;
 }
 
-dbui::DBComboBox* TSubRecordForm::addCombo(const QString& objectName, const QString& label, const QString& field,
-                                           const QStringList& items) {
+dbui::DBComboBox* TSubRecordForm::addCombo(const QString& objectName, const QString& label,
+                                           const QString& field, const QStringList& items) {
     auto* c = new dbui::DBComboBox(this);
     c->setObjectName(objectName);
     c->setDataSource(&records::subSource(kind_));
@@ -110,7 +110,9 @@ dbui::DBDateEdit* TSubRecordForm::addDate(const QString& objectName, const QStri
     return d;
 }
 
-void TSubRecordForm::loadListInto(dbui::DBComboBox* box, const QString& file) { box->setItems(text::readList(file)); }
+void TSubRecordForm::loadListInto(dbui::DBComboBox* box, const QString& file) {
+    box->setItems(text::readList(file));
+}
 
 namespace {
 // The widget that receives the keys typed into a field.
@@ -123,7 +125,8 @@ QWidget* keyTarget(QWidget* w) {
 
 void TSubRecordForm::addEnterOrder(const QList<QWidget*>& order) {
     QList<QPointer<QWidget>> chain;
-    for (QWidget* w : order) chain << w;
+    for (QWidget* w : order)
+        chain << w;
     enterOrders_ << chain;
     for (int i = 0; i + 1 < order.size(); ++i) {
         order[i]->installEventFilter(this);
@@ -162,7 +165,7 @@ void TSubRecordForm::showEvent(QShowEvent* e) {
         sub->setFixedSize(sub->sizeHint());
         PlaceChildForm(this);
     }
-    app::guarded([this] { loadLists(); });
+    ui::guarded([this] { loadLists(); });
 }
 
 void TSubRecordForm::BitBtn1Click() {
@@ -176,7 +179,9 @@ void TSubRecordForm::BitBtn2Click() {
     close();
 }
 
-void TSubRecordForm::saveRecord() { query().post(); }
+void TSubRecordForm::saveRecord() {
+    query().post();
+}
 
 void TSubRecordForm::cancelRecord() {
     if (query().isActive()) query().cancel();
@@ -184,6 +189,6 @@ void TSubRecordForm::cancelRecord() {
 
 void TSubRecordForm::closeEvent(QCloseEvent* e) {
     // Closing by the title bar drops the pending row as "取消" does, so nothing is left half-edited.
-    if (query().isActive() && query().isEditing()) app::guarded([this] { cancelRecord(); });
+    if (query().isActive() && query().isEditing()) ui::guarded([this] { cancelRecord(); });
     MdiChildForm::closeEvent(e);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the seven sub-record editing windows share: fields bound to the kind's data source, laid out
 // label beside field, calendar pickers, the Enter order, and "保存" / "取消" at the bottom.
-#include "app/childforms.h"
+#include "platform/ui/childforms.h"
 #include "records/subrecords.h"
 
 #include <QList>
@@ -20,7 +20,7 @@ class DBMemo;
 
 class TSubRecordForm : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     // `columns`: how many label-field pairs stand side by side.
     TSubRecordForm(records::SubKind kind, QWidget* owner, int columns = 1);
 
@@ -30,11 +30,11 @@ public:
     QPushButton* BitBtn1; // 保存
     QPushButton* BitBtn2; // 取消
 
-public slots:
+  public slots:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
+  protected:
     // Posts the row (and, for transfers and position changes, the employee with it).
     virtual void saveRecord();
     // Runs when the pending row is cancelled, by "取消" or by closing the window.
@@ -67,7 +67,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     void addLabelled(const QString& label, QWidget* field, QWidget* buddy);
 
     records::SubKind kind_;

@@ -1,5 +1,5 @@
 #include "records/subrecordpage.h"
-#include "app/application.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "records/dataform.h"
@@ -59,9 +59,9 @@ SubRecordPage::SubRecordPage(SubKind kind, QWidget* parent) : QWidget(parent), k
         memos_ << memo;
     }
 
-    connect(new_, &QPushButton::clicked, this, [this] { app::guarded([this] { BtnNewClick(); }); });
-    connect(edit_, &QPushButton::clicked, this, [this] { app::guarded([this] { BtnEditClick(); }); });
-    connect(del_, &QPushButton::clicked, this, [this] { app::guarded([this] { BtnDelClick(); }); });
+    connect(new_, &QPushButton::clicked, this, [this] { ui::guarded([this] { BtnNewClick(); }); });
+    connect(edit_, &QPushButton::clicked, this, [this] { ui::guarded([this] { BtnEditClick(); }); });
+    connect(del_, &QPushButton::clicked, this, [this] { ui::guarded([this] { BtnDelClick(); }); });
 
     // Whatever moves or redraws the focused cell moves the memos with it.
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &SubRecordPage::DrawColumnCell);
@@ -75,10 +75,13 @@ SubRecordPage::SubRecordPage(SubKind kind, QWidget* parent) : QWidget(parent), k
             Qt::QueuedConnection);
     grid_->viewport()->installEventFilter(this);
     grid_->installEventFilter(this);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &SubRecordPage::DrawColumnCell);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &SubRecordPage::DrawColumnCell);
 }
 
-QWidget* SubRecordPage::formOwner() const { return owner_ ? owner_ : window(); }
+QWidget* SubRecordPage::formOwner() const {
+    return owner_ ? owner_ : window();
+}
 
 void SubRecordPage::BtnNewClick() {
     appendSubRecord(kind_);

@@ -1,6 +1,6 @@
 #include "records/transfer.h"
-#include "app/application.h"
-#include "app/datamodules.h"
+#include "data/datamodules.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "records/treepicker.h"
 
@@ -36,10 +36,12 @@ TTransfer_Form::TTransfer_Form(QWidget* owner) : TSubRecordForm(records::SubKind
     row->addWidget(SpeedButton1);
     box->setMinimumWidth(160);
     addRow(QStringLiteral("新部门"), box, DBCXBM);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { app::guarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { SpeedButton1Click(); }); });
 
     DBDDYY = addEdit(QStringLiteral("DBDDYY"), QStringLiteral("调动原因"), QStringLiteral("调动原因"));
-    DBMBZSM = addMemo(QStringLiteral("DBMBZSM"), QStringLiteral("备注说明"), QStringLiteral("备注说明"), 4, true);
+    DBMBZSM =
+        addMemo(QStringLiteral("DBMBZSM"), QStringLiteral("备注说明"), QStringLiteral("备注说明"), 4, true);
     DBJBN = addEdit(QStringLiteral("DBJBN"), QStringLiteral("经办人"), QStringLiteral("经办人"));
     DBSXJQ = addDate(QStringLiteral("DBSXJQ"), QStringLiteral("DateTimeSXJQ"), QStringLiteral("生效日期"),
                      QStringLiteral("生效日期"));

@@ -1,6 +1,6 @@
 #include "records/treepicker.h"
-#include "app/application.h"
-#include "app/datamodules.h"
+#include "data/datamodules.h"
+#include "platform/ui/application.h"
 #include "records/treeview.h"
 
 #include <QGroupBox>
@@ -39,15 +39,15 @@ TTreeFrm::TTreeFrm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(panel, 1);
     layout->addLayout(buttons);
 
-    connect(dbtree, &TDeptTreeView::dbtreeClick, this, [this] { app::guarded([this] { dbtreeClick(); }); });
+    connect(dbtree, &TDeptTreeView::dbtreeClick, this, [this] { ui::guarded([this] { dbtreeClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, &TTreeFrm::BitBtn1Click);
     connect(BtExit, &QPushButton::clicked, this, &TTreeFrm::BtExitClick);
 
-    app::guarded([this] { FormCreate(); });
+    ui::guarded([this] { FormCreate(); });
 }
 
 void TTreeFrm::FormCreate() {
-    app::connectDataDirectory();
+    data::connectDataDirectory();
     DMdatatree->QryTmp.close();
     DMdatatree->QryTmp.open();
     dbtree->LoadRootNodes();

@@ -1,6 +1,6 @@
 #include "records/treeview.h"
-#include "app/application.h"
-#include "app/datamodules.h"
+#include "data/datamodules.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "records/nodedialog.h"
 
@@ -80,7 +80,7 @@ TDeptTreeView::TDeptTreeView(Flavour flavour, QWidget* parent) : QTreeWidget(par
                    void (TDeptTreeView::*slot)()) {
         a = ppmDBtree->addAction(rc ? rcCaption : pickerCaption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, slot] { app::guarded([&] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this, [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
     };
     add(pmAddDept, "pmAddDept", QStringLiteral("&Y.新增部门"), QStringLiteral("新增部门"),
         &TDeptTreeView::pmAddDeptClick);

@@ -1,3 +1,7 @@
 # Unit information
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/unitinfo.h ${SRC_DIR}/unitinfo.cpp)
+# Lookup lists window
+list(APPEND GUI_SOURCES
+  ${SRC_DIR}/basicdata.h ${SRC_DIR}/basicdata.cpp
+  ${SRC_DIR}/commands.h ${SRC_DIR}/commands.cpp)

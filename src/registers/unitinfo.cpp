@@ -1,6 +1,6 @@
 #include "registers/unitinfo.h"
-#include "app/application.h"
-#include "app/datamodules.h"
+#include "data/datamodules.h"
+#include "platform/ui/application.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,13 +81,13 @@ bool TUnitInfoForm::eventFilter(QObject* watched, QEvent* event) {
         db::Table& info = DM->info_Table1;
         if (!key->text().isEmpty() && key->text().at(0).isPrint() && info.isActive() && !info.isEditing() &&
             info.isEmpty())
-            app::guarded([&info] { info.append(); });
+            ui::guarded([&info] { info.append(); });
     }
     return MdiChildForm::eventFilter(watched, event);
 }
 
 void TUnitInfoForm::BitBtn3Click() {
-    const bool ok = app::guarded([] {
+    const bool ok = ui::guarded([] {
         db::Table& info = DM->info_Table1;
         if (info.isEditing() && info.isModified())
             info.post();

@@ -1,5 +1,6 @@
-list(APPEND CORE_SOURCES ${SRC_DIR}/schema.h ${SRC_DIR}/schema.cpp)
-# Lookup lists and the basic-data window
-list(APPEND GUI_SOURCES
-  ${SRC_DIR}/lookuplists.h ${SRC_DIR}/lookuplists.cpp
-  ${SRC_DIR}/basicdata.h ${SRC_DIR}/basicdata.cpp)
+list(APPEND CORE_SOURCES ${SRC_DIR}/schema.h ${SRC_DIR}/schema.cpp
+  ${SRC_DIR}/regioncodes.h ${SRC_DIR}/regioncodes.cpp
+  ${CMAKE_SOURCE_DIR}/resources/regions/regions.qrc)
+# Lookup lists
+list(APPEND CORE_SOURCES
+  ${SRC_DIR}/lookuplists.h ${SRC_DIR}/lookuplists.cpp)

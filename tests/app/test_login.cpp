@@ -1,9 +1,9 @@
-#include "app/datamodules.h"
 #include "app/loginform.h"
 #include "app/loginlog.h"
 #include "app/mainform.h"
 #include "app/passwords.h"
 #include "app/startup.h"
+#include "data/datamodules.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/dialogs.h"
@@ -21,7 +21,7 @@ class LoginTest : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         passwords::setFastHashingForTests(true);
         QDir(text::dataDir()).removeRecursively();
@@ -38,7 +38,7 @@ private slots:
         QVERIFY(DM->Users_Table.isActive() && DM->File_Table1.isActive() && DM1->Count_Table1.isActive() &&
                 ZJDM->ZJ_Table1.isActive() && LSTDM->LSTTable1.isActive() && DMdatatree->TBTable.isActive());
         QCOMPARE(DMdatatree->TBTable.fieldByName("nodeid").asString(), QString("000"));
-        QVERIFY(app::database().scalar("select count(*) from SFZ").toInt() > 3000);
+        QVERIFY(data::database().scalar("select count(*) from SFZ").toInt() > 3000);
         QVERIFY(login::noAccountYet());
         login::addAccount("admin", "pw1", "系统管理员");
         login::addAccount("dup", "same", "普通用户");
@@ -47,14 +47,15 @@ private slots:
         login::addAccount("odd", "pw3", "管理员");
         QVERIFY(!login::noAccountYet());
         // Nothing in the clear.
-        QCOMPARE(app::database().scalar("select count(*) from login where 密码 like 'pw%'").toInt(), 0);
+        QCOMPARE(data::database().scalar("select count(*) from login where 密码 like 'pw%'").toInt(), 0);
     }
 
     void userListInNameOrder() {
         Tlogin_Form form;
         form.FormShow();
         QStringList names;
-        for (int i = 0; i < form.PW_UserName_Edit->count(); ++i) names << form.PW_UserName_Edit->itemText(i);
+        for (int i = 0; i < form.PW_UserName_Edit->count(); ++i)
+            names << form.PW_UserName_Edit->itemText(i);
         QCOMPARE(names, QStringList({"admin", "clerk", "dup", "dup", "odd"}));
         QCOMPARE(DM->Users_Table.recNo(), 1);
     }
@@ -63,14 +64,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("both empty") << "" << "" << "请输入用户名和密码!";
-        QTest::newRow("password only") << "" << "pw1" << "用户名或密码不正确!";
-        QTest::newRow("wrong password") << "admin" << "pw2" << "用户名或密码不正确!";
-        QTest::newRow("other letter case") << "Admin" << "pw1" << "用户名或密码不正确!";
-        QTest::newRow("two matching accounts") << "dup" << "same" << "用户名或密码不正确!";
-        QTest::newRow("hash typed as password") << "admin"
-                                                << app::database().scalar("select 密码 from login where 用户名='admin'").toString()
-                                                << "用户名或密码不正确!";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "请输入用户名和密码!";
+        QTest::newRow("password only") << ""
+                                       << "pw1"
+                                       << "用户名或密码不正确!";
+        QTest::newRow("wrong password") << "admin"
+                                        << "pw2"
+                                        << "用户名或密码不正确!";
+        QTest::newRow("other letter case") << "Admin"
+                                           << "pw1"
+                                           << "用户名或密码不正确!";
+        QTest::newRow("two matching accounts") << "dup"
+                                               << "same"
+                                               << "用户名或密码不正确!";
+        QTest::newRow("hash typed as password")
+            << "admin" << data::database().scalar("select 密码 from login where 用户名='admin'").toString()
+            << "用户名或密码不正确!";
     }
     void refused() {
         QFETCH(QString, name);
@@ -99,9 +110,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("type");
-        QTest::newRow("administrator") << "admin" << "pw1" << "系统管理员";
-        QTest::newRow("empty type") << "clerk" << "pw2" << "普通用户";
-        QTest::newRow("misspelt type") << "odd" << "pw3" << "普通用户";
+        QTest::newRow("administrator") << "admin"
+                                       << "pw1"
+                                       << "系统管理员";
+        QTest::newRow("empty type") << "clerk"
+                                    << "pw2"
+                                    << "普通用户";
+        QTest::newRow("misspelt type") << "odd"
+                                       << "pw3"
+                                       << "普通用户";
     }
     void accepted() {
         QFETCH(QString, name);
@@ -138,9 +155,17 @@ private slots:
         const QByteArray admin = text::toGbk(loginlog::entryLines("张三", true, when).join("\r\n"));
         const QByteArray user = text::toGbk(loginlog::entryLines("张三", false, when).join("\r\n"));
         // 用户名 = D3C3 BBA7 C3FB, ideographic space = A1A1, full-width colon = A3BA, 张三 = D5C5 C8FD
-        QVERIFY(admin.startsWith(QByteArray::fromHex("D3C3BBA7C3FB" "A1A1" "20" "A3BA" "D5C5C8FD") +
+        QVERIFY(admin.startsWith(QByteArray::fromHex("D3C3BBA7C3FB"
+                                                     "A1A1"
+                                                     "20"
+                                                     "A3BA"
+                                                     "D5C5C8FD") +
                                  QByteArray(12, ' ') + text::toGbk("用户类型 ：系统管理员\r\n")));
-        QVERIFY(user.startsWith(QByteArray::fromHex("D3C3BBA7C3FB" "20" "A1A1" "A3BA" "D5C5C8FD") +
+        QVERIFY(user.startsWith(QByteArray::fromHex("D3C3BBA7C3FB"
+                                                    "20"
+                                                    "A1A1"
+                                                    "A3BA"
+                                                    "D5C5C8FD") +
                                 QByteArray(12, ' ') + text::toGbk("用户类型 ：普通用户\r\n")));
         QVERIFY(admin.contains(text::toGbk("登录日期 ：2018-08-28   登录时间 ：09:05:07   \r\n")));
     }
@@ -197,7 +222,7 @@ private slots:
         form.ConfirmEdit->setText("a");
         form.OkBtnClick();
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(app::database().scalar("select 用户类型 from login where 用户名='root'").toString(),
+        QCOMPARE(data::database().scalar("select 用户类型 from login where 用户名='root'").toString(),
                  QString("系统管理员"));
     }
 };

@@ -2,18 +2,18 @@
 // companion programs it hands over to.
 #include "app/about.h"
 #include "app/companions.h"
-#include "app/datamodules.h"
 #include "app/loginform.h"
 #include "app/logview.h"
 #include "app/mainform.h"
 #include "app/passwords.h"
 #include "app/startup.h"
 #include "app/usermanage.h"
+#include "data/datamodules.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/dialogs.h"
+#include "registers/basicdata.h"
 #include "registers/unitinfo.h"
-#include "store/basicdata.h"
 
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -429,7 +429,7 @@ class ShellTest : public QObject {
     }
 
     void unitInformation() {
-        QCOMPARE(app::database().scalar("select count(*) from Info").toInt(), 0);
+        QCOMPARE(data::database().scalar("select count(*) from Info").toInt(), 0);
         Form1->Action9->trigger();
         TUnitInfoForm* form = UnitInfoForm;
         // The first entry creates the one record.
@@ -437,10 +437,10 @@ class ShellTest : public QObject {
         typeText(form->DBEdit1, "某某有限公司");
         QTest::keyClick(form->DBEdit1, Qt::Key_Return);
         QVERIFY(form->DBEdit2->hasFocus());
-        QCOMPARE(app::database().scalar("select count(*) from Info").toInt(), 0); // pending until 退出
+        QCOMPARE(data::database().scalar("select count(*) from Info").toInt(), 0); // pending until 退出
         form->BitBtn3->click();
-        QCOMPARE(app::database().scalar("select count(*) from Info").toInt(), 1);
-        QCOMPARE(app::database().scalar("select 单位名称 from Info").toString(), QString("某某有限公司"));
+        QCOMPARE(data::database().scalar("select count(*) from Info").toInt(), 1);
+        QCOMPARE(data::database().scalar("select 单位名称 from Info").toString(), QString("某某有限公司"));
 
         closeAllChildren();
         Form1->Action9->trigger();
@@ -466,8 +466,8 @@ class ShellTest : public QObject {
         form->DBEdit3->setFocus();
         QTest::keyClicks(form->DBEdit3, "010-12345678");
         form->BitBtn3->click();
-        QCOMPARE(app::database().scalar("select 电话 from Info").toString(), QString("010-12345678"));
-        QCOMPARE(app::database().scalar("select count(*) from Info").toInt(), 1);
+        QCOMPARE(data::database().scalar("select 电话 from Info").toString(), QString("010-12345678"));
+        QCOMPARE(data::database().scalar("select count(*) from Info").toInt(), 1);
         closeAllChildren();
         Form1->Action9->trigger();
         QCOMPARE(UnitInfoForm->DBEdit3->text(), QString("010-12345678"));

@@ -1,12 +1,12 @@
 // Accounts: adding users, the password change of the logged-in account, the user-management window,
 // and the rules that keep an administrator able to manage them.
 #include "app/adduser.h"
-#include "app/datamodules.h"
 #include "app/mainform.h"
 #include "app/passwords.h"
 #include "app/setpasswd.h"
 #include "app/startup.h"
 #include "app/usermanage.h"
+#include "data/datamodules.h"
 #include "platform/text/appdirs.h"
 #include "platform/ui/dialogs.h"
 
@@ -15,14 +15,14 @@
 
 namespace {
 QString storedHash(const QString& name) {
-    return app::database().scalar("select 密码 from login where 用户名=:n", {{"n", name}}).toString();
+    return data::database().scalar("select 密码 from login where 用户名=:n", {{"n", name}}).toString();
 }
 int accountCount(const QString& name) {
-    return app::database().scalar("select count(*) from login where 用户名=:n", {{"n", name}}).toInt();
+    return data::database().scalar("select count(*) from login where 用户名=:n", {{"n", name}}).toInt();
 }
 void addRow(const QString& name, const QString& password, const QString& type) {
-    app::database().exec("insert into login values(:n,:p,:t)",
-                         {{"n", name}, {"p", passwords::hash(password)}, {"t", type}});
+    data::database().exec("insert into login values(:n,:p,:t)",
+                          {{"n", name}, {"p", passwords::hash(password)}, {"t", type}});
 }
 } // namespace
 
@@ -36,7 +36,7 @@ class AccountsTest : public QObject {
         QCoreApplication::processEvents();
     }
     void resetAccounts() {
-        app::database().exec("delete from login");
+        data::database().exec("delete from login");
         addRow("boss", "pw", "系统管理员");
         addRow("clerk", "cpw", "普通用户");
         DM->Users_Table.refresh();
@@ -124,7 +124,7 @@ class AccountsTest : public QObject {
         if (added) {
             const QString hash = storedHash(name);
             QVERIFY(hash != pw1 && passwords::verify(hash, pw1));
-            QCOMPARE(app::database()
+            QCOMPARE(data::database()
                          .scalar("select 用户类型 from login where 用户名=:n", {{"n", name}})
                          .toString(),
                      type);
@@ -282,7 +282,7 @@ class AccountsTest : public QObject {
         DM->Users_Table.fieldByName("用户类型").setAsString("系统管理员");
         f->BitBtn6->click();
         QVERIFY(!f->BitBtn6->isEnabled());
-        QCOMPARE(app::database().scalar("select 用户类型 from login where 用户名='clerk'").toString(),
+        QCOMPARE(data::database().scalar("select 用户类型 from login where 用户名='clerk'").toString(),
                  QString("系统管理员"));
     }
 
@@ -303,7 +303,7 @@ class AccountsTest : public QObject {
             f->BitBtn6->click();
             QCOMPARE(rec->texts(), QStringList({"这是最后一个系统管理员账户，不能更改它的用户类型。"}));
         }
-        QCOMPARE(app::database().scalar("select 用户类型 from login where 用户名='boss'").toString(),
+        QCOMPARE(data::database().scalar("select 用户类型 from login where 用户名='boss'").toString(),
                  QString("系统管理员"));
         QVERIFY(!DM->Users_Table.isEditing());
         // With a second administrator the first may go, the logged-in one too.

@@ -1,5 +1,5 @@
-#include "app/datamodules.h"
 #include "app/startup.h"
+#include "data/datamodules.h"
 #include "platform/text/appdirs.h"
 #include "platform/ui/dialogs.h"
 #include "store/schema.h"
@@ -10,7 +10,7 @@
 // goes on, and the program ends when the login dialog cannot read the user list.
 class StartupBrokenTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void dataFolderUnusable() {
         QDir(text::dataDir()).removeRecursively();
         QFile::remove(text::dataDir());
@@ -35,11 +35,12 @@ private slots:
         const QByteArray junk(8192, 'x');
         f.write(junk);
         f.close();
-        app::database().close();
+        data::database().close();
         Dialogs::ScopedRecorder rec;
         QCOMPARE(app::run(*qApp), 1);
         QVERIFY(!rec->shown.isEmpty());
-        QVERIFY2(rec->shown.first().text.contains(store::databaseFileName()), qPrintable(rec->shown.first().text));
+        QVERIFY2(rec->shown.first().text.contains(store::databaseFileName()),
+                 qPrintable(rec->shown.first().text));
         QFile again(file);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), junk); // left exactly as it was

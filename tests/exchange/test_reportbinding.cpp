@@ -1,5 +1,5 @@
-#include "app/datamodules.h"
 #include "app/startup.h"
+#include "data/datamodules.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
@@ -20,14 +20,15 @@ class ReportBindingTest : public QObject {
         return out;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QDir(QCoreApplication::applicationDirPath() + "/data").removeRecursively();
         Dialogs::ScopedRecorder rec;
         app::createMainWindow();
         app::createDataModules();
         QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('\n')));
-        app::database().exec("insert into FileData (员工编号, 姓名, 职位类别) values ('1', '张建国', 0), ('2', '李秀英', 1)");
+        data::database().exec(
+            "insert into FileData (员工编号, 姓名, 职位类别) values ('1', '张建国', 0), ('2', '李秀英', 1)");
         DM->File_Table1.refresh();
     }
 
@@ -45,7 +46,8 @@ private slots:
     }
 
     void countTablePrintsEveryRowWithTotals() {
-        app::database().exec("insert into Count values ('行政部', '本科', 2, 1, 3), ('财务部', '大专', 0, 4, 4)");
+        data::database().exec(
+            "insert into Count values ('行政部', '本科', 2, 1, 3), ('财务部', '大专', 0, 4, 4)");
         DM1->Count_Table1.refresh();
         QVERIFY(DM1->frReport3.loadFromFile(shipped("Count.frf")));
         QVERIFY(DM1->frReport3.prepareReport());

@@ -1,5 +1,5 @@
-#include "app/datamodules.h"
 #include "app/startup.h"
+#include "data/datamodules.h"
 #include "image/fixtures.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/listfile.h"
@@ -27,14 +27,16 @@ class DataFormTest : public QObject {
 
     db::Table& table() { return DM->File_Table1; }
     QVariant stored(const QString& no, const QString& field) {
-        return app::database().scalar(
+        return data::database().scalar(
             QStringLiteral("select \"%1\" from FileData where 员工编号=:n").arg(field), {{"n", no}});
     }
     int countOf(const QString& no) {
-        return app::database().scalar("select count(*) from FileData where 员工编号=:n", {{"n", no}}).toInt();
+        return data::database()
+            .scalar("select count(*) from FileData where 员工编号=:n", {{"n", no}})
+            .toInt();
     }
     void addEmployee(const QString& no, const QString& name, const QString& dept, const QVariant& kind = {}) {
-        app::database().exec(
+        data::database().exec(
             "insert into FileData (员工编号, 姓名, 隶属部门, nodeid, 职位类别) values (:a, :b, :c, "
             "'000_001', :k)",
             {{"a", no}, {"b", name}, {"c", dept}, {"k", kind}});
@@ -93,7 +95,7 @@ class DataFormTest : public QObject {
     }
 
     void init() {
-        app::database().exec("delete from FileData");
+        data::database().exec("delete from FileData");
         addEmployee("E001", "张三", "销售部");
         addEmployee("E002", "李四", "销售部", 2);
         addEmployee("E003", "张三", "销售部");
@@ -192,7 +194,7 @@ class DataFormTest : public QObject {
     void everyControlBound() {
         QFETCH(QString, control);
         QFETCH(QString, field);
-        app::database().exec(
+        data::database().exec(
             QStringLiteral("update FileData set parentid='bound', \"%1\"='值%1' where 员工编号='E004'")
                 .arg(field));
         table().refresh();
@@ -255,7 +257,7 @@ class DataFormTest : public QObject {
         QFETCH(QString, wantTotal);
         QFETCH(QString, wantCompany);
         QFETCH(bool, complaint);
-        app::database().exec("update FileData set 工龄=:t where 员工编号='E001'", {{"t", total}});
+        data::database().exec("update FileData set 工龄=:t where 员工编号='E001'", {{"t", total}});
         table().refresh();
         QVERIFY(openExisting("E001"));
         Dialogs::ScopedRecorder rec;
@@ -400,8 +402,8 @@ class DataFormTest : public QObject {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, jpegCommand);
         // A stored photo stays as it was.
-        app::database().exec("update FileData set 照片=:p where 员工编号='E001'",
-                             {{"p", QByteArray("BMold")}});
+        data::database().exec("update FileData set 照片=:p where 员工编号='E001'",
+                              {{"p", QByteArray("BMold")}});
         table().refresh();
         QVERIFY(openExisting("E001"));
         Dialogs::ScopedRecorder rec;
@@ -434,7 +436,7 @@ class DataFormTest : public QObject {
         QCOMPARE(rec->shown[0].icon, Dialogs::Icon::Error);
         QVERIFY(form && form->isVisible());
         QVERIFY(table().isEditing());
-        QCOMPARE(app::database().scalar("select count(*) from FileData").toInt(), 5);
+        QCOMPARE(data::database().scalar("select count(*) from FileData").toInt(), 5);
         QCOMPARE(countOf("E004"), 1);
     }
 
@@ -506,7 +508,7 @@ class DataFormTest : public QObject {
     }
 
     void sameDepartmentListedOnce() {
-        app::database().exec("update FileData set 隶属部门='销''售部' where 隶属部门='销售部'");
+        data::database().exec("update FileData set 隶属部门='销''售部' where 隶属部门='销售部'");
         table().refresh();
         QVERIFY(openExisting("E001"));
         for (int press = 0; press < 2; ++press)
@@ -643,7 +645,7 @@ class DataFormTest : public QObject {
         QFETCH(QString, sex);
         QFETCH(QString, region);
         QFETCH(QString, native);
-        app::database().exec("update FileData set 户口='旧户口', 籍贯='旧籍贯' where 员工编号='E001'");
+        data::database().exec("update FileData set 户口='旧户口', 籍贯='旧籍贯' where 员工编号='E001'");
         table().refresh();
         QVERIFY(openExisting("E001"));
         type(form->Edt_ID, typed);
@@ -695,7 +697,7 @@ class DataFormTest : public QObject {
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QFETCH(bool, selected);
-        app::database().exec(
+        data::database().exec(
             "update FileData set 户口='旧户口', 性别='女', 出生年月='1990-01-01' where 员工编号='E001'");
         table().refresh();
         QVERIFY(openExisting("E001"));

@@ -1,4 +1,4 @@
-#include "app/datamodules.h"
+#include "data/datamodules.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "records/recordscentre.h"
@@ -12,7 +12,7 @@
 
 namespace {
 db::Database& database() {
-    return app::database();
+    return data::database();
 }
 int count(const QString& sql, const db::Params& p = {}) {
     return int(database().scalar(sql, p).toLongLong());
@@ -88,7 +88,7 @@ class RecordsCentreTest : public QObject {
 
   private slots:
     void initTestCase() {
-        app::prepareInstallation();
+        data::prepareInstallation();
         new TDM(qApp);
         new TDM1(qApp);
         new TDMSFZ(qApp);
@@ -240,41 +240,6 @@ class RecordsCentreTest : public QObject {
             DM->File_Query1.sqlText(),
             QString("select * from filedata where 姓名 <> 'x ORDER BY y ASC' ORDER BY \"员工编号\" ASC"));
         QCOMPARE(listed(), (QStringList{"E1", "E2", "E3", "E4", "E5", "E6"}));
-    }
-
-    void splitOrderBy_data() {
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("order");
-        QTest::newRow("none") << "select * from t"
-                              << "select * from t"
-                              << "";
-        QTest::newRow("plain") << "select * from t ORDER BY a ASC"
-                               << "select * from t"
-                               << "ORDER BY a ASC";
-        QTest::newRow("lower case") << "select * from t order by a"
-                                    << "select * from t"
-                                    << "order by a";
-        QTest::newRow("in a literal") << "select * from t where a = 'b ORDER BY c'"
-                                      << "select * from t where a = 'b ORDER BY c'"
-                                      << "";
-        QTest::newRow("doubled quote") << "select * from t where a = 'it''s ORDER BY' order by b"
-                                       << "select * from t where a = 'it''s ORDER BY'"
-                                       << "order by b";
-        QTest::newRow("in brackets") << "select * from (select * from t order by a) where 1"
-                                     << "select * from (select * from t order by a) where 1"
-                                     << "";
-        QTest::newRow("a column named like it") << "select * from t where ORDERS = 1"
-                                                << "select * from t where ORDERS = 1"
-                                                << "";
-    }
-    void splitOrderBy() {
-        QFETCH(QString, sql);
-        QFETCH(QString, base);
-        QFETCH(QString, order);
-        const records::OrderSplit s = records::splitOrderBy(sql);
-        QCOMPARE(s.base, base);
-        QCOMPARE(s.order, order);
     }
 
     void quickLocate() {

@@ -1,8 +1,8 @@
 // The seven sub-record tabs and their editing windows, driven as a clerk would: buttons, pickers, keys.
-#include "app/application.h"
-#include "app/childforms.h"
-#include "app/datamodules.h"
+#include "data/datamodules.h"
 #include "platform/text/listfile.h"
+#include "platform/ui/application.h"
+#include "platform/ui/childforms.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "records/changes.h"
@@ -15,9 +15,9 @@
 #include "records/treeview.h"
 
 #include <QMdiArea>
-#include <QTabWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -27,10 +27,18 @@ Q_DECLARE_METATYPE(records::SubKind)
 namespace {
 const char* const kTables[] = {"Work", "Society", "Training", "Prize", "Test", "Transfer", "changes"};
 
-QString tableOf(SubKind k) { return QString::fromUtf8(kTables[int(k)]); }
-db::Database& base() { return app::database(); }
-int count(const QString& sql, const db::Params& p = {}) { return int(base().scalar(sql, p).toLongLong()); }
-QString scalarText(const QString& sql, const db::Params& p = {}) { return base().scalar(sql, p).toString(); }
+QString tableOf(SubKind k) {
+    return QString::fromUtf8(kTables[int(k)]);
+}
+db::Database& base() {
+    return data::database();
+}
+int count(const QString& sql, const db::Params& p = {}) {
+    return int(base().scalar(sql, p).toLongLong());
+}
+QString scalarText(const QString& sql, const db::Params& p = {}) {
+    return base().scalar(sql, p).toString();
+}
 
 QString employeeField(const QString& no, const QString& field) {
     return scalarText(QStringLiteral("select \"%1\" from FileData where 员工编号 = :n").arg(field),
@@ -39,23 +47,27 @@ QString employeeField(const QString& no, const QString& field) {
 
 void addRow(SubKind k, const QString& no, const QString& field = {}, const QString& value = {}) {
     if (field.isEmpty())
-        base().exec(QStringLiteral("insert into %1 (员工编号) values (:n)").arg(tableOf(k)), {{QStringLiteral("n"), no}});
+        base().exec(QStringLiteral("insert into %1 (员工编号) values (:n)").arg(tableOf(k)),
+                    {{QStringLiteral("n"), no}});
     else
-        base().exec(QStringLiteral("insert into %1 (员工编号, \"%2\") values (:n, :v)").arg(tableOf(k), field),
-                    {{QStringLiteral("n"), no}, {QStringLiteral("v"), value}});
+        base().exec(
+            QStringLiteral("insert into %1 (员工编号, \"%2\") values (:n, :v)").arg(tableOf(k), field),
+            {{QStringLiteral("n"), no}, {QStringLiteral("v"), value}});
 }
 
 // The open editing window of a kind, or null.
 TSubRecordForm* openForm(SubKind k) {
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TSubRecordForm*>(w); f && f->kind() == k && !childforms::isClosing(f) && f->isVisible())
+        if (auto* f = qobject_cast<TSubRecordForm*>(w);
+            f && f->kind() == k && !childforms::isClosing(f) && f->isVisible())
             return f;
     return nullptr;
 }
 
 // QTest::keyClicks takes ASCII only; Chinese text is typed as key events carrying their text.
 void typeText(QWidget* w, const QString& text) {
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 void settle() {
@@ -89,9 +101,10 @@ class SubRecordsTest : public QObject {
         return p;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
-        QVERIFY(app::prepareInstallation() || QFileInfo::exists(QCoreApplication::applicationDirPath() + "/data"));
+        QVERIFY(data::prepareInstallation() ||
+                QFileInfo::exists(QCoreApplication::applicationDirPath() + "/data"));
         new TDM(qApp);
         new TDM1(qApp);
         new TDMdatatree(qApp);
@@ -105,15 +118,26 @@ private slots:
     }
 
     void init() {
-        for (const char* t : kTables) base().exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(t)));
+        for (const char* t : kTables)
+            base().exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(t)));
         base().exec(QStringLiteral("delete from FileData"));
         base().exec(QStringLiteral("delete from tb1 where nodeid <> '000'"));
         base().exec(QStringLiteral("drop trigger if exists refuse"));
-        const QString ins = QStringLiteral(
-            "insert into FileData (员工编号, 姓名, 性别, 隶属部门, nodeid, parentid, 职务) values (:a,:b,:c,:d,:e,:f,:g)");
-        base().exec(ins, {{"a", "E001"}, {"b", "张三"}, {"c", "男"}, {"d", "财务部"}, {"e", "000_001"}, {"f", "000"},
+        const QString ins = QStringLiteral("insert into FileData (员工编号, 姓名, 性别, 隶属部门, nodeid, "
+                                           "parentid, 职务) values (:a,:b,:c,:d,:e,:f,:g)");
+        base().exec(ins, {{"a", "E001"},
+                          {"b", "张三"},
+                          {"c", "男"},
+                          {"d", "财务部"},
+                          {"e", "000_001"},
+                          {"f", "000"},
                           {"g", "会计"}});
-        base().exec(ins, {{"a", "E002"}, {"b", "李四"}, {"c", "女"}, {"d", "销售部"}, {"e", "000_002"}, {"f", "000"},
+        base().exec(ins, {{"a", "E002"},
+                          {"b", "李四"},
+                          {"c", "女"},
+                          {"d", "销售部"},
+                          {"e", "000_002"},
+                          {"f", "000"},
                           {"g", "经理"}});
         standOn(QStringLiteral("E001"));
         records::pickDepartment = defaultPicker;
@@ -122,11 +146,14 @@ private slots:
     void cleanup() {
         for (SubKind k : records::allSubKinds())
             if (TSubRecordForm* f = openForm(k)) {
-                if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget())) sub->close();
-                else f->close();
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
+                    sub->close();
+                else
+                    f->close();
             }
         settle();
-        for (SubKind k : records::allSubKinds()) records::subQuery(k).close();
+        for (SubKind k : records::allSubKinds())
+            records::subQuery(k).close();
         if (DM->File_Table1.isActive() && DM->File_Table1.isEditing()) DM->File_Table1.cancel();
     }
 
@@ -138,26 +165,45 @@ private slots:
         QTest::addColumn<QStringList>("filled"); // field=value the new row takes from the employee
         QTest::addColumn<QString>("typeInto");   // a control of the window and the field it writes
         QTest::addColumn<QString>("typedField");
-        QTest::newRow("work") << SubKind::Work
-            << "select b.员工编号,b.开始时间,b.结束时间,b.工作单位,b.担任职务,b.所在部门,b.级别,b.附加说明 from work b"
-            << QStringList{"员工编号=E001"} << "DBJB" << "级别";
+        QTest::newRow("work")
+            << SubKind::Work
+            << "select b.员工编号,b.开始时间,b.结束时间,b.工作单位,b.担任职务,b.所在部门,b.级别,b.附加说明 "
+               "from work b"
+            << QStringList{"员工编号=E001"} << "DBJB"
+            << "级别";
         QTest::newRow("society") << SubKind::Society
-            << "select b.员工编号,b.成员姓名,b.与本人关系,b.工作单位,b.担任职务,b.所在部门,b.联系电话,b.政治面貌,b.附加说明 from Society b"
-            << QStringList{"员工编号=E001"} << "DBCYXM" << "成员姓名";
-        QTest::newRow("training") << SubKind::Training
-            << "select b.员工编号,b.主题,b.开始日期,b.结束日期,b.培训内容,b.培训费用,b.培训教师,b.培训说明 from Training b"
-            << QStringList{"员工编号=E001"} << "DBBXZT" << "主题";
+                                 << "select "
+                                    "b.员工编号,b.成员姓名,b.与本人关系,b.工作单位,b.担任职务,b.所在部门,b."
+                                    "联系电话,b.政治面貌,b.附加说明 from Society b"
+                                 << QStringList{"员工编号=E001"} << "DBCYXM"
+                                 << "成员姓名";
+        QTest::newRow("training")
+            << SubKind::Training
+            << "select b.员工编号,b.主题,b.开始日期,b.结束日期,b.培训内容,b.培训费用,b.培训教师,b.培训说明 "
+               "from Training b"
+            << QStringList{"员工编号=E001"} << "DBBXZT"
+            << "主题";
         QTest::newRow("prize") << SubKind::Prize << "select * from Prize b"
-            << QStringList{"员工编号=E001", "员工姓名=张三", "性别=男", "隶属部门=财务部"} << "DBMC" << "名称";
+                               << QStringList{"员工编号=E001", "员工姓名=张三", "性别=男", "隶属部门=财务部"}
+                               << "DBMC"
+                               << "名称";
         QTest::newRow("test") << SubKind::Test
-            << "select b.员工编号,b.被考评员工,b.考评主题,b.考评内容,b.考评结果,b.考评人,b.考评时间,b.附加说明 from Test b"
-            << QStringList{"员工编号=E001", "被考评员工=张三"} << "DBKBN" << "考评人";
-        QTest::newRow("transfer") << SubKind::Transfer
+                              << "select "
+                                 "b.员工编号,b.被考评员工,b.考评主题,b.考评内容,b.考评结果,b.考评人,b."
+                                 "考评时间,b.附加说明 from Test b"
+                              << QStringList{"员工编号=E001", "被考评员工=张三"} << "DBKBN"
+                              << "考评人";
+        QTest::newRow("transfer")
+            << SubKind::Transfer
             << "select b.员工编号,b.原部门,b.新部门,b.调动原因,b.经办人,b.生效日期,b.备注说明 from Transfer b"
-            << QStringList{"员工编号=E001", "原部门=财务部"} << "DBJBN" << "经办人";
-        QTest::newRow("changes") << SubKind::Changes
-            << "select b.员工编号,b.调动类型,b.原职务,b.新职务,b.调动时间,b.经办人,b.调动原因,b.备注说明 from Changes b"
-            << QStringList{"员工编号=E001", "原职务=会计"} << "DBJBN" << "经办人";
+            << QStringList{"员工编号=E001", "原部门=财务部"} << "DBJBN"
+            << "经办人";
+        QTest::newRow("changes")
+            << SubKind::Changes
+            << "select b.员工编号,b.调动类型,b.原职务,b.新职务,b.调动时间,b.经办人,b.调动原因,b.备注说明 "
+               "from Changes b"
+            << QStringList{"员工编号=E001", "原职务=会计"} << "DBJBN"
+            << "经办人";
     }
     void newSave() {
         QFETCH(SubKind, kind);
@@ -230,14 +276,17 @@ private slots:
         QCOMPARE(rec->shown[0].title, QStringLiteral("提示"));
         QCOMPARE(rec->shown[0].text, QStringLiteral("确定删除此记录吗？"));
         const int left = yes ? 2 : 3;
-        QCOMPARE(count(QStringLiteral("select count(*) from %1 where 员工编号 = 'E001'").arg(tableOf(kind))), left);
-        QCOMPARE(count(QStringLiteral("select count(*) from %1 where 员工编号 = 'E002'").arg(tableOf(kind))), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from %1 where 员工编号 = 'E001'").arg(tableOf(kind))),
+                 left);
+        QCOMPARE(count(QStringLiteral("select count(*) from %1 where 员工编号 = 'E002'").arg(tableOf(kind))),
+                 1);
         QCOMPARE(q.recordCount(), left);
     }
 
     void emptyTab_data() {
         QTest::addColumn<SubKind>("kind");
-        for (SubKind k : records::allSubKinds()) QTest::newRow(tableOf(k).toUtf8()) << k;
+        for (SubKind k : records::allSubKinds())
+            QTest::newRow(tableOf(k).toUtf8()) << k;
     }
     // 修改 and 删除 on a tab with no rows say so; nothing opens, no row belonging to nobody is started.
     void emptyTab() {
@@ -275,7 +324,8 @@ private slots:
         settle();
         QVERIFY(!openForm(SubKind::Work));
         QCOMPARE(records::subQuery(SubKind::Work).state(), db::DatasetState::Browse);
-        QCOMPARE(records::subQuery(SubKind::Work).fieldByName(QStringLiteral("级别")).asString(), QStringLiteral("一级"));
+        QCOMPARE(records::subQuery(SubKind::Work).fieldByName(QStringLiteral("级别")).asString(),
+                 QStringLiteral("一级"));
         QCOMPARE(scalarText(QStringLiteral("select 级别 from Work")), QStringLiteral("一级"));
         // The tab can start a new row at once; a pending row was not left behind.
         QTest::mouseClick(p->newButton(), Qt::LeftButton);
@@ -329,12 +379,15 @@ private slots:
         QVERIFY(!openForm(SubKind::Transfer));
         const QString dept = pick ? QStringLiteral("研发部") : QStringLiteral("后勤部");
         QCOMPARE(employeeField("E001", "隶属部门"), dept);
-        QCOMPARE(employeeField("E001", "nodeid"), pick ? QStringLiteral("000_007") : QStringLiteral("000_001"));
+        QCOMPARE(employeeField("E001", "nodeid"),
+                 pick ? QStringLiteral("000_007") : QStringLiteral("000_001"));
         QCOMPARE(employeeField("E001", "parentid"), QStringLiteral("000"));
         QCOMPARE(employeeField("E001", "电话"), employeeEditing ? QStringLiteral("123") : QString());
         QCOMPARE(employee.state(), db::DatasetState::Browse);
         QCOMPARE(employee.fieldByName(QStringLiteral("隶属部门")).asString(), dept);
-        QCOMPARE(scalarText(QStringLiteral("select 新部门 from Transfer where 员工编号 = 'E001' and 原部门 = '财务部'")), dept);
+        QCOMPARE(scalarText(QStringLiteral(
+                     "select 新部门 from Transfer where 员工编号 = 'E001' and 原部门 = '财务部'")),
+                 dept);
         QCOMPARE(employeeField("E002", "隶属部门"), QStringLiteral("销售部"));
     }
 
@@ -367,14 +420,17 @@ private slots:
         QVERIFY(f);
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
         QCOMPARE(employee.fieldByName(QStringLiteral("nodeid")).asString(), QStringLiteral("000_007"));
-        if (byTitleBar) qobject_cast<QMdiSubWindow*>(f->parentWidget())->close();
-        else QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+        if (byTitleBar)
+            qobject_cast<QMdiSubWindow*>(f->parentWidget())->close();
+        else
+            QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
         settle();
         QVERIFY(!openForm(SubKind::Transfer));
         QCOMPARE(employee.fieldByName(QStringLiteral("nodeid")).asString(), QStringLiteral("000_001"));
         QCOMPARE(employee.fieldByName(QStringLiteral("parentid")).asString(), QStringLiteral("000"));
         QCOMPARE(employee.isEditing(), employeeEditing);
-        if (employeeEditing) QCOMPARE(employee.fieldByName(QStringLiteral("电话")).asString(), QStringLiteral("123"));
+        if (employeeEditing)
+            QCOMPARE(employee.fieldByName(QStringLiteral("电话")).asString(), QStringLiteral("123"));
         if (employee.isEditing()) employee.post();
         QCOMPARE(employeeField("E001", "nodeid"), QStringLiteral("000_001"));
         QCOMPARE(employeeField("E001", "隶属部门"), QStringLiteral("财务部"));
@@ -401,9 +457,12 @@ private slots:
         f->DBCXZH->setCurrentIndex(1);
         emit f->DBCXZH->activated(1);
         QCOMPARE(DM->changes_Query1.fieldByName(QStringLiteral("新职务")).asString(), QStringLiteral("主管"));
-        if (how == 0) QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
-        else if (how == 1) QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
-        else qobject_cast<QMdiSubWindow*>(f->parentWidget())->close();
+        if (how == 0)
+            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        else if (how == 1)
+            QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+        else
+            qobject_cast<QMdiSubWindow*>(f->parentWidget())->close();
         settle();
         QVERIFY(!openForm(SubKind::Changes));
         QCOMPARE(employeeField("E001", "职务"), how == 0 ? QStringLiteral("主管") : QStringLiteral("会计"));
@@ -418,8 +477,10 @@ private slots:
         QTest::addColumn<SubKind>("kind");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("masterField");
-        QTest::newRow("transfer") << SubKind::Transfer << "DBCXBM" << "隶属部门";
-        QTest::newRow("position change") << SubKind::Changes << "DBCXZH" << "职务";
+        QTest::newRow("transfer") << SubKind::Transfer << "DBCXBM"
+                                  << "隶属部门";
+        QTest::newRow("position change") << SubKind::Changes << "DBCXZH"
+                                         << "职务";
     }
     // The sub-record and the employee's change are saved together or not at all; the window stays
     // open with the row pending, and a second try saves it once.
@@ -446,7 +507,8 @@ private slots:
             settle();
             QCOMPARE(rec->shown.size(), 1);
             QCOMPARE(rec->shown[0].kind, QStringLiteral("error"));
-            QVERIFY2(rec->shown[0].text.contains(QStringLiteral("不允许的值")), qPrintable(rec->shown[0].text));
+            QVERIFY2(rec->shown[0].text.contains(QStringLiteral("不允许的值")),
+                     qPrintable(rec->shown[0].text));
         }
         QCOMPARE(openForm(kind), f);
         QCOMPARE(q.state(), db::DatasetState::Insert);
@@ -484,7 +546,8 @@ private slots:
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
         settle();
         QVERIFY(!openForm(SubKind::Work));
-        QCOMPARE(count(QStringLiteral("select count(*) from Work where 级别 = 'Y' and 员工编号 = 'E001'")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from Work where 级别 = 'Y' and 员工编号 = 'E001'")),
+                 1);
     }
 
     // ---- employee numbers
@@ -492,9 +555,12 @@ private slots:
     void employeeNumber_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("quote") << "O'Brien" << "'O''Brien'";
-        QTest::newRow("quote and injection") << "x' or '1'='1" << "'x'' or ''1''=''1'";
-        QTest::newRow("empty") << "" << "''";
+        QTest::newRow("quote") << "O'Brien"
+                               << "'O''Brien'";
+        QTest::newRow("quote and injection") << "x' or '1'='1"
+                                             << "'x'' or ''1''=''1'";
+        QTest::newRow("empty") << ""
+                               << "''";
     }
     void employeeNumber() {
         QFETCH(QString, number);
@@ -518,7 +584,8 @@ private slots:
     // ---- pop-up memos
 
     void memoFollowsFocusedColumn() {
-        addRow(SubKind::Work, QStringLiteral("E001"), QStringLiteral("工作单位"), QStringLiteral("第一机械厂"));
+        addRow(SubKind::Work, QStringLiteral("E001"), QStringLiteral("工作单位"),
+               QStringLiteral("第一机械厂"));
         auto p = page(SubKind::Work);
         dbui::DBGrid* g = p->grid();
         auto* unit = p->findChild<dbui::DBMemo*>(QStringLiteral("GZJLGZ"));
@@ -541,7 +608,8 @@ private slots:
         unit->moveCursor(QTextCursor::End);
         typeText(unit, QStringLiteral("二车间"));
         QCOMPARE(DM->work_Query1.state(), db::DatasetState::Edit);
-        QCOMPARE(DM->work_Query1.fieldByName(QStringLiteral("工作单位")).asString(), QStringLiteral("第一机械厂二车间"));
+        QCOMPARE(DM->work_Query1.fieldByName(QStringLiteral("工作单位")).asString(),
+                 QStringLiteral("第一机械厂二车间"));
         DM->work_Query1.post();
         QCOMPARE(scalarText(QStringLiteral("select 工作单位 from Work")), QStringLiteral("第一机械厂二车间"));
 
@@ -565,16 +633,26 @@ private slots:
         QTest::addColumn<SubKind>("kind");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("field");
-        QTest::newRow("work start") << SubKind::Work << "DBKSSJ" << "开始时间";
-        QTest::newRow("work end") << SubKind::Work << "DBJSSJ" << "结束时间";
-        QTest::newRow("training start") << SubKind::Training << "DBKCSJ" << "开始日期";
-        QTest::newRow("training end") << SubKind::Training << "DBJSSJ" << "结束日期";
-        QTest::newRow("prize approved") << SubKind::Prize << "DBBZRQ" << "批准日期";
-        QTest::newRow("prize effective") << SubKind::Prize << "DBSXRQ" << "生效日期";
-        QTest::newRow("prize revoked") << SubKind::Prize << "DBCXRQ" << "撤消日期";
-        QTest::newRow("prize revoke reason") << SubKind::Prize << "DBCXYY" << "撤消原由";
-        QTest::newRow("assessment") << SubKind::Test << "DBKBSJ" << "考评时间";
-        QTest::newRow("transfer") << SubKind::Transfer << "DBSXJQ" << "生效日期";
+        QTest::newRow("work start") << SubKind::Work << "DBKSSJ"
+                                    << "开始时间";
+        QTest::newRow("work end") << SubKind::Work << "DBJSSJ"
+                                  << "结束时间";
+        QTest::newRow("training start") << SubKind::Training << "DBKCSJ"
+                                        << "开始日期";
+        QTest::newRow("training end") << SubKind::Training << "DBJSSJ"
+                                      << "结束日期";
+        QTest::newRow("prize approved") << SubKind::Prize << "DBBZRQ"
+                                        << "批准日期";
+        QTest::newRow("prize effective") << SubKind::Prize << "DBSXRQ"
+                                         << "生效日期";
+        QTest::newRow("prize revoked") << SubKind::Prize << "DBCXRQ"
+                                       << "撤消日期";
+        QTest::newRow("prize revoke reason") << SubKind::Prize << "DBCXYY"
+                                             << "撤消原由";
+        QTest::newRow("assessment") << SubKind::Test << "DBKBSJ"
+                                    << "考评时间";
+        QTest::newRow("transfer") << SubKind::Transfer << "DBSXJQ"
+                                  << "生效日期";
     }
     // A picked day is written as ten characters into the row, which the picker puts in edit state.
     void pickedDate() {
@@ -632,8 +710,10 @@ private slots:
         QCOMPARE(qobject_cast<TTransfer_Form*>(openForm(SubKind::Transfer))->owner(), form.data());
         QTest::mouseClick(openForm(SubKind::Transfer)->BitBtn2, Qt::LeftButton);
         settle();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) sub->close();
-        else form->close();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+            sub->close();
+        else
+            form->close();
         settle();
         records::openSubRecords = nullptr;
         records::buildSubRecordTabs = nullptr;
@@ -643,20 +723,26 @@ private slots:
 
     void enterOrder_data() {
         QTest::addColumn<SubKind>("kind");
-        QTest::addColumn<QStringList>("order");  // Enter moves along it
-        QTest::addColumn<QString>("stopsAt");    // Enter here moves nowhere
-        QTest::newRow("work") << SubKind::Work
-            << QStringList{"DBKSSJ", "DBJSSJ", "DBMGZDH", "DBDLZH", "DBSZBM", "DBJB", "DBMFJSM"} << "DBMFJSM";
-        QTest::newRow("society") << SubKind::Society
-            << QStringList{"DBCYXM", "DBYBNGX", "DBGZDH", "DBDLZH", "DBSZBM", "DBLXDH", "DBZZMM", "DBMCYJJ"} << "DBMCYJJ";
-        QTest::newRow("training") << SubKind::Training
-            << QStringList{"DBBXZT", "DBKCSJ", "DBJSSJ", "DBMFXNL", "DBFXHY", "DBFXLS", "DBMFXSM"} << "DBMFXSM";
+        QTest::addColumn<QStringList>("order"); // Enter moves along it
+        QTest::addColumn<QString>("stopsAt");   // Enter here moves nowhere
+        QTest::newRow("work") << SubKind::Work << QStringList{"DBKSSJ", "DBJSSJ", "DBMGZDH", "DBDLZH",
+                                                              "DBSZBM", "DBJB",   "DBMFJSM"}
+                              << "DBMFJSM";
+        QTest::newRow("society") << SubKind::Society << QStringList{"DBCYXM", "DBYBNGX", "DBGZDH", "DBDLZH",
+                                                                    "DBSZBM", "DBLXDH",  "DBZZMM", "DBMCYJJ"}
+                                 << "DBMCYJJ";
+        QTest::newRow("training") << SubKind::Training << QStringList{"DBBXZT", "DBKCSJ", "DBJSSJ", "DBMFXNL",
+                                                                      "DBFXHY", "DBFXLS", "DBMFXSM"}
+                                  << "DBMFXSM";
         QTest::newRow("prize") << SubKind::Prize
-            << QStringList{"DBZT", "DBYGBH", "DBYGXM", "DBXB", "DBLSBM", "DBMC", "DBMNL", "DBMYY", "DBBZBM", "DBBZN",
-                           "DBBZRQ", "DBSXRQ", "DBCXRQ", "DBCXYY", "DBMBZ"} << "DBCLB";
-        QTest::newRow("assessment, first run") << SubKind::Test << QStringList{"DBPKPYG", "DBCKBZT"} << "DBCKBZT";
-        QTest::newRow("assessment, second run") << SubKind::Test
-            << QStringList{"DBMKBLN", "DBKBJG", "DBKBN", "DBKBSJ", "DBMFJSM"} << "DBMFJSM";
+                               << QStringList{"DBZT",   "DBYGBH", "DBYGXM", "DBXB",   "DBLSBM",
+                                              "DBMC",   "DBMNL",  "DBMYY",  "DBBZBM", "DBBZN",
+                                              "DBBZRQ", "DBSXRQ", "DBCXRQ", "DBCXYY", "DBMBZ"}
+                               << "DBCLB";
+        QTest::newRow("assessment, first run")
+            << SubKind::Test << QStringList{"DBPKPYG", "DBCKBZT"} << "DBCKBZT";
+        QTest::newRow("assessment, second run")
+            << SubKind::Test << QStringList{"DBMKBLN", "DBKBJG", "DBKBN", "DBKBSJ", "DBMFJSM"} << "DBMFJSM";
         QTest::newRow("transfer") << SubKind::Transfer << QStringList{} << "DBYBM";
         QTest::newRow("position change") << SubKind::Changes << QStringList{} << "DBCDDNX";
     }

@@ -1,4 +1,4 @@
-#include "app/datamodules.h"
+#include "data/datamodules.h"
 #include "platform/ui/dialogs.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
@@ -13,7 +13,7 @@
 
 namespace {
 db::Database& database() {
-    return app::database();
+    return data::database();
 }
 
 void addNode(const QString& id, const QString& name, const QString& parent, const QString& layer,
@@ -63,7 +63,7 @@ class TreeTest : public QObject {
 
   private slots:
     void initTestCase() {
-        app::prepareInstallation();
+        data::prepareInstallation();
         new TDM(qApp);
         new TDM1(qApp);
         new TDMSFZ(qApp);

@@ -1,4 +1,5 @@
 hr_test(tst_idnumber CORE ${TEST_DIR}/tst_idnumber.cpp)
+hr_test(tst_recordrules CORE ${TEST_DIR}/tst_recordrules.cpp)
 
 # Department tree and records centre
 hr_test(test_treenodes CORE ${TEST_DIR}/test_treenodes.cpp)

@@ -1,5 +1,5 @@
 #include "records/idnumber.h"
-#include "records/regioncodes.h"
+#include "store/regioncodes.h"
 
 #include <QtTest>
 
@@ -203,18 +203,18 @@ void TestIdNumber::regionFallsBackLevelByLevel() {
 }
 
 void TestIdNumber::shippedRegionCodes() {
-    const QList<records::RegionCode> codes = records::loadRegionCodes();
+    const QList<store::RegionCode> codes = store::loadRegionCodes();
     QVERIFY(codes.size() > 3000);
     QHash<QString, QString> table;
     QString previous;
-    for (const records::RegionCode& c : codes) {
+    for (const store::RegionCode& c : codes) {
         QVERIFY2(c.code.size() == 6 && c.code > previous, qPrintable(c.code));
         QVERIFY2(!c.name.isEmpty(), qPrintable(c.code));
         previous = c.code;
         table.insert(c.code, c.name);
     }
     // Every county and prefecture name starts with its province's name.
-    for (const records::RegionCode& c : codes) {
+    for (const store::RegionCode& c : codes) {
         const QString province = table.value(c.code.left(2) + "0000");
         QVERIFY2(!province.isEmpty() && c.name.startsWith(province), qPrintable(c.code + c.name));
     }

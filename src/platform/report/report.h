@@ -2,7 +2,6 @@
 // A report object: loads a template, prepares it from the named report datasets and shows the pages
 // in a preview control, or in the engine's own preview window when none is assigned.
 #include "platform/report/preparedreport.h"
-#include "platform/report/previewcontrol.h"
 #include "platform/report/reporttemplate.h"
 
 #include <QObject>
@@ -13,9 +12,11 @@ class QWidget;
 
 namespace report {
 
+class PreviewControl;
+
 class Report : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Report(QObject* parent = nullptr);
     ~Report() override;
 
@@ -25,8 +26,8 @@ public:
     void setTemplate(const ReportTemplate& t) { m_template = t; }
     const ReportTemplate& reportTemplate() const { return m_template; }
 
-    void setPreview(PreviewControl* preview) { m_preview = preview; }
-    PreviewControl* preview() const { return m_preview; }
+    void setPreview(PreviewControl* preview);
+    PreviewControl* preview() const;
 
     // Builds the first page at once and leaves the rest to be prepared while it is looked at.
     // Throws ReportError for a name the report datasets do not know. True when there are pages.
@@ -37,7 +38,7 @@ public:
     // a preview control, opens the engine's own preview window modally.
     void showPreparedReport(QWidget* parent = nullptr);
 
-private:
+  private:
     ReportTemplate m_template;
     QPointer<PreviewControl> m_preview;
     std::shared_ptr<PreparedReport> m_prepared;

@@ -1,3 +1,7 @@
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/dialogs.h ${SRC_DIR}/dialogs.cpp ${SRC_DIR}/formlayout.h
   ${SRC_DIR}/dbcontrols.h ${SRC_DIR}/dbcontrols.cpp)
+# The child-window kit and the error box for exceptions that leave an event handler.
+list(APPEND GUI_SOURCES
+  ${SRC_DIR}/application.h ${SRC_DIR}/application.cpp
+  ${SRC_DIR}/childforms.h ${SRC_DIR}/childforms.cpp)

@@ -3,7 +3,7 @@
 // command printing the whole result of the same statement.
 // Usage: QT_QPA_PLATFORM=offscreen bench_records [rows] [folder]
 #include "../common/employees.h"
-#include "app/application.h"
+#include "app/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
 #include "records/recordscentre.h"
@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench-records";
     QDir().mkpath(dir);
     const QString file = dir + "/bench.db";
-    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + suffix);
     {
         db::Database db;
         db.open(file, true);
@@ -45,12 +46,14 @@ int main(int argc, char** argv) {
 
     const QString click = records::categoryStatement(4, "000_003", "生产部");
     const QString all = records::categoryStatement(1, "000_003", "生产部");
-    const QString sorted = records::splitOrderBy(all).base + " ORDER BY " + db::Database::quoteIdentifier("姓名") + " DESC";
+    const QString sorted =
+        records::splitOrderBy(all).base + " ORDER BY " + db::Database::quoteIdentifier("姓名") + " DESC";
     struct Case {
         const char* name;
         QString sql;
     };
-    const Case cases[] = {{"tree click (10,000)", click}, {"全部显示 (all)", all}, {"title-click sort", sorted}};
+    const Case cases[] = {
+        {"tree click (10,000)", click}, {"全部显示 (all)", all}, {"title-click sort", sorted}};
     std::printf("%-22s %10s %12s %8s %8s\n", "action", "shown ms", "sqlite3 ms", "ratio", "rows");
     for (const Case& c : cases) {
         const double cli = bench::sqliteCli(file, c.sql);

@@ -1,6 +1,6 @@
-#include "store/basicdata.h"
-#include "app/application.h"
+#include "registers/basicdata.h"
 #include "platform/text/listfile.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "store/lookuplists.h"
 
@@ -85,7 +85,7 @@ void TDefinitionForm::RadioGroup1Click(int index) {
     if (index < 0 || index >= lists.size()) return;
     fileName_ = lists[index].file;
     ListBox1->clear();
-    app::guarded([this] { ListBox1->addItems(text::readList(fileName_)); });
+    ui::guarded([this] { ListBox1->addItems(text::readList(fileName_)); });
 }
 
 QStringList TDefinitionForm::items() const {
@@ -97,7 +97,7 @@ QStringList TDefinitionForm::items() const {
 
 // A failed write is reported; the list box keeps the change and the file its old content.
 void TDefinitionForm::writeItems() {
-    app::guarded([this] { text::writeList(fileName_, items()); });
+    ui::guarded([this] { text::writeList(fileName_, items()); });
 }
 
 void TDefinitionForm::BitBtn1Click() {

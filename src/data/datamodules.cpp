@@ -1,10 +1,10 @@
-#include "app/datamodules.h"
-#include "app/application.h"
+#include "data/datamodules.h"
 #include "platform/report/datasetprovider.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/defaultlists.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
-#include "records/regioncodes.h"
+#include "store/regioncodes.h"
 #include "store/schema.h"
 
 #include <QDir>
@@ -19,7 +19,7 @@ TDMGZ* DMGZ = nullptr;
 TDMdatatree* DMdatatree = nullptr;
 QString CurrentUserName;
 
-namespace app {
+namespace data {
 
 db::Database& database() {
     static db::Database* db = new db::Database();
@@ -30,7 +30,8 @@ void connectDataDirectory() {
     db::Database& db = database();
     if (db.isOpen()) return;
     const QString dir = text::dataDir();
-    if (!QFileInfo(dir).isDir()) throw db::SqlError(QStringLiteral("数据目录 %1 不存在").arg(QDir::toNativeSeparators(dir)));
+    if (!QFileInfo(dir).isDir())
+        throw db::SqlError(QStringLiteral("数据目录 %1 不存在").arg(QDir::toNativeSeparators(dir)));
     const QString file = QDir(dir).filePath(store::databaseFileName());
     if (!QFileInfo::exists(file))
         throw db::SqlError(QStringLiteral("数据库文件 %1 不存在").arg(QDir::toNativeSeparators(file)));
@@ -40,12 +41,13 @@ void connectDataDirectory() {
 void fillRegionCodes(const QString& file) {
     db::Database db;
     db.open(file, false);
-    if (!db.tableExists(QStringLiteral("SFZ")) || db.scalar(QStringLiteral("select count(*) from SFZ")).toLongLong() > 0)
+    if (!db.tableExists(QStringLiteral("SFZ")) ||
+        db.scalar(QStringLiteral("select count(*) from SFZ")).toLongLong() > 0)
         return;
     db::Transaction tx(db);
     auto st = db.prepare(QStringLiteral("insert into SFZ (BM, DQ) values (:bm, :dq)"),
                          {{QStringLiteral("bm"), QString()}, {QStringLiteral("dq"), QString()}});
-    for (const records::RegionCode& rc : records::loadRegionCodes()) {
+    for (const store::RegionCode& rc : store::loadRegionCodes()) {
         st->reset();
         st->bind(1, rc.code);
         st->bind(2, rc.name);
@@ -83,37 +85,60 @@ bool prepareInstallation() {
     return created;
 }
 
-} // namespace app
+} // namespace data
 
 namespace {
 // A data module whose creation fails reports it and leaves its remaining steps undone.
-void create(const std::function<void()>& steps) { app::guarded(steps); }
+void create(const std::function<void()>& steps) {
+    ui::guarded(steps);
+}
 
-void name(QObject* o, const char* n) { o->setObjectName(QString::fromLatin1(n)); }
+void name(QObject* o, const char* n) {
+    o->setObjectName(QString::fromLatin1(n));
+}
 } // namespace
 
 #define NAME(x) name(&x, #x)
 
 TDM::TDM(QObject* parent)
-    : QObject(parent), Users_Table(&app::database(), QStringLiteral("login")), Users_Query(&app::database()),
-      File_Table1(&app::database(), QStringLiteral("FileData")), File_Query1(&app::database()),
-      File_Query2(&app::database()), info_Table1(&app::database(), QStringLiteral("Info")),
-      AddBook_Table1(&app::database(), QStringLiteral("AddBook")), AddBookQuery1(&app::database()),
-      work_Table1(&app::database(), QStringLiteral("Work")),
-      Society_Table1(&app::database(), QStringLiteral("Society")),
-      Training_Table1(&app::database(), QStringLiteral("Training")),
-      Prize_Table1(&app::database(), QStringLiteral("Prize")), Test_Table1(&app::database(), QStringLiteral("Test")),
-      Transfer_Table1(&app::database(), QStringLiteral("Transfer")),
-      changes_Table1(&app::database(), QStringLiteral("changes")), work_Query1(&app::database()),
-      Society_Query1(&app::database()), Training_Query1(&app::database()), Prize_Query1(&app::database()),
-      Test_Query1(&app::database()), Transfer_Query1(&app::database()), changes_Query1(&app::database()) {
+    : QObject(parent), Users_Table(&data::database(), QStringLiteral("login")),
+      Users_Query(&data::database()), File_Table1(&data::database(), QStringLiteral("FileData")),
+      File_Query1(&data::database()), File_Query2(&data::database()),
+      info_Table1(&data::database(), QStringLiteral("Info")),
+      AddBook_Table1(&data::database(), QStringLiteral("AddBook")), AddBookQuery1(&data::database()),
+      work_Table1(&data::database(), QStringLiteral("Work")),
+      Society_Table1(&data::database(), QStringLiteral("Society")),
+      Training_Table1(&data::database(), QStringLiteral("Training")),
+      Prize_Table1(&data::database(), QStringLiteral("Prize")),
+      Test_Table1(&data::database(), QStringLiteral("Test")),
+      Transfer_Table1(&data::database(), QStringLiteral("Transfer")),
+      changes_Table1(&data::database(), QStringLiteral("changes")), work_Query1(&data::database()),
+      Society_Query1(&data::database()), Training_Query1(&data::database()), Prize_Query1(&data::database()),
+      Test_Query1(&data::database()), Transfer_Query1(&data::database()), changes_Query1(&data::database()) {
     setObjectName(QStringLiteral("DM"));
     DM = this;
-    NAME(Users_Table); NAME(Users_Query); NAME(File_Table1); NAME(File_Query1); NAME(File_Query2);
-    NAME(info_Table1); NAME(AddBook_Table1); NAME(AddBookQuery1); NAME(work_Table1); NAME(work_Query1);
-    NAME(Society_Table1); NAME(Society_Query1); NAME(Training_Table1); NAME(Training_Query1);
-    NAME(Prize_Table1); NAME(Prize_Query1); NAME(Test_Table1); NAME(Test_Query1); NAME(Transfer_Table1);
-    NAME(Transfer_Query1); NAME(changes_Table1); NAME(changes_Query1);
+    NAME(Users_Table);
+    NAME(Users_Query);
+    NAME(File_Table1);
+    NAME(File_Query1);
+    NAME(File_Query2);
+    NAME(info_Table1);
+    NAME(AddBook_Table1);
+    NAME(AddBookQuery1);
+    NAME(work_Table1);
+    NAME(work_Query1);
+    NAME(Society_Table1);
+    NAME(Society_Query1);
+    NAME(Training_Table1);
+    NAME(Training_Query1);
+    NAME(Prize_Table1);
+    NAME(Prize_Query1);
+    NAME(Test_Table1);
+    NAME(Test_Query1);
+    NAME(Transfer_Table1);
+    NAME(Transfer_Query1);
+    NAME(changes_Table1);
+    NAME(changes_Query1);
     Users_Table.setIndexFieldNames(QStringLiteral("用户名"));
     UsersDataSource1.setDataset(&Users_Query);
     Users_DataSource2.setDataset(&Users_Table);
@@ -149,23 +174,30 @@ TDM::TDM(QObject* parent)
 }
 
 void TDM::DataModuleCreate() {
-    for (db::Table* t : {&Users_Table, &File_Table1, &info_Table1, &AddBook_Table1, &work_Table1, &Society_Table1,
-                         &Training_Table1, &Prize_Table1, &Test_Table1, &Transfer_Table1, &changes_Table1}) {
-        app::connectDataDirectory();
+    for (db::Table* t :
+         {&Users_Table, &File_Table1, &info_Table1, &AddBook_Table1, &work_Table1, &Society_Table1,
+          &Training_Table1, &Prize_Table1, &Test_Table1, &Transfer_Table1, &changes_Table1}) {
+        data::connectDataDirectory();
         t->open();
     }
 }
 
 TDM1::TDM1(QObject* parent)
-    : QObject(parent), Count_Table1(&app::database(), QStringLiteral("Count")),
-      Tmp_ggTable1(&app::database(), QStringLiteral("tmp_gg")),
-      Tmp_mmTable1(&app::database(), QStringLiteral("tmp_mm")),
-      Tmp_allTable1(&app::database(), QStringLiteral("Tmp_all")), Count_Query1(&app::database()),
-      Tmp_ggQuery1(&app::database()), Tmp_mmQuery1(&app::database()), Tmp_allQuery1(&app::database()) {
+    : QObject(parent), Count_Table1(&data::database(), QStringLiteral("Count")),
+      Tmp_ggTable1(&data::database(), QStringLiteral("tmp_gg")),
+      Tmp_mmTable1(&data::database(), QStringLiteral("tmp_mm")),
+      Tmp_allTable1(&data::database(), QStringLiteral("Tmp_all")), Count_Query1(&data::database()),
+      Tmp_ggQuery1(&data::database()), Tmp_mmQuery1(&data::database()), Tmp_allQuery1(&data::database()) {
     setObjectName(QStringLiteral("DM1"));
     DM1 = this;
-    NAME(Count_Table1); NAME(Tmp_ggTable1); NAME(Tmp_mmTable1); NAME(Tmp_allTable1); NAME(Count_Query1);
-    NAME(Tmp_ggQuery1); NAME(Tmp_mmQuery1); NAME(Tmp_allQuery1);
+    NAME(Count_Table1);
+    NAME(Tmp_ggTable1);
+    NAME(Tmp_mmTable1);
+    NAME(Tmp_allTable1);
+    NAME(Count_Query1);
+    NAME(Tmp_ggQuery1);
+    NAME(Tmp_mmQuery1);
+    NAME(Tmp_allQuery1);
     Count_DataSource1.setDataset(&Count_Query1);
     Count_DataSource2.setDataset(&Count_Table1);
     Tmp_ggDataSource1.setDataset(&Tmp_ggQuery1);
@@ -179,11 +211,11 @@ TDM1::TDM1(QObject* parent)
 }
 
 void TDM1::DataModuleCreate() {
-    app::connectDataDirectory();
+    data::connectDataDirectory();
     Count_Table1.open();
 }
 
-TDMSFZ::TDMSFZ(QObject* parent) : QObject(parent), SFZ_Query1(&app::database()) {
+TDMSFZ::TDMSFZ(QObject* parent) : QObject(parent), SFZ_Query1(&data::database()) {
     setObjectName(QStringLiteral("DMSFZ"));
     DMSFZ = this;
     NAME(SFZ_Query1);
@@ -191,37 +223,41 @@ TDMSFZ::TDMSFZ(QObject* parent) : QObject(parent), SFZ_Query1(&app::database()) 
 }
 
 // The region codes are an ordinary table here; no table password is needed.
-void TDMSFZ::DataModuleCreate() { app::connectDataDirectory(); }
+void TDMSFZ::DataModuleCreate() {
+    data::connectDataDirectory();
+}
 
 TZJDM::TZJDM(QObject* parent)
-    : QObject(parent), ZJ_Table1(&app::database(), QStringLiteral("ZJ")), ZJ_Query1(&app::database()) {
+    : QObject(parent), ZJ_Table1(&data::database(), QStringLiteral("ZJ")), ZJ_Query1(&data::database()) {
     setObjectName(QStringLiteral("ZJDM"));
     ZJDM = this;
-    NAME(ZJ_Table1); NAME(ZJ_Query1);
+    NAME(ZJ_Table1);
+    NAME(ZJ_Query1);
     ZJ_DataSource1.setDataset(&ZJ_Table1);
     create([this] { DataModuleCreate(); });
 }
 
 void TZJDM::DataModuleCreate() {
-    app::connectDataDirectory();
+    data::connectDataDirectory();
     ZJ_Table1.open();
 }
 
 TLSTDM::TLSTDM(QObject* parent)
-    : QObject(parent), LSTTable1(&app::database(), QStringLiteral("LSBM")), LSTQuery1(&app::database()) {
+    : QObject(parent), LSTTable1(&data::database(), QStringLiteral("LSBM")), LSTQuery1(&data::database()) {
     setObjectName(QStringLiteral("LSTDM"));
     LSTDM = this;
-    NAME(LSTTable1); NAME(LSTQuery1);
+    NAME(LSTTable1);
+    NAME(LSTQuery1);
     LSTDataSource1.setDataset(&LSTTable1);
     create([this] { DataModuleCreate(); });
 }
 
 void TLSTDM::DataModuleCreate() {
-    app::connectDataDirectory();
+    data::connectDataDirectory();
     LSTTable1.open();
 }
 
-TDMGZ::TDMGZ(QObject* parent) : QObject(parent), GzQry1(&app::database()) {
+TDMGZ::TDMGZ(QObject* parent) : QObject(parent), GzQry1(&data::database()) {
     setObjectName(QStringLiteral("DMGZ"));
     DMGZ = this;
     NAME(GzQry1);
@@ -229,20 +265,26 @@ TDMGZ::TDMGZ(QObject* parent) : QObject(parent), GzQry1(&app::database()) {
     create([this] { DataModuleCreate(); });
 }
 
-void TDMGZ::DataModuleCreate() { app::connectDataDirectory(); }
+void TDMGZ::DataModuleCreate() {
+    data::connectDataDirectory();
+}
 
 TDMdatatree::TDMdatatree(QObject* parent)
-    : QObject(parent), TBTable(&app::database(), QStringLiteral("tb1")), QryTmp(&app::database()),
-      qryTree(&app::database()), qryChilds(&app::database()), qryDel(&app::database()) {
+    : QObject(parent), TBTable(&data::database(), QStringLiteral("tb1")), QryTmp(&data::database()),
+      qryTree(&data::database()), qryChilds(&data::database()), qryDel(&data::database()) {
     setObjectName(QStringLiteral("DMdatatree"));
     DMdatatree = this;
-    NAME(TBTable); NAME(QryTmp); NAME(qryTree); NAME(qryChilds); NAME(qryDel);
+    NAME(TBTable);
+    NAME(QryTmp);
+    NAME(qryTree);
+    NAME(qryChilds);
+    NAME(qryDel);
     QryTmp.setSql(QStringLiteral("select * from tb1"));
     DataSource1.setDataset(&QryTmp);
     create([this] { DataModuleCreate(); });
 }
 
 void TDMdatatree::DataModuleCreate() {
-    app::connectDataDirectory();
+    data::connectDataDirectory();
     TBTable.open();
 }

@@ -1,12 +1,12 @@
-#include "app/childforms.h"
 #include "app/mainform.h"
+#include "platform/ui/childforms.h"
 
 #include <QLineEdit>
 #include <QtTest>
 
 class FormA : public MdiChildForm {
     Q_OBJECT
-public:
+  public:
     explicit FormA(QWidget* owner) : MdiChildForm(owner) {
         resize(300, 200);
         new QLineEdit(this); // something to take the focus
@@ -14,16 +14,16 @@ public:
 };
 class FormB : public FormA {
     Q_OBJECT
-public:
+  public:
     using FormA::FormA;
 };
 // Like the editing windows: sets its frame's buttons when first shown.
 class FormC : public FormA {
     Q_OBJECT
-public:
+  public:
     using FormA::FormA;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override {
         FormA::showEvent(e);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !framed_) {
@@ -33,7 +33,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool framed_ = false;
 };
 FormA* formA = nullptr;
@@ -50,7 +50,7 @@ class ChildFormsTest : public QObject {
         QCoreApplication::processEvents();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         frame = new TForm1;
         frame->resize(1024, 768);

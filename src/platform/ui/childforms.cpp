@@ -1,4 +1,4 @@
-#include "app/childforms.h"
+#include "platform/ui/childforms.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -16,8 +16,12 @@ QMdiSubWindow* subWindowOf(QWidget* w) {
 }
 } // namespace
 
-void setMdiArea(QMdiArea* a) { area = a; }
-QMdiArea* mdiArea() { return area; }
+void setMdiArea(QMdiArea* a) {
+    area = a;
+}
+QMdiArea* mdiArea() {
+    return area;
+}
 
 bool isClosing(QWidget* w) {
     if (w->property("hr_closed").toBool()) return true;
@@ -48,7 +52,7 @@ void bringBack(QWidget* w) {
 namespace {
 // Marks a window closed as soon as it closes, so that it no longer counts as open.
 class CloseWatcher : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Close) {
@@ -67,7 +71,7 @@ public:
 // A form that closes itself (its own "保存", "取消" or "退出") takes its frame with it; otherwise the
 // frame would stay behind empty.
 class FrameCloser : public QObject {
-public:
+  public:
     FrameCloser(QWidget* form, QMdiSubWindow* frame) : QObject(frame), form_(form), frame_(frame) {}
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o == form_ && e->type() == QEvent::Close) {
@@ -83,7 +87,7 @@ public:
         return false;
     }
 
-private:
+  private:
     QPointer<QWidget> form_;
     QPointer<QMdiSubWindow> frame_;
 };
@@ -91,7 +95,7 @@ private:
 // A window opened from another window inside the frame hands the focus back to that window when it
 // closes, even after a dialog (the department picker) has been in front in between.
 class ReturnToOwner : public QObject {
-public:
+  public:
     ReturnToOwner(QMdiSubWindow* frame, QMdiSubWindow* ownerFrame) : QObject(ownerFrame), frame_(frame) {}
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o == frame_ && e->type() == QEvent::Close) {
@@ -108,7 +112,7 @@ public:
         return false;
     }
 
-private:
+  private:
     QPointer<QMdiSubWindow> frame_;
 };
 } // namespace
@@ -145,10 +149,9 @@ void adopt(QWidget* w, QWidget* owner, bool mdiChild) {
 } // namespace childforms
 
 void PlaceChildForm(QWidget* form) {
-    QWidget* main = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w) && w->inherits("TForm1")) main = w;
-    auto* mw = qobject_cast<QMainWindow*>(main);
+    // The window that holds the frame: it gives the client area and the status bar to stay above.
+    QMdiArea* frame = childforms::mdiArea();
+    auto* mw = frame ? qobject_cast<QMainWindow*>(frame->window()) : nullptr;
     if (!mw) return;
     QWidget* target = form;
     for (QWidget* p = form->parentWidget(); p; p = p->parentWidget())

@@ -1,13 +1,14 @@
 // The basic-data window and LoadLookupLists over the list folder beside the test program.
-#include "app/datamodules.h"
 #include "app/mainform.h"
 #include "app/startup.h"
+#include "data/datamodules.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/defaultlists.h"
 #include "platform/text/gbk.h"
 #include "platform/text/listfile.h"
 #include "platform/ui/dialogs.h"
-#include "store/basicdata.h"
+#include "records/lookupboxes.h"
+#include "registers/basicdata.h"
 #include "store/lookuplists.h"
 
 #include <QComboBox>

@@ -6,16 +6,14 @@
 // default error box with its own message, and the program goes on.
 class Application : public QApplication {
     Q_OBJECT
-public:
+  public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-namespace app {
+namespace ui {
 // The message of the exception being handled (call inside a catch block).
 QString currentExceptionMessage();
 // Runs `work`, showing any exception in the default error box; returns false when one was raised.
 bool guarded(const std::function<void()>& work);
-// Application-wide settings that every start makes: title, font, Chinese texts in Qt's own dialogs.
-void setupApplication(QApplication& app);
-} // namespace app
+} // namespace ui

@@ -1,4 +1,4 @@
-#include "records/regioncodes.h"
+#include "store/regioncodes.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -8,7 +8,7 @@ static void initRegionResources() {
     Q_INIT_RESOURCE(regions);
 }
 
-namespace records {
+namespace store {
 
 QList<RegionCode> loadRegionCodes() {
     initRegionResources();
@@ -26,4 +26,4 @@ QList<RegionCode> loadRegionCodes() {
     return codes;
 }
 
-} // namespace records
+} // namespace store

@@ -27,11 +27,11 @@ void adopt(QWidget* w, QWidget* owner, bool mdiChild);
 // Windows opened through ShowChildForm say whether they live inside the frame.
 class MdiChildForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MdiChildForm(QWidget* owner = nullptr) : QWidget(nullptr), owner_(owner) {}
     QWidget* owner() const { return owner_; }
 
-private:
+  private:
     QPointer<QWidget> owner_;
 };
 

@@ -2,7 +2,7 @@
 #include <QList>
 #include <QString>
 
-namespace records {
+namespace store {
 
 struct RegionCode {
     QString code; // six digits
@@ -12,4 +12,4 @@ struct RegionCode {
 // The shipped GB/T 2260 codes, sorted by code, for filling the table SFZ.
 QList<RegionCode> loadRegionCodes();
 
-} // namespace records
+} // namespace store

@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-namespace app {
+namespace data {
 // The program's one database (opened by the first data module that needs it).
 db::Database& database();
 // Opens the database file in the data directory if it is not open yet; throws naming the file.
@@ -17,11 +17,11 @@ void connectDataDirectory();
 bool prepareInstallation();
 // Loads the shipped region codes into an empty SFZ table of the database file.
 void fillRegionCodes(const QString& file);
-} // namespace app
+} // namespace data
 
 class TDM : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TDM(QObject* parent = nullptr);
 
     db::Table Users_Table;
@@ -45,19 +45,20 @@ public:
         changes_Query1;
     db::DataSource work_DataSource1, work_DataSource2, Society_DataSource1, Society_DataSource2,
         Training_DataSource1, Training_DataSource2, Prize_DataSource1, Prize_DataSource2, Test_DataSource1,
-        Test_DataSource2, Transfer_DataSource1, Transfer_DataSource2, changes_DataSource1, changes_DataSource2;
+        Test_DataSource2, Transfer_DataSource1, Transfer_DataSource2, changes_DataSource1,
+        changes_DataSource2;
 
     // Reports; their datasets frDBDataSet1 (File_DataSource2), frAddBook (AddBook_DataSource1) and
     // frinfo (info_DataSource1) are registered by name with the report engine.
     report::Report frReport1, frReport2;
 
-private:
+  private:
     void DataModuleCreate();
 };
 
 class TDM1 : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TDM1(QObject* parent = nullptr);
     db::Table Count_Table1, Tmp_ggTable1, Tmp_mmTable1, Tmp_allTable1;
     db::Query Count_Query1, Tmp_ggQuery1, Tmp_mmQuery1, Tmp_allQuery1;
@@ -65,64 +66,64 @@ public:
         Tmp_mmDataSource1, Tmp_mmDataSource2, Tmp_allDataSource2;
     report::Report frReport3; // dataset frCount: Count_DataSource2
 
-private:
+  private:
     void DataModuleCreate();
 };
 
 class TDMSFZ : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TDMSFZ(QObject* parent = nullptr);
     db::Query SFZ_Query1;
 
-private:
+  private:
     void DataModuleCreate();
 };
 
 class TZJDM : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TZJDM(QObject* parent = nullptr);
     db::Table ZJ_Table1;
     db::Query ZJ_Query1;
     db::DataSource ZJ_DataSource1;
 
-private:
+  private:
     void DataModuleCreate();
 };
 
 class TLSTDM : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TLSTDM(QObject* parent = nullptr);
     db::Table LSTTable1;
     db::Query LSTQuery1;
     db::DataSource LSTDataSource1;
 
-private:
+  private:
     void DataModuleCreate();
 };
 
 class TDMGZ : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TDMGZ(QObject* parent = nullptr);
     db::Query GzQry1;
     db::DataSource GzDS1;
 
-private:
+  private:
     void DataModuleCreate();
 };
 
 class TDMdatatree : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TDMdatatree(QObject* parent = nullptr);
     db::Table TBTable;
     db::Query QryTmp, qryTree, qryChilds, qryDel;
     db::DataSource DataSource1;
 
-private:
+  private:
     void DataModuleCreate();
 };
 

@@ -1,0 +1,117 @@
+#include "records/centrestatements.h"
+#include "platform/db/database.h"
+#include "platform/db/dataset.h"
+
+#include <QRegularExpression>
+
+namespace records {
+
+namespace {
+// '%value%' with the value's own % and _ taken literally.
+QString containsPattern(const QString& value) {
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return db::Database::quoteLiteral(QLatin1Char('%') + escaped + QLatin1Char('%')) +
+           QStringLiteral(" ESCAPE '\\'");
+}
+} // namespace
+
+QString categoryStatement(int mode, const QString& n, const QString& d) {
+    const QString byNode = QStringLiteral("select * from filedata where nodeid like  ") + containsPattern(n);
+    switch (mode) {
+    case 1:
+        return QStringLiteral("select * from filedata");
+    case 2:
+        return byNode + QStringLiteral(" and 离职类别 like  ") + containsPattern(QStringLiteral("辞职"));
+    case 3:
+        return byNode + QStringLiteral(" and 试用类别 like  ") + containsPattern(QStringLiteral("试用人员"));
+    case 4:
+        return byNode + QStringLiteral(" and 隶属部门 like  ") + containsPattern(d);
+    case 5:
+        // No category filled in: all three category fields empty or null.
+        return byNode + QStringLiteral(" and ifnull(在职类别, '') = '' and ifnull(离职类别, '') = ''"
+                                       " and ifnull(试用类别, '') = ''");
+    default:
+        return QString();
+    }
+}
+
+OrderSplit splitOrderBy(const QString& sql) {
+    int depth = 0;
+    int orderAt = -1;
+    const int n = sql.size();
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n; ++i) {
+                if (sql[i] == close) {
+                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close)
+                        ++i; // doubled quote
+                    else
+                        break;
+                }
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && (i == 0 || !isWordChar(sql[i - 1])) &&
+                   sql.mid(i, 5).compare(QLatin1String("order"), Qt::CaseInsensitive) == 0 &&
+                   (i + 5 >= n || !isWordChar(sql[i + 5]))) {
+            static const QRegularExpression by(QStringLiteral("^order\\s+by\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+            if (by.match(sql.mid(i)).hasMatch()) orderAt = i;
+        }
+    }
+    if (orderAt < 0) return {sql, QString()};
+    QString base = sql.left(orderAt);
+    while (!base.isEmpty() && base.back().isSpace())
+        base.chop(1);
+    return {base, sql.mid(orderAt)};
+}
+
+QString sortStatement(const QString& current, const QString& field, SortState& state) {
+    if (current.trimmed().isEmpty()) return QString(); // nothing listed yet: nothing to sort
+    QString base;
+    bool wasAscending = false;
+    if (!state.sorted.isEmpty() && current == state.sorted) {
+        base = state.base;
+        wasAscending = state.ascending;
+    } else if (current == state.base) {
+        base = state.base;
+    } else {
+        // Another window put its own statement into the shared query.
+        const OrderSplit split = splitOrderBy(current);
+        base = split.base;
+        static const QRegularExpression asc(QStringLiteral("\\bASC\\b"));
+        wasAscending = asc.match(split.order).hasMatch();
+    }
+    const bool ascending = !wasAscending;
+    const QString statement = base + QStringLiteral(" ORDER BY ") + db::Database::quoteIdentifier(field) +
+                              (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    state.base = base;
+    state.sorted = statement;
+    state.ascending = ascending;
+    return statement;
+}
+
+const QStringList& quickLocateFields() {
+    static const QStringList fields{QStringLiteral("员工编号"), QStringLiteral("姓名"),
+                                    QStringLiteral("出生年月"), QStringLiteral("身份证号"),
+                                    QStringLiteral("社保号"),   QStringLiteral("电话")};
+    return fields;
+}
+
+bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) {
+    if (!rows.isActive()) return false;
+    if (rows.locate(field, value)) return true;
+    rows.fieldByName(field); // an unknown field is refused in the engine's words, not "not found"
+    return false;
+}
+
+} // namespace records

@@ -1,0 +1,43 @@
+#pragma once
+// What the records centre sends to the database: the statement of a tree click in each category, the
+// title-click sort and the quick locate. No widgets here, so the rules are tested on their own.
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Dataset;
+}
+
+namespace records {
+
+// The statement a tree click sends for a category (nodeid N, node name D); empty when the mode sends
+// none. Values go in as literals matched as plain text, whatever quotes or wildcards they hold.
+QString categoryStatement(int mode, const QString& nodeid, const QString& nodename);
+
+// A statement split before its own trailing ORDER BY (found outside quotes and brackets).
+struct OrderSplit {
+    QString base;
+    QString order; // "ORDER BY ..." or empty
+};
+OrderSplit splitOrderBy(const QString& sql);
+
+// The sort order a title click has set, kept as data so the next click rebuilds the statement from
+// its base instead of cutting it out of SQL text.
+struct SortState {
+    QString base;   // the statement before any ORDER BY
+    QString sorted; // the statement the last click sent
+    bool ascending = false;
+};
+
+// The statement a click on the title of `field` sends while `current` is listed: ascending first,
+// then turning the order round on each click. Updates `state`. Empty when nothing is listed.
+QString sortStatement(const QString& current, const QString& field, SortState& state);
+
+// The fields the quick locate offers, in their order.
+const QStringList& quickLocateFields();
+
+// Moves `rows` to the first record whose `field` equals `value` exactly. False when there is none;
+// an unknown field throws in the engine's words.
+bool quickLocate(db::Dataset& rows, const QString& field, const QString& value);
+
+} // namespace records

@@ -1,0 +1,8 @@
+#pragma once
+// What the main window opens from the side registers (one window of each at a time).
+class QWidget;
+
+namespace registers {
+QWidget* showBasicData(QWidget* owner); // "基础数据维护"
+QWidget* showUnitInfo(QWidget* owner);  // "单位信息"
+} // namespace registers

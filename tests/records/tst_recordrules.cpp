@@ -1,0 +1,157 @@
+// The rules of the records centre and the employee record, without a window.
+#include "platform/db/dataset.h"
+#include "records/centrestatements.h"
+#include "records/employeerules.h"
+#include "store/schema.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class RecordRulesTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> db;
+
+    void addEmployee(const QString& no, const QString& name, const QString& node) {
+        db->exec(QStringLiteral("insert into FileData (员工编号, 姓名, nodeid) values (:n, :m, :d)"),
+                 {{QStringLiteral("n"), no}, {QStringLiteral("m"), name}, {QStringLiteral("d"), node}});
+    }
+    QStringList numbers(const QString& sql) {
+        QStringList out;
+        db::Query q(db.get());
+        q.setSql(sql);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            out << q.fieldByName(QStringLiteral("员工编号")).asString();
+        return out;
+    }
+
+  private slots:
+    void init() {
+        db = std::make_unique<db::Database>();
+        QFile::remove(dir.filePath("t.db"));
+        db->open(dir.filePath("t.db"), true);
+        store::createSchema(*db);
+    }
+    void cleanup() { db.reset(); }
+
+    // Values with quotes and wildcards are matched as plain text and cannot change the statement.
+    void categoryValuesAreLiteral() {
+        addEmployee("E1", "a", "000_001");
+        addEmployee("E2", "b", "000_0011");
+        addEmployee("E3", "c", "000_x'_%");
+        QCOMPARE(numbers(records::categoryStatement(5, "000_001", "")), (QStringList{"E1", "E2"}));
+        QCOMPARE(numbers(records::categoryStatement(1, "", "")).size(), 3);
+        QCOMPARE(numbers(records::categoryStatement(5, "x'_%", "")), QStringList{"E3"});
+        QCOMPARE(numbers(records::categoryStatement(5, "0%1", "")), QStringList{});
+        QVERIFY(records::categoryStatement(0, "000", "").isEmpty());
+    }
+
+    void splitOrderBy_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("none") << "select * from t"
+                              << "select * from t"
+                              << "";
+        QTest::newRow("plain") << "select * from t ORDER BY a ASC"
+                               << "select * from t"
+                               << "ORDER BY a ASC";
+        QTest::newRow("lower case") << "select * from t order by a"
+                                    << "select * from t"
+                                    << "order by a";
+        QTest::newRow("in a literal") << "select * from t where a = 'b ORDER BY c'"
+                                      << "select * from t where a = 'b ORDER BY c'"
+                                      << "";
+        QTest::newRow("doubled quote") << "select * from t where a = 'it''s ORDER BY' order by b"
+                                       << "select * from t where a = 'it''s ORDER BY'"
+                                       << "order by b";
+        QTest::newRow("in brackets") << "select * from (select * from t order by a) where 1"
+                                     << "select * from (select * from t order by a) where 1"
+                                     << "";
+        QTest::newRow("a column named like it") << "select * from t where ORDERS = 1"
+                                                << "select * from t where ORDERS = 1"
+                                                << "";
+    }
+    void splitOrderBy() {
+        QFETCH(QString, sql);
+        QFETCH(QString, base);
+        QFETCH(QString, order);
+        const records::OrderSplit s = records::splitOrderBy(sql);
+        QCOMPARE(s.base, base);
+        QCOMPARE(s.order, order);
+    }
+
+    // Clicks on titles turn the order round; another field starts ascending; a statement another
+    // window put into the list keeps its conditions and loses only its own order.
+    void sortClicks() {
+        records::SortState st;
+        const QString base = "select * from filedata where 姓名 <> 'x ORDER BY y ASC'";
+        QVERIFY(records::sortStatement("  ", "姓名", st).isEmpty());
+        st = {base, QString(), false};
+        QString s = records::sortStatement(base, "姓名", st);
+        QCOMPARE(s, base + " ORDER BY \"姓名\" ASC");
+        QVERIFY(st.ascending);
+        s = records::sortStatement(s, "姓名", st);
+        QCOMPARE(s, base + " ORDER BY \"姓名\" DESC");
+        s = records::sortStatement(s, "性别", st);
+        QCOMPARE(s, base + " ORDER BY \"性别\" ASC");
+        s = records::sortStatement(base + " ORDER BY 员工编号 ASC", "员工编号", st);
+        QCOMPARE(s, base + " ORDER BY \"员工编号\" DESC");
+        QCOMPARE(st.base, base);
+    }
+
+    void quickLocate() {
+        addEmployee("E1", "张三", "000");
+        addEmployee("E2", "王五", "000");
+        db::Query q(db.get());
+        q.setSql("select * from filedata");
+        QVERIFY(!records::quickLocate(q, "姓名", "王五")); // nothing listed yet
+        q.open();
+        QVERIFY(records::quickLocate(q, "姓名", "王五"));
+        QCOMPARE(q.fieldByName("员工编号").asString(), QString("E2"));
+        QVERIFY(!records::quickLocate(q, "姓名", "王")); // whole values only
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, records::quickLocate(q, "工资", "1"));
+        QCOMPARE(records::quickLocateFields().first(), QString("员工编号"));
+    }
+
+    void serviceYears_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("years");
+        QTest::newRow("calendar years only") << "2000-12-31"
+                                             << "26";
+        QTest::newRow("this year") << "2026-01-01"
+                                   << "0";
+        QTest::newRow("not a date") << "2000-13-01"
+                                    << "";
+        QTest::newRow("other format") << "2000/01/01"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void serviceYears() {
+        QFETCH(QString, date);
+        QFETCH(QString, years);
+        QCOMPARE(records::serviceYears(date, QDate(2026, 1, 1)), years);
+    }
+
+    void unitYearsAgainstTotal() {
+        QVERIFY(records::unitYearsExceedTotal("12", " 10 "));
+        QVERIFY(!records::unitYearsExceedTotal("10", "10"));
+        QVERIFY(!records::unitYearsExceedTotal("12", ""));
+        QVERIFY(!records::unitYearsExceedTotal("12", "十"));
+    }
+
+    void employeeNumberTaken() {
+        addEmployee("E1", "a", "000");
+        addEmployee("E'2", "b", "000");
+        const qint64 e1 = db->scalar("select rowid from filedata where 员工编号='E1'").toLongLong();
+        QVERIFY(records::employeeNumberTaken(*db, "E1", -1));
+        QVERIFY(!records::employeeNumberTaken(*db, "E1", e1)); // the record itself does not count
+        QVERIFY(records::employeeNumberTaken(*db, "E'2", e1));
+        QVERIFY(!records::employeeNumberTaken(*db, "e1", -1));
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordRulesTest)
+#include "tst_recordrules.moc"

@@ -1,0 +1,1 @@
+hr_test(test_childforms GUI ${TEST_DIR}/test_childforms.cpp)
