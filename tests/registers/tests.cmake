@@ -1,1 +1,3 @@
 hr_test(test_basicdata GUI ${TEST_DIR}/test_basicdata.cpp)
+# Pinyin
+hr_test(tst_hzspell CORE ${TEST_DIR}/tst_hzspell.cpp)

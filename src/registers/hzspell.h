@@ -1,0 +1,41 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+// Chinese text to toneless pinyin, one syllable per character, and to the initials of those syllables.
+// Text is read as GBK: QString comes in and is converted at the door, so a character outside GBK
+// (GB18030's four-byte codes) gives nothing, as any code without a reading does.
+class THzSpell : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString HzText READ HzText WRITE setHzText)
+    Q_PROPERTY(QString HzSpell READ HzSpell)
+    Q_PROPERTY(QString PyHead READ PyHead)
+
+  public:
+    explicit THzSpell(QObject* owner = nullptr);
+
+    QString HzText() const { return hzText_; }
+    void setHzText(const QString& text);
+
+    // Both are computed on the first read after HzText changes. An empty result is not kept, so it
+    // is computed again on the next read.
+    QString HzSpell() const;
+    QString PyHead() const;
+
+    // The full pinyin without an instance: "张三" gives "zhang san".
+    static QString SpellOf(const QString& text);
+
+  private:
+    QString hzText_;
+    mutable QString hzSpell_;
+    mutable QString pyHead_;
+};
+
+namespace hzspell {
+
+// The same over GBK bytes: each character gives its syllable (HzSpell joins them with one space),
+// or its first letter (PyHead, no separator). A lead byte with nothing after it gives nothing.
+QString gbkSpell(const QByteArray& gbk);
+QString gbkInitials(const QByteArray& gbk);
+
+} // namespace hzspell
