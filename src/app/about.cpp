@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TAbout_Form* About_Form = nullptr;
+QPointer<TAbout_Form> About_Form;
 
 TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("About_Form"));

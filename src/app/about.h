@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 // The about box: program icon, name, version, build and edition.
@@ -23,4 +24,4 @@ class TAbout_Form : public QDialog {
     void showEvent(QShowEvent* e) override;
 };
 
-extern TAbout_Form* About_Form;
+extern QPointer<TAbout_Form> About_Form;

@@ -12,7 +12,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-Tadduser_Form* adduser_Form = nullptr;
+QPointer<Tadduser_Form> adduser_Form;
 
 Tadduser_Form::Tadduser_Form(QWidget* owner) : MdiChildForm(owner) {
     setObjectName(QStringLiteral("adduser_Form"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/childforms.h"
+#include <QPointer>
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,4 +31,4 @@ class Tadduser_Form : public MdiChildForm {
     void addAccount();
 };
 
-extern Tadduser_Form* adduser_Form;
+extern QPointer<Tadduser_Form> adduser_Form;

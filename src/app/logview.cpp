@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-TDaily_Form* Daily_Form = nullptr;
+QPointer<TDaily_Form> Daily_Form;
 
 TDaily_Form::TDaily_Form(QWidget* owner) : MdiChildForm(owner) {
     setObjectName(QStringLiteral("Daily_Form"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/childforms.h"
+#include <QPointer>
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,4 +28,4 @@ class TDaily_Form : public MdiChildForm {
     void BitBtn2Click();
 };
 
-extern TDaily_Form* Daily_Form;
+extern QPointer<TDaily_Form> Daily_Form;

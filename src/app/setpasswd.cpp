@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-Tsetpasswd_form* setpasswd_form = nullptr;
+QPointer<Tsetpasswd_form> setpasswd_form;
 
 Tsetpasswd_form::Tsetpasswd_form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("setpasswd_form"));

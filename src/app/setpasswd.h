@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 // Changes the logged-in user's own password after proving the old one.
@@ -27,4 +28,4 @@ class Tsetpasswd_form : public QDialog {
     void changePassword();
 };
 
-extern Tsetpasswd_form* setpasswd_form;
+extern QPointer<Tsetpasswd_form> setpasswd_form;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-TUsermanage_Form* Usermanage_Form = nullptr;
+QPointer<TUsermanage_Form> Usermanage_Form;
 
 namespace accounts {
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ui/childforms.h"
 #include "platform/ui/dbcontrols.h"
+#include <QPointer>
 
 #include <QLabel>
 #include <QPushButton>
@@ -73,4 +74,4 @@ class TUsermanage_Form : public MdiChildForm {
     QString oldName_;
 };
 
-extern TUsermanage_Form* Usermanage_Form;
+extern QPointer<TUsermanage_Form> Usermanage_Form;

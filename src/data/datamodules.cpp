@@ -36,6 +36,7 @@ void connectDataDirectory() {
     if (!QFileInfo::exists(file))
         throw db::SqlError(QStringLiteral("数据库文件 %1 不存在").arg(QDir::toNativeSeparators(file)));
     db.open(file, false);
+    store::installRules(db);
 }
 
 void fillRegionCodes(const QString& file) {

@@ -10,13 +10,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TForm3* Form3 = nullptr;
+QPointer<TForm3> Form3;
 
 namespace {
 
 // Small drawn glyphs, so the buttons need no image files.
-QIcon glyph(int kind)
-{
+QIcon glyph(int kind) {
     QPixmap pm(24, 24);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -48,30 +47,70 @@ QIcon glyph(int kind)
     f.setBold(true);
     p.setFont(f);
     switch (kind) {
-    case 1: page(QRectF(5, 3, 14, 18)); p.drawText(QRectF(0, 5, 24, 14), Qt::AlignCenter, QStringLiteral("100")); break;
-    case 2: page(QRectF(7, 3, 10, 18)); p.drawLine(QPointF(2, 12), QPointF(22, 12)); p.drawLine(QPointF(12, 1), QPointF(12, 23)); break;
-    case 3: page(QRectF(2, 5, 20, 16)); p.drawLine(QPointF(4, 9), QPointF(20, 9)); p.drawLine(QPointF(4, 9), QPointF(7, 7)); p.drawLine(QPointF(20, 9), QPointF(17, 7)); break;
-    case 4: p.fillRect(QRectF(5, 6, 2, 12), ink); triangle(9, true); triangle(15, true); break;
-    case 5: triangle(9, true); break;
-    case 6: triangle(9, false); break;
-    case 7: triangle(3, false); triangle(9, false); p.fillRect(QRectF(17, 6, 2, 12), ink); break;
-    case 8: p.setBrush(QColor(0xf0, 0xd0, 0x60)); p.drawRect(QRectF(3, 8, 18, 12)); p.drawRect(QRectF(3, 5, 8, 3)); break;
-    case 9: p.setBrush(QColor(0x60, 0x80, 0xc0)); p.drawRect(QRectF(4, 4, 16, 16)); p.fillRect(QRectF(8, 5, 8, 5), Qt::white); break;
-    case 10: p.setBrush(QColor(0xd8, 0xd8, 0xd8)); p.drawRect(QRectF(3, 10, 18, 8)); page(QRectF(7, 3, 10, 7)); page(QRectF(7, 15, 10, 6)); break;
-    case 11: p.setPen(QPen(QColor(0xb0, 0x20, 0x20), 2.4)); p.drawLine(QPointF(6, 6), QPointF(18, 18)); p.drawLine(QPointF(18, 6), QPointF(6, 18)); break;
+    case 1:
+        page(QRectF(5, 3, 14, 18));
+        p.drawText(QRectF(0, 5, 24, 14), Qt::AlignCenter, QStringLiteral("100"));
+        break;
+    case 2:
+        page(QRectF(7, 3, 10, 18));
+        p.drawLine(QPointF(2, 12), QPointF(22, 12));
+        p.drawLine(QPointF(12, 1), QPointF(12, 23));
+        break;
+    case 3:
+        page(QRectF(2, 5, 20, 16));
+        p.drawLine(QPointF(4, 9), QPointF(20, 9));
+        p.drawLine(QPointF(4, 9), QPointF(7, 7));
+        p.drawLine(QPointF(20, 9), QPointF(17, 7));
+        break;
+    case 4:
+        p.fillRect(QRectF(5, 6, 2, 12), ink);
+        triangle(9, true);
+        triangle(15, true);
+        break;
+    case 5:
+        triangle(9, true);
+        break;
+    case 6:
+        triangle(9, false);
+        break;
+    case 7:
+        triangle(3, false);
+        triangle(9, false);
+        p.fillRect(QRectF(17, 6, 2, 12), ink);
+        break;
+    case 8:
+        p.setBrush(QColor(0xf0, 0xd0, 0x60));
+        p.drawRect(QRectF(3, 8, 18, 12));
+        p.drawRect(QRectF(3, 5, 8, 3));
+        break;
+    case 9:
+        p.setBrush(QColor(0x60, 0x80, 0xc0));
+        p.drawRect(QRectF(4, 4, 16, 16));
+        p.fillRect(QRectF(8, 5, 8, 5), Qt::white);
+        break;
+    case 10:
+        p.setBrush(QColor(0xd8, 0xd8, 0xd8));
+        p.drawRect(QRectF(3, 10, 18, 8));
+        page(QRectF(7, 3, 10, 7));
+        page(QRectF(7, 15, 10, 6));
+        break;
+    case 11:
+        p.setPen(QPen(QColor(0xb0, 0x20, 0x20), 2.4));
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
     }
     return QIcon(pm);
 }
 
 } // namespace
 
-TForm3::TForm3(QWidget* parent) : QDialog(parent)
-{
+TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("打印预览"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    if (!Form3)
-        Form3 = this;
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    if (!Form3) Form3 = this;
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -108,8 +147,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         *s.button = b;
         row->addWidget(b);
-        if (s.glyph == 3 || s.glyph == 7 || s.glyph == 10)
-            row->addSpacing(10);
+        if (s.glyph == 3 || s.glyph == 7 || s.glyph == 10) row->addSpacing(10);
     }
     row->addStretch(1);
 
@@ -145,56 +183,69 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     connect(frSpeedButton11, &QToolButton::clicked, this, &TForm3::frSpeedButton11Click);
 }
 
-TForm3::~TForm3()
-{
-    if (Form3 == this)
-        Form3 = nullptr;
+TForm3::~TForm3() {
+    if (Form3 == this) Form3 = nullptr;
 }
 
-int TForm3::showModal()
-{
+int TForm3::showModal() {
     setWindowModality(Qt::ApplicationModal);
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }
 
-bool TForm3::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        FormActivate();
+bool TForm3::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (frPreview1->handleKey(k->key(), k->modifiers()))
-            return true;
+        if (frPreview1->handleKey(k->key(), k->modifiers())) return true;
     }
     return QDialog::event(e);
 }
 
 // Key preview: keys pressed anywhere in the window go to the preview control's keyboard handling.
-bool TForm3::eventFilter(QObject* watched, QEvent* e)
-{
+bool TForm3::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (frPreview1->handleKey(k->key(), k->modifiers()))
-            return true;
+        if (frPreview1->handleKey(k->key(), k->modifiers())) return true;
     }
     return QDialog::eventFilter(watched, e);
 }
 
-void TForm3::FormActivate()
-{
+void TForm3::FormActivate() {
     frSpeedButton2->setChecked(true);
     frPreview1->setZoomPercent(100);
 }
 
-void TForm3::frSpeedButton2Click() { frPreview1->setZoomPercent(100); }
-void TForm3::frSpeedButton1Click() { frPreview1->fitWholePage(); }
-void TForm3::frSpeedButton3Click() { frPreview1->fitPageWidth(); }
-void TForm3::frSpeedButton4Click() { frPreview1->first(); }
-void TForm3::frSpeedButton5Click() { frPreview1->prior(); }
-void TForm3::frSpeedButton6Click() { frPreview1->next(); }
-void TForm3::frSpeedButton7Click() { frPreview1->last(); }
-void TForm3::frSpeedButton8Click() { frPreview1->loadFromFile(); }
-void TForm3::frSpeedButton9Click() { frPreview1->saveToFile(); }
-void TForm3::frSpeedButton10Click() { frPreview1->print(); }
-void TForm3::frSpeedButton11Click() { done(QDialog::Accepted); }
+void TForm3::frSpeedButton2Click() {
+    frPreview1->setZoomPercent(100);
+}
+void TForm3::frSpeedButton1Click() {
+    frPreview1->fitWholePage();
+}
+void TForm3::frSpeedButton3Click() {
+    frPreview1->fitPageWidth();
+}
+void TForm3::frSpeedButton4Click() {
+    frPreview1->first();
+}
+void TForm3::frSpeedButton5Click() {
+    frPreview1->prior();
+}
+void TForm3::frSpeedButton6Click() {
+    frPreview1->next();
+}
+void TForm3::frSpeedButton7Click() {
+    frPreview1->last();
+}
+void TForm3::frSpeedButton8Click() {
+    frPreview1->loadFromFile();
+}
+void TForm3::frSpeedButton9Click() {
+    frPreview1->saveToFile();
+}
+void TForm3::frSpeedButton10Click() {
+    frPreview1->print();
+}
+void TForm3::frSpeedButton11Click() {
+    done(QDialog::Accepted);
+}

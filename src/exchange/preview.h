@@ -2,6 +2,7 @@
 // The print preview window "打印预览": one instance made after login and reused by every
 // template print.
 #include <QDialog>
+#include <QPointer>
 
 class QButtonGroup;
 class QToolButton;
@@ -12,7 +13,7 @@ class PreviewControl;
 
 class TForm3 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
 
@@ -32,7 +33,7 @@ public:
     QToolButton* frSpeedButton11;
     report::PreviewControl* frPreview1;
 
-public slots:
+  public slots:
     void FormActivate();
     void frSpeedButton1Click();
     void frSpeedButton2Click();
@@ -46,13 +47,13 @@ public slots:
     void frSpeedButton10Click();
     void frSpeedButton11Click();
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     QButtonGroup* m_zoomGroup;
 };
 
 // The program-wide instance (null until made).
-extern TForm3* Form3;
+extern QPointer<TForm3> Form3;

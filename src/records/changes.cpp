@@ -1,7 +1,7 @@
 #include "records/changes.h"
 #include "platform/ui/dbcontrols.h"
 
-Tchanges_Form* changes_Form = nullptr;
+QPointer<Tchanges_Form> changes_Form;
 
 Tchanges_Form::Tchanges_Form(QWidget* owner) : TSubRecordForm(records::SubKind::Changes, owner) {
     setObjectName(QStringLiteral("changes_Form"));
@@ -13,11 +13,14 @@ Tchanges_Form::Tchanges_Form(QWidget* owner) : TSubRecordForm(records::SubKind::
     DBDDSJ = addEdit(QStringLiteral("DBDDSJ"), QStringLiteral("调动时间"), QStringLiteral("调动时间"));
     DBJBN = addEdit(QStringLiteral("DBJBN"), QStringLiteral("经办人"), QStringLiteral("经办人"));
     DBDDYY = addEdit(QStringLiteral("DBDDYY"), QStringLiteral("调动原因"), QStringLiteral("调动原因"));
-    DBMBZSM = addMemo(QStringLiteral("DBMBZSM"), QStringLiteral("备注说明"), QStringLiteral("备注说明"), 4, true);
+    DBMBZSM =
+        addMemo(QStringLiteral("DBMBZSM"), QStringLiteral("备注说明"), QStringLiteral("备注说明"), 4, true);
     finishLayout();
 }
 
-void Tchanges_Form::loadLists() { loadListInto(DBCXZH, QStringLiteral("zh.txt")); }
+void Tchanges_Form::loadLists() {
+    loadListInto(DBCXZH, QStringLiteral("zh.txt"));
+}
 
 // The change and the employee's new position are saved together or not at all.
 void Tchanges_Form::saveRecord() {

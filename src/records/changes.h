@@ -1,10 +1,11 @@
 #pragma once
 // "职务变更": one change of the employee's position; saving it also sets the employee's 职务.
 #include "records/subrecordform.h"
+#include <QPointer>
 
 class Tchanges_Form : public TSubRecordForm {
     Q_OBJECT
-public:
+  public:
     explicit Tchanges_Form(QWidget* owner = nullptr);
 
     dbui::DBComboBox* DBCDDNX;
@@ -15,9 +16,9 @@ public:
     dbui::DBEdit* DBDDYY;
     dbui::DBMemo* DBMBZSM;
 
-protected:
+  protected:
     void loadLists() override;
     void saveRecord() override;
 };
 
-extern Tchanges_Form* changes_Form;
+extern QPointer<Tchanges_Form> changes_Form;

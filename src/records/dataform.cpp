@@ -32,7 +32,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TData_Frm* Data_Frm = nullptr;
+QPointer<TData_Frm> Data_Frm;
 
 namespace {
 
@@ -166,6 +166,19 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
         auto handler = d.second;
         connect(d.first, &dbui::DBDateEdit::datePicked, this,
                 [this, handler] { ui::guarded([this, handler] { (this->*handler)(); }); });
+    }
+    // A date typed into a box counts as a pick once the box is left.
+    for (const auto& d : dates) {
+        if (d.first != DBHSGZ && d.first != DBLBDHEQ) continue;
+        QLineEdit* edit = d.first->lineEdit();
+        auto typed = std::make_shared<bool>(false);
+        connect(edit, &QLineEdit::textEdited, this, [typed] { *typed = true; });
+        auto handler = d.second;
+        connect(edit, &QLineEdit::editingFinished, this, [this, handler, typed] {
+            if (!*typed) return;
+            *typed = false;
+            ui::guarded([this, handler] { (this->*handler)(); });
+        });
     }
 
     db::DataSource* src = &DM->File_DataSource2;
@@ -565,7 +578,14 @@ void TData_Frm::ComboBox2Click(int n) {
     db::Table& t = fileTable();
     t.edit();
     t.fieldByName(QStringLiteral("职位类别")).setValue(qint64(n));
-    t.post();
+    postUnlessNew();
+}
+
+// A new employee is written only by "保存", once its number has passed the checks; a photo or a
+// category picked before that waits in the record.
+void TData_Frm::postUnlessNew() {
+    db::Table& t = fileTable();
+    if (t.state() != db::DatasetState::Insert) t.post();
 }
 
 // ---- calendars
@@ -600,7 +620,7 @@ void TData_Frm::storePhoto(const QByteArray& bmp) {
     db::Table& t = fileTable();
     t.edit();
     t.fieldByName(QStringLiteral("照片")).setValue(bmp);
-    t.post();
+    postUnlessNew();
 }
 
 void TData_Frm::importJpeg(const QString& file) {
@@ -656,7 +676,7 @@ void TData_Frm::N2Click() {
     db::Table& t = fileTable();
     t.edit();
     t.fieldByName(QStringLiteral("照片")).clear();
-    t.post();
+    postUnlessNew();
 }
 
 // ---- same department, quick locate
@@ -719,28 +739,50 @@ void TData_Frm::SpeedButton2Click() {
     t.fieldByName(QStringLiteral("出生年月")).setAsString(r.birthDate);
     t.fieldByName(QStringLiteral("身份证号")).setAsString(r.number);
     t.fieldByName(QStringLiteral("性别")).setAsString(r.sex);
+    if (!r.expectedCheck.isEmpty())
+        Dialogs::message(this, QStringLiteral("提示"),
+                         QStringLiteral("身份证号的校验位应为 %1，与输入的 %2 不符，请核对号码是否输错。")
+                             .arg(r.expectedCheck, r.number.right(1)),
+                         Dialogs::Icon::Warning);
 }
 
 // ---- save and exit
 
-void TData_Frm::SavBtnClick() {
+bool TData_Frm::passesSaveChecks() {
     db::Table& t = fileTable();
     if (DBBH->text().trimmed().isEmpty()) {
         errorMessage(this, QStringLiteral("请输入编号"));
-        return;
+        return false;
     }
     if (IsNewRecord == 1) {
-        // A new employee already posted by a category pick or a photo must not find itself.
+        // A new employee already written must not find itself.
         const qint64 self = t.state() == db::DatasetState::Insert ? -1 : t.bookmark().rowid;
-        const bool taken = records::employeeNumberTaken(data::database(), DBBH->text(), self);
-        if (taken) {
+        if (records::employeeNumberTaken(data::database(), DBBH->text(), self)) {
             // What the clerk typed stays on screen so the number can be corrected.
             errorMessage(this, QStringLiteral("数据库中已存在"));
-            return;
+            return false;
         }
     }
-    t.post();
+    return true;
+}
+
+void TData_Frm::SavBtnClick() {
+    if (!passesSaveChecks()) return;
+    fileTable().post();
     closeForm();
+}
+
+bool TData_Frm::saveBeforeSubRecord() {
+    db::Table& t = fileTable();
+    if (t.state() != db::DatasetState::Insert) return true;
+    // A sub-record belongs to an employee in FileData: the new one is saved first, through the same
+    // checks as "保存", or nothing is written.
+    if (!Dialogs::question(this, QStringLiteral("提示"),
+                           QStringLiteral("新员工尚未保存，添加子记录前须先保存。现在保存吗？")))
+        return false;
+    if (!passesSaveChecks()) return false;
+    t.post();
+    return true;
 }
 
 void TData_Frm::CalBtnClick() {

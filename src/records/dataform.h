@@ -3,6 +3,7 @@
 // DM->File_Table1 stands) on two tabs, and seven tabs for the sub-record grids.
 #include "platform/ui/childforms.h"
 #include "records/recordshooks.h"
+#include <QPointer>
 
 #include <QDate>
 #include <QString>
@@ -125,6 +126,9 @@ class TData_Frm : public MdiChildForm {
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SavBtnClick();
+    // Before a sub-record is added: a new employee not yet written is saved (after asking) through
+    // the checks of "保存", without closing the form. False when nothing may be added.
+    bool saveBeforeSubRecord();
     void CalBtnClick();
 
   protected:
@@ -146,6 +150,8 @@ class TData_Frm : public MdiChildForm {
     void recordMoved();
     void reloadForRecord();
     void closeForm();
+    bool passesSaveChecks();
+    void postUnlessNew();
 
     int view_ = -1;
     bool shownOnce_ = false;
@@ -153,4 +159,4 @@ class TData_Frm : public MdiChildForm {
     int loadedInsertRow_ = -1;
 };
 
-extern TData_Frm* Data_Frm;
+extern QPointer<TData_Frm> Data_Frm;

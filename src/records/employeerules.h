@@ -20,4 +20,11 @@ bool unitYearsExceedTotal(const QString& unitYears, const QString& totalYears);
 // True when another FileData row than `exceptRowid` (-1: none) carries the employee number.
 bool employeeNumberTaken(db::Database& db, const QString& number, qint64 exceptRowid);
 
+// The rows that belong to an employee besides its FileData row: the seven kinds of sub-records and
+// the certificate row (address-book cards stay: a contact may outlive the job). None when the number is
+// empty or another employee shares it, so that a delete never takes someone else's history.
+int employeeDependents(db::Database& db, const QString& number);
+// Deletes those rows (the caller holds the transaction that also deletes the employee).
+void deleteEmployeeDependents(db::Database& db, const QString& number);
+
 } // namespace records

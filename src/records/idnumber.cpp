@@ -134,6 +134,8 @@ IdParseResult parseIdNumber(const QString& typed, const RegionLookup& lookup) {
         r.number = digits + check;
     } else {
         r.number = t;
+        const QString check = IDToNewID(t.left(17));
+        if (!check.isEmpty() && check.compare(t.right(1), Qt::CaseInsensitive) != 0) r.expectedCheck = check;
     }
     r.birthDate =
         r.number.mid(6, 4) + QLatin1Char('-') + r.number.mid(10, 2) + QLatin1Char('-') + r.number.mid(12, 2);

@@ -31,6 +31,9 @@ struct IdParseResult {
     QString sex;         // "男" or "女"
     QString region;      // 户口: the region name, empty when no level is found
     QString nativePlace; // 籍贯: the first three characters of the region name
+    // An 18-character number whose last character is not the check character of the first 17: still
+    // accepted, but most likely mistyped. Empty when it matches (or the number had 15 digits).
+    QString expectedCheck;
     bool ok() const { return fault == IdFault::None; }
 };
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 bool NodeNameEmpty = false;
-TForm2* Form2 = nullptr;
+QPointer<TForm2> Form2;
 
 namespace {
 const QString kCaption = QStringLiteral("树节点维护");

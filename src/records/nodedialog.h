@@ -1,6 +1,7 @@
 #pragma once
 // "树节点维护": the name of a new department or group, or a new name for a node.
 #include "records/treenodes.h"
+#include <QPointer>
 
 #include <QDialog>
 
@@ -44,4 +45,4 @@ class TForm2 : public QDialog {
     bool saved_ = false;
 };
 
-extern TForm2* Form2;
+extern QPointer<TForm2> Form2;

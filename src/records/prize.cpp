@@ -1,7 +1,7 @@
 #include "records/prize.h"
 #include "platform/ui/dbcontrols.h"
 
-TPrize_Form* Prize_Form = nullptr;
+QPointer<TPrize_Form> Prize_Form;
 
 TPrize_Form::TPrize_Form(QWidget* owner) : TSubRecordForm(records::SubKind::Prize, owner, 2) {
     setObjectName(QStringLiteral("Prize_Form"));
@@ -28,7 +28,7 @@ TPrize_Form::TPrize_Form(QWidget* owner) : TSubRecordForm(records::SubKind::Priz
     DBCXYY = addDate(QStringLiteral("DBCXYY"), QStringLiteral("DateTimeCXYY"), QStringLiteral("撤消原由"),
                      QStringLiteral("撤消原由"));
     DBMBZ = addMemo(QStringLiteral("DBMBZ"), QStringLiteral("备注"), QStringLiteral("备注"));
-    addEnterOrder({DBZT, DBYGBH, DBYGXM, DBXB, DBLSBM, DBMC, DBMNL, DBMYY, DBBZBM, DBBZN, DBBZRQ, DBSXRQ, DBCXRQ,
-                   DBCXYY, DBMBZ});
+    addEnterOrder({DBZT, DBYGBH, DBYGXM, DBXB, DBLSBM, DBMC, DBMNL, DBMYY, DBBZBM, DBBZN, DBBZRQ, DBSXRQ,
+                   DBCXRQ, DBCXYY, DBMBZ});
     finishLayout();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // "奖惩管理": one reward or punishment of the employee.
 #include "records/subrecordform.h"
+#include <QPointer>
 
 class TPrize_Form : public TSubRecordForm {
     Q_OBJECT
-public:
+  public:
     explicit TPrize_Form(QWidget* owner = nullptr);
 
     dbui::DBComboBox* DBCLB;
@@ -25,4 +26,4 @@ public:
     dbui::DBMemo* DBMBZ;
 };
 
-extern TPrize_Form* Prize_Form;
+extern QPointer<TPrize_Form> Prize_Form;

@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "records/centrestatements.h"
 #include "records/commands.h"
+#include "records/employeerules.h"
 #include "records/nodedialog.h"
 #include "records/recordshooks.h"
 #include "records/treeview.h"
@@ -26,7 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TDatainputs_Form* Datainputs_Form = nullptr;
+QPointer<TDatainputs_Form> Datainputs_Form;
 
 namespace records {
 
@@ -195,6 +196,8 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     pmRef = menuItem("pmRef", QStringLiteral("&R.刷新"));
     PpmdbGrid->addSeparator();
     pmprint = menuItem("pmprint", QStringLiteral("&P.打印"));
+    pmprint->setStatusTip(QStringLiteral("打印员工信息"));
+    pmprint->setToolTip(QStringLiteral("打印员工信息"));
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 0, 4, 4);
@@ -269,7 +272,10 @@ void TDatainputs_Form::FormShow() {
 }
 
 void TDatainputs_Form::LBCBCloseUp() {
+    const int before = CategoryMode;
     CategoryMode = LBCB->currentIndex();
+    // The chosen category shows at once for the department selected in the tree.
+    if (CategoryMode != before) dbtreeClick();
 }
 
 void TDatainputs_Form::runList(const QString& statement) {
@@ -387,8 +393,18 @@ void TDatainputs_Form::pmRefClick() {
 void TDatainputs_Form::pmdelClick() {
     db::Query& q = DM->File_Query1;
     if (!q.isActive() || q.isEmpty()) return;
-    if (!Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("确定删除此记录吗？"))) return;
+    db::Database& db = data::database();
+    const QString number = q.fieldByName(QStringLiteral("员工编号")).asString();
+    const int dependents = records::employeeDependents(db, number);
+    QString question = QStringLiteral("确定删除此记录吗？");
+    if (dependents > 0)
+        question +=
+            QStringLiteral("\n该员工的 %1 条子记录（工作简历、调动、证件等）将一并删除。").arg(dependents);
+    if (!Dialogs::question(this, QStringLiteral("提示"), question)) return;
+    db::Transaction tx(db);
+    records::deleteEmployeeDependents(db, number);
     q.remove();
+    tx.commit();
     // The employee table must not go on offering the deleted row.
     if (DM->File_Table1.isActive() && !DM->File_Table1.isEditing()) DM->File_Table1.refresh();
 }

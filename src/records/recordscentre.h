@@ -3,6 +3,7 @@
 // delete and print employees.
 #include "platform/ui/childforms.h"
 #include "records/centrestatements.h"
+#include <QPointer>
 
 #include <QString>
 #include <QStringList>
@@ -72,4 +73,4 @@ class TDatainputs_Form : public MdiChildForm {
     bool framed_ = false;
 };
 
-extern TDatainputs_Form* Datainputs_Form;
+extern QPointer<TDatainputs_Form> Datainputs_Form;

@@ -1,7 +1,7 @@
 #include "records/society.h"
 #include "platform/ui/dbcontrols.h"
 
-TSociety_Form* Society_Form = nullptr;
+QPointer<TSociety_Form> Society_Form;
 
 TSociety_Form::TSociety_Form(QWidget* owner) : TSubRecordForm(records::SubKind::Society, owner) {
     setObjectName(QStringLiteral("Society_Form"));
@@ -13,7 +13,8 @@ TSociety_Form::TSociety_Form(QWidget* owner) : TSubRecordForm(records::SubKind::
     DBSZBM = addCombo(QStringLiteral("DBSZBM"), QStringLiteral("所在部门"), QStringLiteral("所在部门"));
     DBLXDH = addEdit(QStringLiteral("DBLXDH"), QStringLiteral("联系电话"), QStringLiteral("联系电话"));
     DBZZMM = addCombo(QStringLiteral("DBZZMM"), QStringLiteral("政治面貌"), QStringLiteral("政治面貌"));
-    DBMCYJJ = addMemo(QStringLiteral("DBMCYJJ"), QStringLiteral("附加说明"), QStringLiteral("附加说明"), 4, true);
+    DBMCYJJ =
+        addMemo(QStringLiteral("DBMCYJJ"), QStringLiteral("附加说明"), QStringLiteral("附加说明"), 4, true);
     addEnterOrder({DBCYXM, DBYBNGX, DBGZDH, DBDLZH, DBSZBM, DBLXDH, DBZZMM, DBMCYJJ});
     finishLayout();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // "社会关系": one family member or other contact of the employee.
 #include "records/subrecordform.h"
+#include <QPointer>
 
 class TSociety_Form : public TSubRecordForm {
     Q_OBJECT
-public:
+  public:
     explicit TSociety_Form(QWidget* owner = nullptr);
 
     dbui::DBEdit* DBCYXM;
@@ -16,8 +17,8 @@ public:
     dbui::DBComboBox* DBZZMM;
     dbui::DBMemo* DBMCYJJ;
 
-protected:
+  protected:
     void loadLists() override;
 };
 
-extern TSociety_Form* Society_Form;
+extern QPointer<TSociety_Form> Society_Form;

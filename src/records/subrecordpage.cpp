@@ -84,6 +84,7 @@ QWidget* SubRecordPage::formOwner() const {
 }
 
 void SubRecordPage::BtnNewClick() {
+    if (auto* form = qobject_cast<TData_Frm*>(owner_); form && !form->saveBeforeSubRecord()) return;
     appendSubRecord(kind_);
     showSubRecordForm(kind_, formOwner());
 }

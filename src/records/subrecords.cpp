@@ -193,6 +193,8 @@ void OpenAllSubRecords(const QString& no) {
 void appendSubRecord(SubKind kind) {
     db::Query& q = subQuery(kind);
     db::Table& employee = DM->File_Table1;
+    if (employee.state() == db::DatasetState::Insert)
+        throw db::SqlError(QStringLiteral("新员工尚未保存，不能添加子记录"));
     q.append();
     for (const auto& [to, from] : subKindInfo(kind).fillOnNew)
         q.fieldByName(to).setValue(employee.fieldByName(from).value());

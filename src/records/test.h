@@ -1,10 +1,11 @@
 #pragma once
 // "考评记录": one assessment of the employee.
 #include "records/subrecordform.h"
+#include <QPointer>
 
 class TTest_Form : public TSubRecordForm {
     Q_OBJECT
-public:
+  public:
     explicit TTest_Form(QWidget* owner = nullptr);
 
     dbui::DBEdit* DBPKPYG;
@@ -16,4 +17,4 @@ public:
     dbui::DBMemo* DBMFJSM;
 };
 
-extern TTest_Form* Test_Form;
+extern QPointer<TTest_Form> Test_Form;

@@ -1,7 +1,7 @@
 #include "records/training.h"
 #include "platform/ui/dbcontrols.h"
 
-TTraining_Form* Training_Form = nullptr;
+QPointer<TTraining_Form> Training_Form;
 
 TTraining_Form::TTraining_Form(QWidget* owner) : TSubRecordForm(records::SubKind::Training, owner) {
     setObjectName(QStringLiteral("Training_Form"));
@@ -13,7 +13,8 @@ TTraining_Form::TTraining_Form(QWidget* owner) : TSubRecordForm(records::SubKind
     DBMFXNL = addMemo(QStringLiteral("DBMFXNL"), QStringLiteral("培训内容"), QStringLiteral("培训内容"));
     DBFXHY = addEdit(QStringLiteral("DBFXHY"), QStringLiteral("培训费用"), QStringLiteral("培训费用"));
     DBFXLS = addEdit(QStringLiteral("DBFXLS"), QStringLiteral("培训教师"), QStringLiteral("培训教师"));
-    DBMFXSM = addMemo(QStringLiteral("DBMFXSM"), QStringLiteral("培训说明"), QStringLiteral("培训说明"), 4, true);
+    DBMFXSM =
+        addMemo(QStringLiteral("DBMFXSM"), QStringLiteral("培训说明"), QStringLiteral("培训说明"), 4, true);
     addEnterOrder({DBBXZT, DBKCSJ, DBJSSJ, DBMFXNL, DBFXHY, DBFXLS, DBMFXSM});
     finishLayout();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // "培训记录": one training course of the employee.
 #include "records/subrecordform.h"
+#include <QPointer>
 
 class TTraining_Form : public TSubRecordForm {
     Q_OBJECT
-public:
+  public:
     explicit TTraining_Form(QWidget* owner = nullptr);
 
     dbui::DBEdit* DBBXZT;
@@ -16,4 +17,4 @@ public:
     dbui::DBMemo* DBMFXSM;
 };
 
-extern TTraining_Form* Training_Form;
+extern QPointer<TTraining_Form> Training_Form;

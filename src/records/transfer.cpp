@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-TTransfer_Form* Transfer_Form = nullptr;
+QPointer<TTransfer_Form> Transfer_Form;
 
 namespace records {
 std::function<void(QWidget* parent)> pickDepartment = [](QWidget*) {

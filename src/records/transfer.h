@@ -1,6 +1,7 @@
 #pragma once
 // "部门调动": one department transfer; saving it also moves the employee to the new department.
 #include "records/subrecordform.h"
+#include <QPointer>
 
 #include <QVariant>
 
@@ -8,7 +9,7 @@ class QToolButton;
 
 class TTransfer_Form : public TSubRecordForm {
     Q_OBJECT
-public:
+  public:
     explicit TTransfer_Form(QWidget* owner = nullptr);
 
     dbui::DBEdit* DBYBM;
@@ -19,21 +20,21 @@ public:
     dbui::DBEdit* DBJBN;
     dbui::DBDateEdit* DBSXJQ;
 
-public slots:
+  public slots:
     void SpeedButton1Click();
 
-protected:
+  protected:
     void saveRecord() override;
     void cancelRecord() override;
 
-private:
+  private:
     // The employee's node before the first pick, so that cancelling can put it back.
     bool picked_ = false;
     bool employeeWasEditing_ = false;
     QVariant nodeidBefore_, parentidBefore_;
 };
 
-extern TTransfer_Form* Transfer_Form;
+extern QPointer<TTransfer_Form> Transfer_Form;
 
 namespace records {
 // Shows the department picker modally; a click on a node there writes the transfer and employee rows.

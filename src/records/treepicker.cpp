@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TTreeFrm* TreeFrm = nullptr;
+QPointer<TTreeFrm> TreeFrm;
 
 TTreeFrm::TTreeFrm(QWidget* parent) : QDialog(parent) {
     TreeFrm = this;

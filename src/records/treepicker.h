@@ -2,6 +2,7 @@
 // "树形部门管理": the department picker of the transfer dialog. Made hidden at start-up and kept
 // for the whole run; each click on a node writes the node into the transfer and employee records.
 #include <QDialog>
+#include <QPointer>
 
 class TDeptTreeView;
 class QPushButton;
@@ -24,4 +25,4 @@ class TTreeFrm : public QDialog {
     void FormCreate();
 };
 
-extern TTreeFrm* TreeFrm;
+extern QPointer<TTreeFrm> TreeFrm;

@@ -1,10 +1,11 @@
 #pragma once
 // "工作简历": one row of the employee's work history.
 #include "records/subrecordform.h"
+#include <QPointer>
 
 class TWorkresume_Form : public TSubRecordForm {
     Q_OBJECT
-public:
+  public:
     explicit TWorkresume_Form(QWidget* owner = nullptr);
 
     dbui::DBDateEdit* DBKSSJ;
@@ -15,8 +16,8 @@ public:
     dbui::DBEdit* DBJB;
     dbui::DBMemo* DBMFJSM;
 
-protected:
+  protected:
     void loadLists() override;
 };
 
-extern TWorkresume_Form* Workresume_Form;
+extern QPointer<TWorkresume_Form> Workresume_Form;

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TDefinitionForm* DefinitionForm = nullptr;
+QPointer<TDefinitionForm> DefinitionForm;
 
 TDefinitionForm::TDefinitionForm(QWidget* owner) : MdiChildForm(owner) {
     setObjectName(QStringLiteral("DefinitionForm"));

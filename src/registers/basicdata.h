@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/childforms.h"
+#include <QPointer>
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -44,4 +45,4 @@ class TDefinitionForm : public MdiChildForm {
     QString fileName_;
 };
 
-extern TDefinitionForm* DefinitionForm;
+extern QPointer<TDefinitionForm> DefinitionForm;

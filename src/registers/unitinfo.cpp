@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TUnitInfoForm* UnitInfoForm = nullptr;
+QPointer<TUnitInfoForm> UnitInfoForm;
 
 TUnitInfoForm::TUnitInfoForm(QWidget* owner) : MdiChildForm(owner) {
     setObjectName(QStringLiteral("UnitInfoForm"));

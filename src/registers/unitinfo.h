@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ui/childforms.h"
 #include "platform/ui/dbcontrols.h"
+#include <QPointer>
 
 #include <QPushButton>
 
@@ -25,4 +26,4 @@ class TUnitInfoForm : public MdiChildForm {
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-extern TUnitInfoForm* UnitInfoForm;
+extern QPointer<TUnitInfoForm> UnitInfoForm;

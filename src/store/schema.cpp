@@ -95,13 +95,16 @@ CREATE INDEX tb1_parentid ON tb1(parentid);
 CREATE INDEX tb1_layer ON tb1(layer);
 )SQL";
 
-QString schemaSql() { return QString::fromUtf8(kSchema); }
+QString schemaSql() {
+    return QString::fromUtf8(kSchema);
+}
 
 QStringList permanentTables() {
     QStringList out;
     static const QRegularExpression re(QStringLiteral(R"(CREATE TABLE (\S+) \()"));
     auto it = re.globalMatch(schemaSql());
-    while (it.hasNext()) out << it.next().captured(1);
+    while (it.hasNext())
+        out << it.next().captured(1);
     return out;
 }
 
@@ -119,9 +122,26 @@ QStringList catalogueColumns(const QString& table) {
     return {};
 }
 
+void installRules(db::Database& db) {
+    // Only a number that changes is checked, so rows of an older file that already share one can
+    // still be edited and put right.
+    const QString raise = QStringLiteral("SELECT RAISE(ABORT, '%1');").arg(numberTakenText());
+    db.connection().execScript(
+        QStringLiteral(
+            "CREATE TRIGGER IF NOT EXISTS FileData_number_insert BEFORE INSERT ON FileData "
+            "WHEN ifnull(NEW.员工编号, '') <> '' AND EXISTS "
+            "(SELECT 1 FROM FileData WHERE 员工编号 = NEW.员工编号) BEGIN %1 END;"
+            "CREATE TRIGGER IF NOT EXISTS FileData_number_update BEFORE UPDATE OF 员工编号 ON FileData "
+            "WHEN ifnull(NEW.员工编号, '') <> '' AND NEW.员工编号 IS NOT OLD.员工编号 AND EXISTS "
+            "(SELECT 1 FROM FileData WHERE 员工编号 = NEW.员工编号 AND rowid <> OLD.rowid) "
+            "BEGIN %1 END;")
+            .arg(raise));
+}
+
 void createSchema(db::Database& db) {
     db::Transaction tx(db);
     db.connection().execScript(schemaSql());
+    installRules(db);
     db.exec(QStringLiteral("INSERT INTO tb1 (nodeid, nodename, parentid, layer, icoindex) "
                            "VALUES ('000', :name, '-1', '0', 0)"),
             {{QStringLiteral("name"), QStringLiteral("公司")}});

@@ -6,6 +6,8 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "records/dataform.h"
+#include "records/subrecordpage.h"
+#include "records/workresume.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,25 +232,33 @@ class DataFormTest : public QObject {
         QTest::addColumn<QString>("wantTotal");
         QTest::addColumn<QString>("wantCompany");
         QTest::addColumn<bool>("complaint");
+        QTest::addColumn<bool>("typed"); // typed into the box and left, instead of picked
         QTest::newRow("1998 work start") << false << true << "" << QDate(1998, 7, 1) << "20"
-                                         << "" << false;
+                                         << "" << false << false;
         QTest::newRow("not ticked: date only") << false << false << "" << QDate(1998, 7, 1) << ""
-                                               << "" << false;
+                                               << "" << false << false;
         QTest::newRow("december last year") << false << true << "" << QDate(2017, 12, 31) << "1"
-                                            << "" << false;
+                                            << "" << false << false;
         QTest::newRow("later year") << false << true << "" << QDate(2020, 1, 1) << "-2"
-                                    << "" << false;
+                                    << "" << false << false;
         QTest::newRow("9 of 10 years") << true << true << "10" << QDate(2009, 3, 1) << "10"
-                                       << "9" << false;
+                                       << "9" << false << false;
         QTest::newRow("11 of 10 years") << true << true << "10" << QDate(2007, 3, 1) << "10"
-                                        << "11" << true;
+                                        << "11" << true << false;
         QTest::newRow("10 of 10 years") << true << true << "10" << QDate(2008, 12, 31) << "10"
-                                        << "10" << false;
+                                        << "10" << false << false;
         QTest::newRow("total empty") << true << true << "" << QDate(2007, 3, 1) << ""
-                                     << "11" << false;
+                                     << "11" << false << false;
         QTest::newRow("company not ticked") << true << false << "10" << QDate(2007, 3, 1) << "10"
-                                            << "" << false;
+                                            << "" << false << false;
+        QTest::newRow("typed work start") << false << true << "" << QDate(1998, 7, 1) << "20"
+                                          << "" << false << true;
+        QTest::newRow("typed, not ticked") << false << false << "" << QDate(1998, 7, 1) << ""
+                                           << "" << false << true;
+        QTest::newRow("typed 11 of 10 years") << true << true << "10" << QDate(2007, 3, 1) << "10"
+                                              << "11" << true << true;
     }
+
     void serviceYears() {
         QFETCH(bool, companyCalendar);
         QFETCH(bool, ticked);
@@ -257,12 +267,22 @@ class DataFormTest : public QObject {
         QFETCH(QString, wantTotal);
         QFETCH(QString, wantCompany);
         QFETCH(bool, complaint);
+        QFETCH(bool, typed);
         data::database().exec("update FileData set 工龄=:t where 员工编号='E001'", {{"t", total}});
         table().refresh();
         QVERIFY(openExisting("E001"));
         Dialogs::ScopedRecorder rec;
         (companyCalendar ? form->CheckBox2 : form->CheckBox1)->setChecked(ticked);
-        (companyCalendar ? form->DBLBDHEQ : form->DBHSGZ)->pickDate(picked);
+        dbui::DBDateEdit* box = companyCalendar ? form->DBLBDHEQ : form->DBHSGZ;
+        if (typed) {
+            QLineEdit* edit = box->lineEdit();
+            edit->setFocus();
+            edit->selectAll();
+            type(edit, picked.toString("yyyy-MM-dd"));
+            emit edit->editingFinished(); // the box is left
+        } else {
+            box->pickDate(picked);
+        }
         const QString dateField = companyCalendar ? "入本单位日期" : "何时工作";
         QCOMPARE(table().fieldByName(dateField).asString(), picked.toString("yyyy-MM-dd"));
         QCOMPARE(table().fieldByName("工龄").asString(), wantTotal);
@@ -462,29 +482,82 @@ class DataFormTest : public QObject {
         QCOMPARE(stored("E200", "隶属部门").toString(), QString("销售部"));
     }
 
-    void saveNewAlreadyPostedDoesNotFindItself_data() {
+    void photoOrCategoryDoNotWriteANewEmployee_data() {
         QTest::addColumn<bool>("byPhoto");
         QTest::newRow("photo") << true;
         QTest::newRow("category pick") << false;
     }
-    void saveNewAlreadyPostedDoesNotFindItself() {
+    // Nothing of a new employee is written before "保存" has checked its number: a taken number stays
+    // single whatever was picked before, and a free one is saved with the photo or category.
+    void photoOrCategoryDoNotWriteANewEmployee() {
         QFETCH(bool, byPhoto);
+        Dialogs::ScopedRecorder rec;
+        auto pick = [&] {
+            if (byPhoto) {
+                rec->fileNames << writeFile("new.jpg", jpeg());
+                form->I1->trigger();
+            } else {
+                emit form->ComboBox2->activated(1);
+            }
+        };
+        QVERIFY(openNew());
+        type(form->DBBH, "E002");
+        pick();
+        QCOMPARE(countOf("E002"), 1);
+        QCOMPARE(table().state(), db::DatasetState::Insert);
+        QTest::mouseClick(form->CalBtn, Qt::LeftButton);
+        QCOMPARE(countOf("E002"), 1);
+
         QVERIFY(openNew());
         type(form->DBBH, "E300");
-        Dialogs::ScopedRecorder rec;
-        if (byPhoto) {
-            rec->fileNames << writeFile("new.jpg", jpeg());
-            form->I1->trigger();
-        } else {
-            emit form->ComboBox2->activated(1);
-        }
-        QCOMPARE(countOf("E300"), 1); // posted at once
+        pick();
+        QCOMPARE(countOf("E300"), 0);
         type(form->DBXM, "后来填的");
         QTest::mouseClick(form->SavBtn, Qt::LeftButton);
         QVERIFY2(!rec->texts().contains("数据库中已存在"), qPrintable(rec->texts().join('\n')));
         QVERIFY(!form || !form->isVisible());
         QCOMPARE(countOf("E300"), 1);
         QCOMPARE(stored("E300", "姓名").toString(), QString("后来填的"));
+        if (byPhoto)
+            QVERIFY(!stored("E300", "照片").toByteArray().isEmpty());
+        else
+            QCOMPARE(stored("E300", "职位类别").toInt(), 1);
+    }
+
+    // No sub-record is written for an employee that is not in FileData: "新增" on a new employee saves
+    // it first through the checks of "保存", or adds nothing.
+    void subRecordOnANewEmployee() {
+        records::registerSubRecordPages();
+        auto workRows = [] { return data::database().scalar("select count(*) from Work").toInt(); };
+        const int before = workRows();
+        Dialogs::ScopedRecorder rec;
+        QVERIFY(openNew());
+        type(form->DBBH, "E002");
+        auto* add = form->findChild<QPushButton*>("WBtnNew");
+        QVERIFY(add);
+        rec->answers << 0; // not now
+        add->click();
+        QCOMPARE(rec->shown.size(), 1);
+        QCOMPARE(rec->shown[0].kind, QString("question"));
+        QCOMPARE(table().state(), db::DatasetState::Insert);
+        QVERIFY(DM->work_Query1.state() != db::DatasetState::Insert);
+        rec->answers << 1; // save first: the number is taken
+        add->click();
+        QCOMPARE(rec->lastText(), QString("数据库中已存在"));
+        QVERIFY(!Workresume_Form);
+        QTest::mouseClick(form->CalBtn, Qt::LeftButton);
+        QCOMPARE(countOf("E002"), 1);
+        QCOMPARE(workRows(), before);
+
+        QVERIFY(openNew());
+        type(form->DBBH, "E400");
+        rec->answers << 1;
+        form->findChild<QPushButton*>("WBtnNew")->click();
+        QCOMPARE(countOf("E400"), 1);
+        QVERIFY(Workresume_Form);
+        QCOMPARE(DM->work_Query1.fieldByName("员工编号").asString(), QString("E400"));
+        DM->work_Query1.cancel();
+        delete Workresume_Form.data();
     }
 
     void saveExistingAndExit() {
@@ -595,48 +668,56 @@ class DataFormTest : public QObject {
         QTest::addColumn<QString>("sex");
         QTest::addColumn<QString>("region");
         QTest::addColumn<QString>("native");
+        QTest::addColumn<QString>("expectedCheck"); // named in a notice when the last character differs
         QTest::newRow("15 digits") << "320102710923001"
                                    << "320102197109230016"
                                    << "1971-09-23"
                                    << "男"
                                    << "江苏省南京市玄武区"
-                                   << "江苏省";
+                                   << "江苏省"
+                                   << "";
         QTest::newRow("18, blanks around") << "  320102197109230024 "
                                            << "320102197109230024"
                                            << "1971-09-23"
                                            << "女"
                                            << "江苏省南京市玄武区"
-                                           << "江苏省";
+                                           << "江苏省"
+                                           << "";
         QTest::newRow("wrong check kept") << "320102197109230019"
                                           << "320102197109230019"
                                           << "1971-09-23"
                                           << "男"
                                           << "江苏省南京市玄武区"
-                                          << "江苏省";
+                                          << "江苏省"
+                                          << "6";
         QTest::newRow("lower-case x kept") << "32010219710923001x"
                                            << "32010219710923001x"
                                            << "1971-09-23"
                                            << "男"
                                            << "江苏省南京市玄武区"
-                                           << "江苏省";
+                                           << "江苏省"
+                                           << "6";
         QTest::newRow("prefecture") << "320199198001010031"
                                     << "320199198001010031"
                                     << "1980-01-01"
                                     << "男"
                                     << "江苏省南京市"
-                                    << "江苏省";
+                                    << "江苏省"
+                                    << "";
         QTest::newRow("province") << "329901198001010046"
                                   << "329901198001010046"
                                   << "1980-01-01"
                                   << "女"
                                   << "江苏省"
-                                  << "江苏省";
+                                  << "江苏省"
+                                  << "";
         QTest::newRow("no region") << "990101198002310046"
                                    << "990101198002310046"
                                    << "1980-02-31"
                                    << "女"
                                    << ""
-                                   << "";
+                                   << ""
+                                   << "3";
     }
     void parseIdNumber() {
         QFETCH(QString, typed);
@@ -645,13 +726,22 @@ class DataFormTest : public QObject {
         QFETCH(QString, sex);
         QFETCH(QString, region);
         QFETCH(QString, native);
+        QFETCH(QString, expectedCheck);
         data::database().exec("update FileData set 户口='旧户口', 籍贯='旧籍贯' where 员工编号='E001'");
         table().refresh();
         QVERIFY(openExisting("E001"));
         type(form->Edt_ID, typed);
         Dialogs::ScopedRecorder rec;
         QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
-        QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('\n')));
+        if (expectedCheck.isEmpty()) {
+            QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('\n')));
+        } else {
+            // Accepted all the same, with a notice that does not stop anything.
+            QCOMPARE(rec->shown.size(), 1);
+            QCOMPARE(rec->shown[0].icon, Dialogs::Icon::Warning);
+            QVERIFY2(rec->shown[0].text.contains("校验位应为 " + expectedCheck),
+                     qPrintable(rec->shown[0].text));
+        }
         QCOMPARE(form->Edt_ID->text(), number);
         QCOMPARE(form->DBCSNL->text(), birth);
         QCOMPARE(form->DBCXB->currentText(), sex);

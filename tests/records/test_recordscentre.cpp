@@ -160,6 +160,17 @@ class RecordsCentreTest : public QObject {
         QCOMPARE(sorted(listed()), expected);
     }
 
+    // A category chosen with a department selected lists it at once, as a click on it would.
+    void categoryChoiceShowsAtOnce() {
+        chooseCategory(4);
+        clickNode("000_001");
+        chooseCategory(2);
+        QCOMPARE(sorted(listed()), QStringList{"E2"});
+        chooseCategory(1);
+        QCOMPARE(listed().size(), 6);
+        QCOMPARE(form->pmprint->statusTip(), QString("打印员工信息"));
+    }
+
     void noCategoryLeavesTheListAlone() {
         clickNode("000_001");
         const QString before = DM->File_Query1.sqlText();
@@ -268,22 +279,56 @@ class RecordsCentreTest : public QObject {
         QVERIFY2(rec->shown[1].text.contains("工资"), qPrintable(rec->shown[1].text));
     }
 
+    // The employee goes with its sub-records and certificates, in one transaction; the question says
+    // how many; address-book cards stay.
     void deleteAsksFirst() {
+        Dialogs::ScopedRecorder rec;
+        database().exec("insert into Work (员工编号, 工作单位) values ('E1', '甲')");
+        database().exec("insert into Transfer (员工编号) values ('E1')");
+        database().exec("insert into ZJ (员工编号) values ('E1')");
+        database().exec("delete from AddBook where 姓名='留下的名片'");
+        database().exec("insert into AddBook (员工编号, 姓名) values ('E1', '留下的名片')");
+        database().exec("insert into Work (员工编号, 工作单位) values ('E2', '乙')");
+        chooseCategory(1);
+        clickNode("000");
+        QVERIFY(DM->File_Query1.locate("员工编号", "E2"));
+        rec->answers << 0;
+        form->ToolButton2->trigger();
+        QCOMPARE(rec->lastText(),
+                 QString("确定删除此记录吗？\n该员工的 1 条子记录（工作简历、调动、证件等）将一并删除。"));
+        QVERIFY(DM->File_Query1.locate("员工编号", "E1"));
+        rec->answers << 0;
+        form->ToolButton2->trigger();
+        QCOMPARE(rec->lastText(),
+                 QString("确定删除此记录吗？\n该员工的 3 条子记录（工作简历、调动、证件等）将一并删除。"));
+        QCOMPARE(count("select count(*) from FileData where 员工编号='E1'"), 1);
+        QCOMPARE(count("select count(*) from Work where 员工编号='E1'"), 1);
+        rec->answers << 1;
+        form->pmdel->trigger();
+        QCOMPARE(count("select count(*) from FileData where 员工编号='E1'"), 0);
+        QVERIFY(!listed().contains("E1"));
+        for (const char* t : {"Work", "Transfer", "ZJ"})
+            QCOMPARE(count(QString("select count(*) from %1 where 员工编号='E1'").arg(t)), 0);
+        QCOMPARE(count("select count(*) from AddBook where 姓名='留下的名片'"), 1);
+        QCOMPARE(count("select count(*) from Work where 员工编号='E2'"), 1);
+        QVERIFY(!DM->File_Table1.locate("员工编号", "E1"));
+    }
+
+    // A failed delete leaves the employee and every sub-record in place.
+    void deleteIsOneTransaction() {
         Dialogs::ScopedRecorder rec;
         database().exec("insert into Work (员工编号, 工作单位) values ('E1', '甲')");
         chooseCategory(1);
         clickNode("000");
         QVERIFY(DM->File_Query1.locate("员工编号", "E1"));
-        rec->answers << 0;
-        form->ToolButton2->trigger();
-        QCOMPARE(rec->lastText(), QString("确定删除此记录吗？"));
-        QCOMPARE(count("select count(*) from FileData where 员工编号='E1'"), 1);
+        database().exec(
+            "create trigger no_delete before delete on FileData begin select raise(abort, '不许删'); end");
         rec->answers << 1;
         form->pmdel->trigger();
-        QCOMPARE(count("select count(*) from FileData where 员工编号='E1'"), 0);
-        QVERIFY(!listed().contains("E1"));
-        QCOMPARE(count("select count(*) from Work where 员工编号='E1'"), 1); // sub-records stay
-        QVERIFY(!DM->File_Table1.locate("员工编号", "E1"));
+        database().exec("drop trigger no_delete");
+        QVERIFY2(rec->texts().last().contains("不许删"), qPrintable(rec->texts().join('\n')));
+        QCOMPARE(count("select count(*) from FileData where 员工编号='E1'"), 1);
+        QCOMPARE(count("select count(*) from Work where 员工编号='E1'"), 1);
     }
 
     void refreshRereadsTheSameStatement() {

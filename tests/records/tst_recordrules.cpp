@@ -142,6 +142,52 @@ class RecordRulesTest : public QObject {
         QVERIFY(!records::unitYearsExceedTotal("12", "十"));
     }
 
+    // Whatever path a write takes (a grid edit, a scroll that posts, an import), the database keeps
+    // employee numbers single; an older file that already holds a pair can still be edited.
+    void numbersStaySingle() {
+        addEmployee("E1", "a", "000");
+        addEmployee("", "b", "000");
+        addEmployee("", "c", "000"); // empty numbers are not compared
+        db::Table t(db.get(), "FileData");
+        t.open();
+        t.append();
+        t.fieldByName("员工编号").setAsString("E1");
+        try {
+            t.post();
+            QFAIL("a taken number was written");
+        } catch (const db::SqlError& e) {
+            QVERIFY2(e.text().contains(store::numberTakenText()), qPrintable(e.text()));
+        }
+        t.cancel();
+        QVERIFY(t.locate("姓名", "b"));
+        t.edit();
+        t.fieldByName("员工编号").setAsString("E1");
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, t.post());
+        t.cancel();
+        QCOMPARE(db->scalar("select count(*) from FileData where 员工编号='E1'").toInt(), 1);
+
+        db->exec("drop trigger FileData_number_insert");
+        addEmployee("E2", "old pair", "000");
+        addEmployee("E2", "old pair", "000");
+        store::installRules(*db); // as when an older file is opened
+        db->exec("update FileData set 姓名='put right' where 员工编号='E2'");
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, addEmployee("E2", "third", "000"));
+    }
+
+    // Two rows of an older file sharing a number: deleting one takes nobody's history.
+    void dependentsOfASharedNumberStay() {
+        db->exec("drop trigger FileData_number_insert");
+        addEmployee("E1", "a", "000");
+        db->exec("insert into Work (员工编号) values ('E1')");
+        db->exec("insert into ZJ (员工编号) values ('E1')");
+        QCOMPARE(records::employeeDependents(*db, "E1"), 2);
+        addEmployee("E1", "b", "000");
+        QCOMPARE(records::employeeDependents(*db, "E1"), 0);
+        records::deleteEmployeeDependents(*db, "E1");
+        QCOMPARE(db->scalar("select count(*) from Work").toInt(), 1);
+        QCOMPARE(records::employeeDependents(*db, ""), 0);
+    }
+
     void employeeNumberTaken() {
         addEmployee("E1", "a", "000");
         addEmployee("E'2", "b", "000");

@@ -36,9 +36,9 @@ class FormC : public FormA {
   private:
     bool framed_ = false;
 };
-FormA* formA = nullptr;
-FormC* formC = nullptr;
-FormB* formB = nullptr;
+QPointer<FormA> formA;
+QPointer<FormC> formC;
+QPointer<FormB> formB;
 
 class ChildFormsTest : public QObject {
     Q_OBJECT
@@ -85,6 +85,7 @@ class ChildFormsTest : public QObject {
         a->parentWidget()->close();
         settle();
         QVERIFY(a.isNull());
+        QVERIFY(formA.isNull()); // the program-wide pointer does not dangle
         FormA* fresh = ShowChildForm(formA, frame);
         QVERIFY(fresh != nullptr);
         QCOMPARE(formA, fresh);

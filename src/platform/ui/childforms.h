@@ -35,7 +35,8 @@ class MdiChildForm : public QWidget {
     QPointer<QWidget> owner_;
 };
 
-template <class T> T* ShowChildForm(T*& ref, QWidget* owner) {
+// The program-wide window pointers are QPointers, so that no code reaches a window once it is freed.
+template <class T> T* ShowChildForm(QPointer<T>& ref, QWidget* owner) {
     if (QWidget* open = childforms::findForm(typeid(T))) {
         ref = static_cast<T*>(open);
         childforms::bringBack(open);
