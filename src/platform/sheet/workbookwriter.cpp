@@ -53,6 +53,7 @@ void WorkbookWriter::addSheet(const QString& name) {
           QStringLiteral("工作表名“%1”").arg(name));
     sheet_ = workbook_add_worksheet(workbook_, utf8.constData());
     if (!sheet_) fail(QStringLiteral("无法添加工作表“%1”").arg(name));
+    sheets_ << sheet_;
     textColumns_.clear();
 }
 
@@ -91,6 +92,13 @@ void WorkbookWriter::writeNumber(int row, int column, double value) {
 
 void WorkbookWriter::commit() {
     if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    // libxlsxwriter keeps the rows of each sheet in a temporary file and does not check those writes:
+    // a full disk would give a workbook with rows missing, so ask the files themselves.
+    for (lxw_worksheet* sheet : std::as_const(sheets_)) {
+        FILE* rows = sheet->optimize_tmpfile;
+        if (rows && (std::fflush(rows) != 0 || std::ferror(rows)))
+            fail(QStringLiteral("临时文件：") + QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
+    }
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr; // closing frees it, whatever the outcome
     errno = 0;
@@ -103,6 +111,7 @@ void WorkbookWriter::commit() {
     if (std::rename(QFile::encodeName(temporary_.fileName()).constData(),
                     QFile::encodeName(fileName_).constData()) != 0)
         fail(QString::fromLocal8Bit(std::strerror(errno)));
+    temporary_.setAutoRemove(false);
 }
 
 } // namespace sheet

@@ -4,6 +4,7 @@
 // so each sheet's rows must come in order, top to bottom.
 #include <QString>
 #include <QTemporaryFile>
+#include <QVector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -46,6 +47,7 @@ class WorkbookWriter {
     lxw_format* bold_ = nullptr;
     lxw_format* text_ = nullptr;
     QVector<bool> textColumns_;
+    QVector<lxw_worksheet*> sheets_;
 };
 
 } // namespace sheet
