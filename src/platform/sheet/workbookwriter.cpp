@@ -41,6 +41,10 @@ void WorkbookWriter::fail(const QString& reason) {
         QStringLiteral("无法写入文件 \"%1\"：%2").arg(QDir::toNativeSeparators(fileName_), reason));
 }
 
+void WorkbookWriter::checkCell(int error, int row, int column) {
+    if (error != LXW_NO_ERROR) check(error, QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
+}
+
 void WorkbookWriter::check(int error, const QString& what) {
     if (error != LXW_NO_ERROR)
         fail(what + QStringLiteral("（") + QString::fromUtf8(lxw_strerror(lxw_error(error))) +
@@ -67,8 +71,9 @@ void WorkbookWriter::setColumn(int column, double width, bool text) {
 
 void WorkbookWriter::writeTitle(int row, int column, const QString& text) {
     if (!sheet_) addSheet(QStringLiteral("Sheet1"));
-    check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), bold_),
-          QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
+    checkCell(
+        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), bold_),
+        row, column);
 }
 
 void WorkbookWriter::writeText(int row, int column, const QString& text) {
@@ -86,8 +91,7 @@ void WorkbookWriter::writeText(int row, int column, const QString& text) {
 
 void WorkbookWriter::writeNumber(int row, int column, double value) {
     if (!sheet_) addSheet(QStringLiteral("Sheet1"));
-    check(worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, nullptr),
-          QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
+    checkCell(worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);
 }
 
 void WorkbookWriter::commit() {

@@ -38,6 +38,7 @@ class WorkbookWriter {
 
   private:
     void check(int error, const QString& what);
+    void checkCell(int error, int row, int column);
     [[noreturn]] void fail(const QString& reason);
 
     QString fileName_;
