@@ -105,7 +105,7 @@ void DataSetToXLS(db::Dataset& ds, const QString& fileName) {
             }
         }
     }
-    // Rows counted from 1000 up fit 16 bits up to 65,535; the last row of a full sheet still reads.
+    // The bound has 16 bits: a full sheet (65,536 rows) says 65,535, and readers still take its last row.
     const int rowCount = records + 1;
     if (rowCount > w.MaxRows) {
         w.MaxRows = quint16(std::min(rowCount, 0xFFFF));
