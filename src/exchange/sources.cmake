@@ -1,3 +1,6 @@
+list(APPEND CORE_SOURCES
+  ${SRC_DIR}/xlsfile.h ${SRC_DIR}/xlsfile.cpp)
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/preview.h ${SRC_DIR}/preview.cpp
-  ${SRC_DIR}/reportprint.h ${SRC_DIR}/reportprint.cpp)
+  ${SRC_DIR}/reportprint.h ${SRC_DIR}/reportprint.cpp
+  ${SRC_DIR}/xlsexport.h ${SRC_DIR}/xlsexport.cpp)

@@ -10,6 +10,10 @@ class TestGbk : public QObject {
     void everyCharacterRoundTrips();
     void badBytesBecomeReplacementCharacters_data();
     void badBytesBecomeReplacementCharacters();
+    void tableEncoderMatchesConverter();
+    void brokenUtf8BecomesReplacementCode();
+    void wholeCharacterPrefix_data();
+    void wholeCharacterPrefix();
 };
 
 void TestGbk::knownBytes_data() {
@@ -68,6 +72,65 @@ void TestGbk::badBytesBecomeReplacementCharacters() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(text::fromGbk(bytes), text);
+}
+
+// The bulk encoders must give toGbk's bytes for every character, from UTF-16 and from UTF-8 alike.
+void TestGbk::tableEncoderMatchesConverter() {
+    QList<char32_t> all;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF) all.append(c);
+    const QString text = QString::fromUcs4(all.constData(), all.size());
+    const QByteArray expected = text::toGbk(text);
+    QByteArray fromUtf16("prefix");
+    text::appendGbk(fromUtf16, text);
+    fromUtf16.remove(0, 6);
+    if (fromUtf16 != expected) {
+        qsizetype i = 0;
+        while (i < fromUtf16.size() && i < expected.size() && fromUtf16.at(i) == expected.at(i))
+            ++i;
+        QFAIL(qPrintable(QStringLiteral("first difference at byte %1: %2 against %3")
+                             .arg(i)
+                             .arg(QString::fromLatin1(fromUtf16.mid(i - 4, 12).toHex(' ')),
+                                  QString::fromLatin1(expected.mid(i - 4, 12).toHex(' ')))));
+    }
+    QByteArray fromUtf8;
+    const QByteArray utf8 = text.toUtf8();
+    text::appendGbkFromUtf8(fromUtf8, utf8.constData(), utf8.size());
+    QCOMPARE(fromUtf8, expected);
+}
+
+void TestGbk::brokenUtf8BecomesReplacementCode() {
+    const QByteArray replacement = text::toGbk(QString(QChar(0xFFFD)));
+    const QByteArray broken("a\xFF"
+                            "b\xE4\xB8"
+                            "c\xED\xA0\x80"); // stray byte, cut sequence, surrogate
+    QByteArray out;
+    text::appendGbkFromUtf8(out, broken.constData(), broken.size());
+    QVERIFY(out.startsWith("a" + replacement + "b" + replacement));
+    QVERIFY(!out.contains('?'));
+    QCOMPARE(text::fromGbk(out).count(QChar(0xFFFD)), 6);
+}
+
+void TestGbk::wholeCharacterPrefix_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("short text whole") << QStringLiteral("中文") << 255 << 4;
+    QTest::newRow("ascii cut at limit") << QString(300, QLatin1Char('a')) << 255 << 255;
+    QTest::newRow("two-byte cut before split") << QString(128, QChar(0x4E2D)) << 255 << 254;
+    QTest::newRow("odd offset two-byte") << QStringLiteral("a") + QString(200, QChar(0x4E2D)) << 255 << 255;
+    QTest::newRow("four-byte not split") << QStringLiteral("abc") + QString(63, QChar(0x0E01)) << 254 << 251;
+    QTest::newRow("exact fit") << QString(2, QChar(0x0E01)) << 8 << 8;
+}
+
+void TestGbk::wholeCharacterPrefix() {
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(int, expected);
+    const QByteArray bytes = text::toGbk(text);
+    const qsizetype cut = text::wholeCharacterPrefix(bytes.constData(), bytes.size(), limit);
+    QCOMPARE(cut, qsizetype(expected));
+    QVERIFY(!text::fromGbk(bytes.left(cut)).contains(QChar(0xFFFD)));
 }
 
 QTEST_GUILESS_MAIN(TestGbk)

@@ -328,6 +328,14 @@ QVariant Dataset::rowValue(int row, int column) const {
     return rows_.value(row, column);
 }
 
+QVector<QVariant> Dataset::rowValues(int row) const {
+    const int n = int(fields_.size());
+    if (isEditing() && row == (state_ == DatasetState::Insert ? insertAt_ : cur_)) return buffer_;
+    if (state_ == DatasetState::Insert && row > insertAt_) --row;
+    if (row < 0 || row >= rows_.size()) return QVector<QVariant>(n);
+    return rows_.row(row, n);
+}
+
 Field& Dataset::field(int i) {
     if (i < 0 || i >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(i));
     return *fields_[size_t(i)];

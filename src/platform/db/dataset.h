@@ -130,6 +130,7 @@ public:
     bool hasMoreRows() const { return bool(pending_); }
     void fetchMore(int rows = 256);
     QVariant rowValue(int row, int column) const;
+    QVector<QVariant> rowValues(int row) const; // a whole row at once, for walks over every row
     int currentRow() const { return cur_; }
     int insertRow() const { return state_ == DatasetState::Insert ? insertAt_ : -1; }
 

@@ -1,7 +1,9 @@
 #include "platform/text/gbk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 #include <stdexcept>
 
 namespace text {
@@ -98,7 +100,125 @@ bool isAscii(const QByteArray& bytes) {
     return true;
 }
 
+// The length of the GB18030 sequence at b[i] (the encoder writes only well-formed ones).
+int sequenceLength(const unsigned char* b, qsizetype i, qsizetype n) {
+    if (b[i] < 0x80) return 1;
+    if (i + 1 < n && inRange(b[i + 1], 0x30, 0x39)) return 4;
+    return 2;
+}
+
+struct BmpTable {
+    quint32 code[0x10000]; // the bytes from the low byte up
+    quint8 length[0x10000];
+};
+
+const BmpTable& bmpTable() {
+    static const std::unique_ptr<const BmpTable> table = [] {
+        auto t = std::make_unique<BmpTable>();
+        QString all(0x10000, Qt::Uninitialized);
+        for (int c = 0; c < 0x10000; ++c)
+            all[c] = QChar(c >= 0xD800 && c <= 0xDFFF ? u'?' : char16_t(c));
+        const QByteArray bytes = toGbk(all);
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+        qsizetype at = 0;
+        for (int c = 0; c < 0x10000; ++c) {
+            const int len = at < bytes.size() ? sequenceLength(b, at, bytes.size()) : 0;
+            if (len == 0 || at + len > bytes.size()) throw std::runtime_error("GB18030 table is incomplete");
+            quint32 code = 0;
+            for (int k = len - 1; k >= 0; --k)
+                code = (code << 8) | b[at + k];
+            t->code[c] = code;
+            t->length[c] = quint8(len);
+            at += len;
+        }
+        return std::unique_ptr<const BmpTable>(std::move(t));
+    }();
+    return *table;
+}
+
+inline char* putCode(char* p, quint32 code, int length) {
+    for (int k = 0; k < length; ++k, code >>= 8)
+        *p++ = char(code & 0xFF);
+    return p;
+}
+
+inline char* putCharacter(char* p, char32_t c, const BmpTable& t) {
+    if (c < 0x10000) return putCode(p, t.code[c], t.length[c]);
+    // Rare, and a few of them have two-byte codes: the converter knows which.
+    const QByteArray code = toGbk(QString::fromUcs4(&c, 1));
+    return std::copy(code.constBegin(), code.constEnd(), p);
+}
+
 } // namespace
+
+void appendGbk(QByteArray& out, QStringView text) {
+    const BmpTable& t = bmpTable();
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    out.resize(start + n * 4);
+    char* p = out.data() + start;
+    const char16_t* s = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            p = putCharacter(p, QChar::surrogateToUcs4(c, s[i + 1]), t);
+            ++i;
+        } else {
+            p = putCharacter(p, c, t);
+        }
+    }
+    out.resize(p - out.constData());
+}
+
+void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size) {
+    const BmpTable& t = bmpTable();
+    const qsizetype start = out.size();
+    out.resize(start + size * 4);
+    char* p = out.data() + start;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char b0 = s[i];
+        if (b0 < 0x80) {
+            *p++ = char(b0);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t c = 0;
+        if (b0 >= 0xC2 && b0 <= 0xDF)
+            len = 2, c = b0 & 0x1F;
+        else if ((b0 & 0xF0) == 0xE0)
+            len = 3, c = b0 & 0x0F;
+        else if (b0 >= 0xF0 && b0 <= 0xF4)
+            len = 4, c = b0 & 0x07;
+        bool ok = len > 0 && i + len <= size;
+        for (int k = 1; ok && k < len; ++k) {
+            ok = (s[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        ok = ok && !(len == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) &&
+             !(len == 4 && (c < 0x10000 || c > 0x10FFFF));
+        // Broken UTF-8 reads as U+FFFD, one for each byte that starts no valid sequence.
+        p = putCharacter(p, ok ? c : U'\uFFFD', t);
+        i += ok ? len : 1;
+    }
+    out.resize(p - out.constData());
+}
+
+qsizetype wholeCharacterPrefix(const char* bytes, qsizetype size, qsizetype limit) {
+    if (size <= limit) return size;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype at = 0;
+    while (at < size) {
+        const int len = sequenceLength(b, at, size);
+        if (at + len > limit) break;
+        at += len;
+    }
+    return at;
+}
 
 QByteArray toGbk(const QString& text) {
     const QByteArray utf8 = text.toUtf8();

@@ -11,4 +11,12 @@ QByteArray toGbk(const QString& text);
 // Bytes that are not valid GB18030 come back as U+FFFD, one per undecodable byte; never fails.
 QString fromGbk(const QByteArray& bytes);
 
+// The same bytes as toGbk, appended through a table of every BMP character's code built once, for
+// writers of many short texts (a spreadsheet of 65,535 rows) where a converter per call costs too much.
+void appendGbk(QByteArray& out, QStringView text);
+void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size);
+
+// How many of the first `limit` bytes hold whole GB18030 characters: a cut there never splits one.
+qsizetype wholeCharacterPrefix(const char* bytes, qsizetype size, qsizetype limit);
+
 } // namespace text

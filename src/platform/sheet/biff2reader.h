@@ -1,0 +1,54 @@
+#pragma once
+// Reads the plain BIFF2 record stream this program writes (and that of its earlier versions, which
+// carried no code page record): text, integer and number cells; other records are passed over.
+#include <QFile>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace sheet {
+
+struct Biff2Cell {
+    enum class Kind { Label, Integer, Number };
+    quint16 row = 0;
+    quint16 column = 0;
+    Kind kind = Kind::Label;
+    QVariant value; // QString for a label, int for an integer, double for a number
+};
+
+// Cells one by one, in file order. Throws text::FileError naming the file when it cannot be read
+// or is not such a stream.
+class Biff2Reader {
+  public:
+    explicit Biff2Reader(const QString& fileName);
+    bool next(Biff2Cell& cell); // false after EOF
+    quint16 codePage() const { return codePage_; }
+    quint16 rowBound() const { return rowBound_; } // last row + 1 from DIMENSIONS
+    quint16 columnBound() const { return columnBound_; }
+    bool sawEof() const { return sawEof_; }
+
+  private:
+    bool readRecord(quint16& id, QByteArray& body);
+    [[noreturn]] void fail(const QString& reason) const;
+    QString decode(const QByteArray& bytes) const;
+
+    QString fileName_;
+    QFile file_;
+    quint16 codePage_ = 0;
+    quint16 rowBound_ = 0;
+    quint16 columnBound_ = 0;
+    bool sawEof_ = false;
+};
+
+// The whole sheet as rows of values; cells never written are invalid QVariants.
+struct Biff2Sheet {
+    quint16 codePage = 0;
+    quint16 rowBound = 0;
+    quint16 columnBound = 0;
+    bool complete = false; // ended by an EOF record
+    QVector<QVector<QVariant>> rows;
+    QVector<QVector<Biff2Cell::Kind>> kinds;
+};
+Biff2Sheet readBiff2(const QString& fileName);
+
+} // namespace sheet

@@ -1,0 +1,121 @@
+#include "platform/sheet/workbookwriter.h"
+
+#include "platform/text/fileerror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <xlsxwriter.h>
+
+namespace sheet {
+
+WorkbookWriter::WorkbookWriter(const QString& fileName) : fileName_(fileName) {
+    const QFileInfo target(fileName);
+    if (target.isDir()) fail(QString::fromLocal8Bit(std::strerror(EISDIR)));
+    // Claims a name beside the target, so that the rename at the end stays on one file system.
+    temporary_.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                               QStringLiteral(".XXXXXX"));
+    if (!temporary_.open()) {
+        throw text::FileError(QStringLiteral("无法创建文件 \"%1\"：%2")
+                                  .arg(QDir::toNativeSeparators(fileName_), temporary_.errorString()));
+    }
+    temporary_.close();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    workbook_ = workbook_new_opt(QFile::encodeName(temporary_.fileName()).constData(), &options);
+    if (!workbook_) fail(QStringLiteral("无法建立工作簿"));
+    bold_ = workbook_add_format(workbook_);
+    format_set_bold(bold_);
+    text_ = workbook_add_format(workbook_);
+    format_set_num_format(text_, "@");
+}
+
+WorkbookWriter::~WorkbookWriter() {
+    if (workbook_) lxw_workbook_free(workbook_);
+}
+
+void WorkbookWriter::fail(const QString& reason) {
+    throw text::FileError(
+        QStringLiteral("无法写入文件 \"%1\"：%2").arg(QDir::toNativeSeparators(fileName_), reason));
+}
+
+void WorkbookWriter::checkCell(int error, int row, int column) {
+    if (error != LXW_NO_ERROR) check(error, QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
+}
+
+void WorkbookWriter::check(int error, const QString& what) {
+    if (error != LXW_NO_ERROR)
+        fail(what + QStringLiteral("（") + QString::fromUtf8(lxw_strerror(lxw_error(error))) +
+             QStringLiteral("）"));
+}
+
+void WorkbookWriter::addSheet(const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    check(workbook_validate_sheet_name(workbook_, utf8.constData()),
+          QStringLiteral("工作表名“%1”").arg(name));
+    sheet_ = workbook_add_worksheet(workbook_, utf8.constData());
+    if (!sheet_) fail(QStringLiteral("无法添加工作表“%1”").arg(name));
+    sheets_ << sheet_;
+    textColumns_.clear();
+}
+
+void WorkbookWriter::setColumn(int column, double width, bool text) {
+    if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    check(worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), width, text ? text_ : nullptr),
+          QStringLiteral("第 %1 列").arg(column + 1));
+    if (textColumns_.size() <= column) textColumns_.resize(column + 1);
+    textColumns_[column] = text;
+}
+
+void WorkbookWriter::writeTitle(int row, int column, const QString& text) {
+    if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    checkCell(
+        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), bold_),
+        row, column);
+}
+
+void WorkbookWriter::writeText(int row, int column, const QString& text) {
+    if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    QStringView view(text);
+    if (view.size() > MaxTextLength) {
+        view = view.left(MaxTextLength);
+        if (view.back().isHighSurrogate()) view.chop(1);
+    }
+    lxw_format* format = column < textColumns_.size() && textColumns_[column] ? text_ : nullptr;
+    check(
+        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), view.toUtf8().constData(), format),
+        QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
+}
+
+void WorkbookWriter::writeNumber(int row, int column, double value) {
+    if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    checkCell(worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);
+}
+
+void WorkbookWriter::commit() {
+    if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    // libxlsxwriter keeps the rows of each sheet in a temporary file and does not check those writes:
+    // a full disk would give a workbook with rows missing, so ask the files themselves.
+    for (lxw_worksheet* sheet : std::as_const(sheets_)) {
+        FILE* rows = sheet->optimize_tmpfile;
+        if (rows && (std::fflush(rows) != 0 || std::ferror(rows)))
+            fail(QStringLiteral("临时文件：") + QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
+    }
+    lxw_workbook* workbook = workbook_;
+    workbook_ = nullptr; // closing frees it, whatever the outcome
+    errno = 0;
+    const lxw_error error = workbook_close(workbook);
+    if (error != LXW_NO_ERROR) {
+        const QString reason =
+            errno ? QString::fromLocal8Bit(std::strerror(errno)) : QString::fromUtf8(lxw_strerror(error));
+        fail(reason);
+    }
+    if (std::rename(QFile::encodeName(temporary_.fileName()).constData(),
+                    QFile::encodeName(fileName_).constData()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    temporary_.setAutoRemove(false);
+}
+
+} // namespace sheet

@@ -1,0 +1,54 @@
+#pragma once
+// An .xlsx workbook written with libxlsxwriter: sheets, a bold title row, column widths, text-formatted
+// ("@") columns and cells. Rows stream out as they are written (libxlsxwriter's constant-memory mode),
+// so each sheet's rows must come in order, top to bottom.
+#include <QString>
+#include <QTemporaryFile>
+#include <QVector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace sheet {
+
+// Written under a temporary name beside the target and renamed over it by commit(); until then (and
+// when anything fails) an earlier file of that name stays as it was. Failures throw text::FileError.
+class WorkbookWriter {
+  public:
+    static constexpr int MaxRows = 1048576; // title row included
+    static constexpr int MaxColumns = 16384;
+    static constexpr int MaxTextLength = 32767;
+
+    explicit WorkbookWriter(const QString& fileName);
+    ~WorkbookWriter();
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    // Starts a new sheet; the cells below go to it.
+    void addSheet(const QString& name);
+    // Width in characters; a text column shows what is typed into it as text, never as a number.
+    void setColumn(int column, double width, bool text);
+    void writeTitle(int row, int column, const QString& text);
+    void writeText(int row, int column, const QString& text);
+    void writeNumber(int row, int column, double value);
+    void commit();
+
+    QString fileName() const { return fileName_; }
+
+  private:
+    void check(int error, const QString& what);
+    void checkCell(int error, int row, int column);
+    [[noreturn]] void fail(const QString& reason);
+
+    QString fileName_;
+    QTemporaryFile temporary_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    lxw_format* text_ = nullptr;
+    QVector<bool> textColumns_;
+    QVector<lxw_worksheet*> sheets_;
+};
+
+} // namespace sheet

@@ -1,0 +1,205 @@
+#include "exchange/xlsfile.h"
+#include "platform/db/dataset.h"
+#include "platform/sheet/biff2reader.h"
+#include "platform/text/fileerror.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace db;
+using sheet::Biff2Cell;
+
+class TestXlsFile : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+
+    QString out(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    static QByteArray readAll(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A table of `columns` integer columns c0.. and `rows` rows.
+    void makeWide(int columns, int rows) {
+        QStringList cols;
+        for (int c = 0; c < columns; ++c)
+            cols << QStringLiteral("c%1 INTEGER").arg(c);
+        db->exec(QStringLiteral("create table wide (%1)").arg(cols.join(',')));
+        if (rows > 0)
+            db->exec(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                               "insert into wide (c0) select i from n")
+                    .arg(rows));
+    }
+    // The personnel-like table the reader checks use: text, numbers, empties, a memo and a photo.
+    void makePeople() {
+        db->exec("create table people (姓名 TEXT, 年龄 INTEGER, 工资 REAL, 备注 LONGTEXT, 照片 BLOB, 编号 "
+                 "INTEGER)");
+        db->exec("insert into people values ('张三', 30, 4500.5, '备注一', x'424d0000', 70000),"
+                 "(null, null, null, null, null, -5), ('O''Neil 李', 0, 0.25, 'x', null, 65535)");
+    }
+    QJsonObject readWithPython(const QString& file) {
+        QProcess p;
+        p.start("/usr/bin/python3",
+                {qEnvironmentVariable("HR_SOURCE_DIR") + "/tests/sheet/readsheet.py", file});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            qWarning().noquote() << "reader failed:" << p.readAllStandardError();
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    }
+
+  private slots:
+    void init() {
+        db = std::make_unique<Database>();
+        QFile::remove(dir.filePath("t.db"));
+        db->open(dir.filePath("t.db"), true);
+    }
+    void cleanup() { db.reset(); }
+
+    // The record stream of one integer and one text field, with the code page after DIMENSIONS.
+    void exampleBytes() {
+        db->exec("create table example (ID INTEGER, Name TEXT)");
+        db->exec("insert into example values (5, 'abc')");
+        Table t(db.get(), "example");
+        t.open();
+        exchange::DataSetToXLS(t, out("example.xls"));
+        const QByteArray expected = QByteArray::fromHex("0908060000001000 0000"
+                                                        "0000080000 00e8030000 6400"
+                                                        "420002 00a803"
+                                                        "04000a00 00000000 00000002 4944"
+                                                        "04000c00 00000100 00000004 4e616d65"
+                                                        "02000900 01000000 00000005 00"
+                                                        "04000b00 01000100 00000003 616263"
+                                                        "0a000000");
+        QCOMPARE(expected.size(), 90);
+        QCOMPARE(readAll(out("example.xls")).toHex(' '), expected.toHex(' '));
+    }
+
+    void cellKindsFromFieldKinds() {
+        makePeople();
+        Query q(db.get());
+        q.setSql("select * from people");
+        q.open();
+        q.first();
+        exchange::DataSetToXLS(q, out("people.xls"));
+        QCOMPARE(q.recNo(), 3); // left on the last record
+        const sheet::Biff2Sheet s = sheet::readBiff2(out("people.xls"));
+        QVERIFY(s.complete);
+        QCOMPARE(s.codePage, quint16(936));
+        QCOMPARE(s.rowBound, quint16(1000));
+        QCOMPARE(s.columnBound, quint16(100));
+        QCOMPARE(s.rows.size(), 4);
+        QCOMPARE(s.rows[0], (QVector<QVariant>{"姓名", "年龄", "工资", "备注", "照片", "编号"}));
+        using K = Biff2Cell::Kind;
+        const QVector<K> kinds{K::Label, K::Integer, K::Number, K::Label, K::Label, K::Number};
+        QCOMPARE(s.kinds[1], kinds);
+        QCOMPARE(s.rows[1], (QVector<QVariant>{"张三", 30, 4500.5, QVariant(), QVariant(), 70000.0}));
+        QCOMPARE(s.rows[2], (QVector<QVariant>{"", 0, 0.0, QVariant(), QVariant(), -5.0})); // nulls
+        QCOMPARE(s.rows[3].value(0), QVariant("O'Neil 李"));
+        QCOMPARE(s.kinds[3].value(5), K::Integer);
+    }
+
+    void dimensions_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("rowBound");
+        QTest::addColumn<int>("columnBound");
+        QTest::newRow("empty") << 3 << 0 << 1000 << 100;
+        QTest::newRow("999 records") << 3 << 999 << 1000 << 100;
+        QTest::newRow("1000 records") << 3 << 1000 << 1001 << 100;
+        QTest::newRow("100 fields") << 100 << 1 << 1000 << 100;
+        QTest::newRow("101 fields") << 101 << 1 << 1000 << 102;
+        QTest::newRow("65535 records") << 1 << 65535 << 65535 << 100;
+    }
+    void dimensions() {
+        QFETCH(int, columns);
+        QFETCH(int, records);
+        QFETCH(int, rowBound);
+        QFETCH(int, columnBound);
+        makeWide(columns, records);
+        Table t(db.get(), "wide");
+        t.open();
+        exchange::DataSetToXLS(t, out("wide.xls"));
+        const sheet::Biff2Sheet s = sheet::readBiff2(out("wide.xls"));
+        QCOMPARE(int(s.rowBound), rowBound);
+        QCOMPARE(int(s.columnBound), columnBound);
+        QVERIFY(s.complete);
+        QVERIFY(readAll(out("wide.xls")).endsWith(QByteArray::fromHex("0a000000")));
+        QCOMPARE(s.rows.size(), records + 1);
+        QCOMPARE(s.rows[0].size(), columns);
+        if (records) QCOMPARE(s.rows.last().value(0).toInt(), records);
+    }
+
+    void refusedBeforeWriting_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("65536 records") << 1 << 65536 << "65535";
+        QTest::newRow("257 fields") << 257 << 1 << "256";
+    }
+    void refusedBeforeWriting() {
+        QFETCH(int, columns);
+        QFETCH(int, records);
+        QFETCH(QString, says);
+        makeWide(columns, records);
+        {
+            QFile old(out("old.xls"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+        }
+        Table t(db.get(), "wide");
+        t.open();
+        try {
+            exchange::DataSetToXLS(t, out("old.xls"));
+            QFAIL("written");
+        } catch (const exchange::ExportRefused& e) {
+            QVERIFY2(e.text().contains(says) && e.text().contains("xlsx"), qPrintable(e.text()));
+        }
+        QCOMPARE(readAll(out("old.xls")), QByteArray("earlier export"));
+        QCOMPARE(QDir(dir.path()).entryList({"old.xls*", ".old.xls*"}, QDir::Files | QDir::Hidden).size(), 1);
+        // the .xlsx form takes it
+        exchange::exportDataSet(t, out("wide.xlsx"));
+        QVERIFY(QFileInfo(out("wide.xlsx")).size() > 0);
+    }
+
+    // Real readers: xlrd for the BIFF2 stream, openpyxl for the workbook.
+    void readByXlrd() {
+        makePeople();
+        Table t(db.get(), "people");
+        t.open();
+        exchange::DataSetToXLS(t, out("people.xls"));
+        const QJsonObject got = readWithPython(out("people.xls"));
+        const QJsonArray expected = QJsonDocument::fromJson(R"([
+            [["s","姓名"],["s","年龄"],["s","工资"],["s","备注"],["s","照片"],["s","编号"]],
+            [["s","张三"],["n",30],["n",4500.5],["e"],["e"],["n",70000]],
+            [["s",""],["n",0],["n",0],["e"],["e"],["n",-5]],
+            [["s","O'Neil 李"],["n",0],["n",0.25],["e"],["e"],["n",65535]]])")
+                                        .array();
+        QCOMPARE(got.value("rows").toArray(), expected);
+    }
+
+    void readByOpenpyxl() {
+        makePeople();
+        Table t(db.get(), "people");
+        t.open();
+        exchange::DataSetToXLSX(t, out("people.xlsx"));
+        QCOMPARE(t.recNo(), 3);
+        const QJsonObject got = readWithPython(out("people.xlsx"));
+        const QJsonArray expected = QJsonDocument::fromJson(R"([
+            [["s","姓名"],["s","年龄"],["s","工资"],["s","备注"],["s","照片"],["s","编号"]],
+            [["s","张三"],["n",30],["n",4500.5],["e"],["e"],["n",70000]],
+            [["e"],["n",0],["n",0],["e"],["e"],["n",-5]],
+            [["s","O'Neil 李"],["n",0],["n",0.25],["e"],["e"],["n",65535]]])")
+                                        .array();
+        QCOMPARE(got.value("rows").toArray(), expected);
+        QCOMPARE(got.value("bold").toArray(), QJsonArray({true, true, true, true, true, true}));
+        QCOMPARE(got.value("formats").toArray().first().toString(), QString("@"));
+        QCOMPARE(got.value("formats").toArray().at(1).toString(), QString("General"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXlsFile)
+#include "test_xlsfile.moc"
