@@ -3,6 +3,7 @@
 #include "data/datamodules.h"
 #include "platform/image/bmp.h"
 #include "platform/text/listfile.h"
+#include "platform/ui/accessnames.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
@@ -196,7 +197,9 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
 
     // FormCreate
     PageControl1->setCurrentWidget(TabSheet1);
+    PageControl1->setAccessibleName(QStringLiteral("员工档案"));
     setFixedSize(832, 486);
+    dbui::nameFieldsFromLabels(this);
     PlaceChildForm(this);
 }
 
@@ -234,6 +237,7 @@ void TData_Frm::buildLeftColumn(QWidget* host) {
     col->addWidget(SpeedButton3);
 
     ListView1 = named(new QTreeWidget(host), "ListView1");
+    ListView1->setAccessibleName(QStringLiteral("同部门员工"));
     ListView1->setColumnCount(2);
     ListView1->setHeaderLabels({QStringLiteral("员工编号"), QStringLiteral("员工姓名")});
     ListView1->setRootIsDecorated(false);
@@ -346,6 +350,7 @@ QWidget* TData_Frm::buildBasicTab() {
     DBMBZ->setTabChangesFocus(true);
 
     DBImage1 = named(new dbui::DBImage(tab), "DBImage1");
+    DBImage1->setAccessibleName(QStringLiteral("照片"));
     DBImage1->setFixedSize(104, 129);
     DBImage1->setToolTip(QStringLiteral("请单击右键进行操作"));
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
@@ -559,6 +564,7 @@ void TData_Frm::applyCategoryRow(int n) {
     const CategoryRow& row = categoryRow(n);
     view_ = n;
     DBLb->setDataField(row.field);
+    DBLb->setAccessibleName(row.field);
     Label10->setText(row.label10);
     Label11->setText(row.label11);
     DBLBDHEQ->setDataField(row.firstDate);
@@ -842,6 +848,7 @@ void TData_Frm::designArrangement() {
     view_ = -1;
     ComboBox2->setCurrentIndex(-1);
     DBLb->setDataField(row.field);
+    DBLb->setAccessibleName(row.field);
     DBLb->setItems({});
     Label10->setText(row.label10);
     Label11->setText(row.label11);

@@ -1,6 +1,7 @@
 #include "records/recordscentre.h"
 #include "data/datamodules.h"
 #include "exchange/reportprint.h"
+#include "platform/ui/accessnames.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
@@ -144,6 +145,7 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
 
     dbtree = new TDeptTreeView(TDeptTreeView::Flavour::RecordsCentre, this);
     dbtree->setToolTip(QStringLiteral("树形中只显示当前部门人员信息"));
+    dbtree->setAccessibleName(QStringLiteral("部门"));
 
     auto* left = new QVBoxLayout;
     left->addWidget(locateBox);
@@ -160,6 +162,7 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     // Right: the employee list
     DBGrid1 = new dbui::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("员工列表"));
     DBGrid1->setDataSource(&DM->File_DataSource1);
     QList<dbui::DatasetModel::Column> columns;
     for (const QString& f : kGridFields)
@@ -233,6 +236,8 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
             [this](const QPoint& pos) { PpmdbGrid->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
     connect(dbtree, &TDeptTreeView::dbtreeClick, this,
             [this] { guard(this, &TDatainputs_Form::dbtreeClick); });
+    ToolBar1->setAccessibleName(QStringLiteral("档案中心工具栏"));
+    dbui::nameFieldsFromLabels(this);
 
     ui::guarded([this] { FormCreate(); });
 }

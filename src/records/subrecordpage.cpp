@@ -23,6 +23,7 @@ SubRecordPage::SubRecordPage(SubKind kind, QWidget* parent) : QWidget(parent), k
     setObjectName(info.grid + QStringLiteral("Page"));
     grid_ = new dbui::DBGrid(this);
     grid_->setObjectName(info.grid);
+    grid_->setAccessibleName(info.tab + QStringLiteral("记录"));
     grid_->setDataSource(&subSource(kind));
     // Rows are edited in the editing window and the memos; the grid itself only shows them.
     grid_->setReadOnly(true);
@@ -55,6 +56,7 @@ SubRecordPage::SubRecordPage(SubKind kind, QWidget* parent) : QWidget(parent), k
         memo->setDataSource(&subSource(kind));
         memo->setDataField(m.field);
         memo->resize(kMemoWidth, kMemoHeight);
+        memo->setAccessibleName(m.field);
         memo->hide();
         memos_ << memo;
     }

@@ -1,3 +1,4 @@
+#include "accessnames.h"
 #include "app/startup.h"
 #include "data/datamodules.h"
 #include "image/fixtures.h"
@@ -558,6 +559,16 @@ class DataFormTest : public QObject {
         QCOMPARE(DM->work_Query1.fieldByName("员工编号").asString(), QString("E400"));
         DM->work_Query1.cancel();
         delete Workresume_Form.data();
+    }
+
+    // Every showing control, sub-record grids included, has a name a screen reader can speak.
+    void everyControlNamed() {
+        QVERIFY(openExisting("E001"));
+        QTRY_VERIFY(form->isVisible());
+        for (int i = 0; i < form->PageControl1->count(); ++i) {
+            form->PageControl1->setCurrentIndex(i);
+            QCOMPARE(testing::unnamedControls(form->window()).join(", "), QString());
+        }
     }
 
     void saveExistingAndExit() {

@@ -1,3 +1,4 @@
+#include "accessnames.h"
 #include "data/datamodules.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
@@ -169,6 +170,12 @@ class RecordsCentreTest : public QObject {
         chooseCategory(1);
         QCOMPARE(listed().size(), 6);
         QCOMPARE(form->pmprint->statusTip(), QString("打印员工信息"));
+    }
+
+    void everyControlNamed() {
+        chooseCategory(1);
+        clickNode("000");
+        QCOMPARE(testing::unnamedControls(form.get()).join(", "), QString());
     }
 
     void noCategoryLeavesTheListAlone() {

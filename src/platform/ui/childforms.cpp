@@ -1,4 +1,5 @@
 #include "platform/ui/childforms.h"
+#include "platform/ui/accessnames.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -118,6 +119,7 @@ class ReturnToOwner : public QObject {
 } // namespace
 
 void adopt(QWidget* w, QWidget* owner, bool mdiChild) {
+    dbui::nameFieldsFromLabels(w);
     QWidget* top = w;
     if (mdiChild && area) {
         w->setAttribute(Qt::WA_DeleteOnClose);
