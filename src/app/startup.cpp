@@ -65,7 +65,16 @@ bool ensureFirstAdministrator() {
     return dialog.exec() == QDialog::Accepted;
 }
 
+namespace {
+// Whichever way the run ends, the database is closed before the process goes, so that a clerk who
+// backs up the database file alone gets every change.
+struct CloseDatabaseAtEnd {
+    ~CloseDatabaseAtEnd() { data::closeDatabase(); }
+};
+} // namespace
+
 int run(QApplication& application) {
+    CloseDatabaseAtEnd closeAtEnd;
     createMainWindow();
     createDataModules();
     if (!ensureFirstAdministrator()) return 0;

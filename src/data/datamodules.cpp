@@ -38,6 +38,10 @@ void connectDataDirectory() {
     db.open(file, false);
 }
 
+void closeDatabase() {
+    database().close();
+}
+
 void fillRegionCodes(const QString& file) {
     db::Database db;
     db.open(file, false);
