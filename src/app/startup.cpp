@@ -7,6 +7,7 @@
 #include "data/datamodules.h"
 #include "exchange/reportprint.h"
 #include "platform/ui/application.h"
+#include "platform/ui/buttonkeys.h"
 #include "records/dataform.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
@@ -32,6 +33,7 @@ void setupApplication(QApplication& app) {
     static QTranslator qtbase;
     if (qtbase.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtbase);
+    ui::installEnterPressesButtons(app);
 }
 
 void createMainWindow() {
