@@ -1,3 +1,4 @@
+#include "accessnames.h"
 #include "app/loginform.h"
 #include "app/loginlog.h"
 #include "app/mainform.h"
@@ -240,6 +241,18 @@ class LoginTest : public QObject {
         QCOMPARE(pressed.count(), 1);
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QVERIFY(!form.isVisible());
+    }
+
+    void everyControlHasAName() {
+        Tlogin_Form form;
+        form.FormShow();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(testing::unnamedControls(&form), QStringList());
+        QCOMPARE(testing::spokenName(form.PW_UserName_Edit), QString("用户名称："));
+        // Without its label the name box would be silent.
+        form.Label2->setBuddy(nullptr);
+        QCOMPARE(testing::unnamedControls(&form), QStringList({"PW_UserName_Edit (QComboBox)"}));
     }
 
     void firstAdministratorDialog() {
