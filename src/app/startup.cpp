@@ -23,6 +23,11 @@
 
 namespace app {
 
+void useChineseSystemLocale() {
+    // LC_ALL outranks every other setting Qt reads for the system locale.
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+}
+
 void setupApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("hr"));
     // Not Qt's display name: Qt would append it to every window title.

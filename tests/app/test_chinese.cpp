@@ -17,9 +17,12 @@
 class ChineseTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() {
-        QCOMPARE(QLocale::system().name(), QString("C"));
-        app::setupApplication(*qApp);
+    void initTestCase() { app::setupApplication(*qApp); }
+
+    // The file dialog's date column reads the system locale, not the default one.
+    void systemLocale() {
+        QCOMPARE(QLocale::system().name(), QString("zh_CN"));
+        QCOMPARE(QLocale::system().toString(QDate(2026, 12, 13), QLocale::ShortFormat), QString("2026/12/13"));
     }
 
     void datesAndCalendar() {
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     qunsetenv("LC_ALL");
     qunsetenv("LC_MESSAGES");
     qunsetenv("LANGUAGE");
+    app::useChineseSystemLocale();
     QApplication application(argc, argv);
     ChineseTest test;
     QTEST_SET_MAIN_SOURCE_PATH
