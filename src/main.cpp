@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
                      "没有图形显示（DISPLAY 未设置）：请在桌面中运行，或用 xvfb-run -a 启动本程序。\n");
         return 1;
     }
+    app::useChineseSystemLocale();
     Application application(argc, argv);
     app::setupApplication(application);
     return app::run(application);

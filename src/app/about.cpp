@@ -7,6 +7,10 @@
 
 QPointer<TAbout_Form> About_Form;
 
+namespace {
+const QString kVersion = QStringLiteral("1.10");
+}
+
 TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("About_Form"));
     setWindowTitle(QStringLiteral("关于"));
@@ -18,7 +22,8 @@ TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/icons/program.png")));
     ProgramIcon->setFixedSize(64, 64);
-    ProductName = new QLabel(QStringLiteral("软件名称：Quorvel人事管理系统 V"), this);
+    ProgramIcon->setAccessibleName(QStringLiteral("程序图标"));
+    ProductName = new QLabel(QStringLiteral("软件名称：Quorvel人事管理系统 V") + kVersion, this);
     ProductName->setObjectName(QStringLiteral("ProductName"));
     Version = new QLabel(this);
     Version->setObjectName(QStringLiteral("Version"));
@@ -56,7 +61,7 @@ TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
 }
 
 void TAbout_Form::FormShow() {
-    Version->setText(QStringLiteral("版本：1.10"));
+    Version->setText(QStringLiteral("版本：") + kVersion);
     Build->setText(QStringLiteral("Build 20180828"));
 }
 

@@ -3,12 +3,9 @@
 #include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 static void initGuideResource() {
@@ -23,9 +20,6 @@ class DesktopLauncher : public Launcher {
   public:
     bool startProgram(const QString& path, const QStringList& arguments) override {
         return QProcess::startDetached(path, arguments, QFileInfo(path).absolutePath());
-    }
-    bool openFile(const QString& path) override {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
     void quitApplication() override { QCoreApplication::quit(); }
 };
@@ -74,30 +68,11 @@ bool startCompanion(QWidget* parent, const QString& name) {
     return true;
 }
 
-QString helpFile() {
-    const QString dir = text::appDir();
-    for (const QString& name : {QStringLiteral("Help.chm"), QStringLiteral("Help.html")}) {
-        const QString found = text::findFileNoCase(dir, name);
-        if (!found.isEmpty()) return found;
-    }
-    // The guide also lives inside the program, for a folder where it was not copied.
-    const QString tmp = QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
-                        QStringLiteral("/hr-help-%1.html").arg(QCoreApplication::applicationPid());
-    QFile::remove(tmp);
+QUrl helpSource() {
+    const QString beside = text::findFileNoCase(text::appDir(), QStringLiteral("Help.html"));
+    if (!beside.isEmpty()) return QUrl::fromLocalFile(beside);
     initGuideResource();
-    if (QFile::copy(QStringLiteral(":/Help.html"), tmp)) return tmp;
-    return QString();
-}
-
-bool openHelp(QWidget* parent) {
-    const QString path = helpFile();
-    if (!path.isEmpty() && launcher().openFile(path)) return true;
-    Dialogs::message(parent, QStringLiteral("错误"),
-                     path.isEmpty()
-                         ? QStringLiteral("找不到帮助文件“Help.chm”。")
-                         : QStringLiteral("无法打开帮助文件“%1”。").arg(QDir::toNativeSeparators(path)),
-                     Dialogs::Icon::Error);
-    return false;
+    return QUrl(QStringLiteral("qrc:/Help.html"));
 }
 
 bool restartProgram() {

@@ -1,8 +1,9 @@
 #pragma once
-// Programs and files that ship beside the executable and that this program only starts or opens:
-// the backup tool, the updater, the browser and the help file.
+// Programs and files that ship beside the executable: the backup tool, the updater and the browser,
+// which this program only starts, and the guide, which it shows itself.
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -15,7 +16,6 @@ class Launcher {
   public:
     virtual ~Launcher() = default;
     virtual bool startProgram(const QString& path, const QStringList& arguments) = 0;
-    virtual bool openFile(const QString& path) = 0;
     virtual void quitApplication() = 0;
 };
 
@@ -31,11 +31,8 @@ QString findProgram(const QString& name);
 // and false comes back (the program goes on running).
 bool startCompanion(QWidget* parent, const QString& name);
 
-// The help file to open: "Help.chm" beside the executable, else "Help.html" beside it, else the
-// guide built into the program, written out to a temporary file. Empty only when even that fails.
-QString helpFile();
-// Opens the help file with the desktop's handler; says so when that fails.
-bool openHelp(QWidget* parent);
+// The guide to show: "Help.html" beside the executable, else the copy built into the program.
+QUrl helpSource();
 
 // Starts this program's own executable again (log in anew); false when it could not be started.
 bool restartProgram();

@@ -1,9 +1,11 @@
 #include "app/logview.h"
 #include "app/loginlog.h"
+#include "app/usermanage.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/fileerror.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +82,12 @@ void TDaily_Form::FormShow() {
     });
 }
 
+// The log is the record of who came in: only an administrator empties it, and only when sure.
 void TDaily_Form::BitBtn2Click() {
     ui::guarded([this] {
+        if (!accounts::requireAdministrator(this, QStringLiteral("清空日志"))) return;
+        if (!Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("确定要清空全部登录日志吗？")))
+            return;
         const QString path = text::loginLogPath();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 #include "app/about.h"
 #include "app/companions.h"
+#include "app/helpwindow.h"
 #include "app/logview.h"
 #include "app/setpasswd.h"
 #include "app/usermanage.h"
@@ -40,6 +41,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setAccessibleName(QStringLiteral("窗口区"));
     // A closed window hands the focus back to the one used before it (the employee form after its
     // editing window), not to whichever window was opened first.
     MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
@@ -148,6 +150,7 @@ void TForm1::createActions() {
 void TForm1::createMenus() {
     ActionMainMenuBar1 = menuBar();
     ActionMainMenuBar1->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    ActionMainMenuBar1->setAccessibleName(QStringLiteral("主菜单"));
     QMenuBar* bar = ActionMainMenuBar1;
 
     QMenu* file = bar->addMenu(QStringLiteral("&F.文件"));
@@ -229,6 +232,7 @@ void TForm1::createStatusBar() {
         {150, "操作员：【未知】"},         {100, "用户类型：【未知】"}};
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setAccessibleName(QStringLiteral("状态栏"));
     bar->setSizeGripEnabled(false);
     int i = 0;
     for (const Panel& p : layout) {
@@ -389,7 +393,7 @@ void TForm1::Action29Execute() {
 }
 
 void TForm1::Action15Execute() {
-    companions::openHelp(this);
+    showHelp(this);
 }
 
 // ---- windows

@@ -5,7 +5,9 @@ list(APPEND GUI_SOURCES
   ${SRC_DIR}/mainform.h ${SRC_DIR}/mainform.cpp
   ${SRC_DIR}/loginform.h ${SRC_DIR}/loginform.cpp
   ${SRC_DIR}/startup.h ${SRC_DIR}/startup.cpp
+  ${SRC_DIR}/qttexts.h ${SRC_DIR}/qttexts.cpp
   ${SRC_DIR}/companions.h ${SRC_DIR}/companions.cpp
+  ${SRC_DIR}/helpwindow.h ${SRC_DIR}/helpwindow.cpp
   ${SRC_DIR}/about.h ${SRC_DIR}/about.cpp
   ${SRC_DIR}/usermanage.h ${SRC_DIR}/usermanage.cpp
   ${SRC_DIR}/adduser.h ${SRC_DIR}/adduser.cpp

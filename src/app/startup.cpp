@@ -3,10 +3,13 @@
 #include "app/about.h"
 #include "app/loginform.h"
 #include "app/mainform.h"
+#include "app/qttexts.h"
 #include "app/setpasswd.h"
 #include "data/datamodules.h"
 #include "exchange/reportprint.h"
 #include "platform/ui/application.h"
+#include "platform/ui/buttonkeys.h"
+#include "platform/ui/dialogs.h"
 #include "records/dataform.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
@@ -20,18 +23,29 @@
 
 namespace app {
 
+void useChineseSystemLocale() {
+    // LC_ALL outranks every other setting Qt reads for the system locale.
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+}
+
 void setupApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("hr"));
-    QApplication::setApplicationDisplayName(QStringLiteral("〖Quorvel人事管理系统〗"));
+    // Not Qt's display name: Qt would append it to every window title.
+    Dialogs::setApplicationTitle(QStringLiteral("〖Quorvel人事管理系统〗"));
     QApplication::setApplicationVersion(QStringLiteral("1.10"));
+    // Chinese whatever the desktop's language: dates, month names and Qt's own dialogs.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // One CJK family everywhere, so screens and printed pages look the same on every machine.
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPointSize(9);
     QApplication::setFont(font);
+    // Installed first, so that Qt's own catalogue is asked before it.
+    static MissingQtTexts missing;
+    app.installTranslator(&missing);
     static QTranslator qtbase;
     if (qtbase.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtbase);
+    ui::installEnterPressesButtons(app);
 }
 
 void createMainWindow() {
@@ -65,7 +79,16 @@ bool ensureFirstAdministrator() {
     return dialog.exec() == QDialog::Accepted;
 }
 
+namespace {
+// Whichever way the run ends, the database is closed before the process goes, so that a clerk who
+// backs up the database file alone gets every change.
+struct CloseDatabaseAtEnd {
+    ~CloseDatabaseAtEnd() { data::closeDatabase(); }
+};
+} // namespace
+
 int run(QApplication& application) {
+    CloseDatabaseAtEnd closeAtEnd;
     createMainWindow();
     createDataModules();
     if (!ensureFirstAdministrator()) return 0;

@@ -7,6 +7,11 @@ namespace app {
 // message loop. Returns the process exit code.
 int run(QApplication& application);
 
+// Qt's own dialogs take some texts from the system locale rather than the program's default one (the
+// file dialog's dates read "13 Dec 2026" under LANG=C): makes the process's locale Chinese. Call it
+// before the application object exists.
+void useChineseSystemLocale();
+
 // Application-wide settings that every start makes: title, font, Chinese texts in Qt's own dialogs.
 void setupApplication(QApplication& app);
 

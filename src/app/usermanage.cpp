@@ -42,9 +42,9 @@ bool currentUserIsAdministrator() {
     return !CurrentUserName.isEmpty() && currentUserType() == administratorType();
 }
 
-bool requireAdministrator(QWidget* parent) {
+bool requireAdministrator(QWidget* parent, const QString& task) {
     if (currentUserIsAdministrator()) return true;
-    Dialogs::message(parent, QStringLiteral("提示"), QStringLiteral("只有系统管理员才能管理用户账户。"),
+    Dialogs::message(parent, QStringLiteral("提示"), QStringLiteral("只有系统管理员才能%1。").arg(task),
                      Dialogs::Icon::Information);
     return false;
 }

@@ -17,8 +17,9 @@ QString ordinaryType();      // "普通用户"
 // The account type of the logged-in user (CurrentUserName); empty when the account is gone.
 QString currentUserType();
 bool currentUserIsAdministrator();
-// True for an administrator; otherwise tells the user that only administrators manage accounts.
-bool requireAdministrator(QWidget* parent);
+// True for an administrator; otherwise tells the user that only administrators may do `task`
+// (managing accounts unless said otherwise).
+bool requireAdministrator(QWidget* parent, const QString& task = QStringLiteral("管理用户账户"));
 
 // The row id of the one account `name` whose stored hash accepts `password`, or -1.
 qint64 matchingAccount(const QString& name, const QString& password);

@@ -39,6 +39,10 @@ void connectDataDirectory() {
     store::installRules(db);
 }
 
+void closeDatabase() {
+    database().close();
+}
+
 void fillRegionCodes(const QString& file) {
     db::Database db;
     db.open(file, false);

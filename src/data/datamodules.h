@@ -11,6 +11,9 @@ namespace data {
 db::Database& database();
 // Opens the database file in the data directory if it is not open yet; throws naming the file.
 void connectDataDirectory();
+// Ends the run's use of the database: every statement finalised and the connection closed, which
+// folds the write-ahead log back into the file (the file alone is then a complete copy).
+void closeDatabase();
 // Makes a new installation: the data directory with every permanent table, the root department
 // and the region codes, and the list folder with its default lists. Existing data is left alone.
 // Returns true when the database was created.

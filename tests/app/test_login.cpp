@@ -1,3 +1,4 @@
+#include "accessnames.h"
 #include "app/loginform.h"
 #include "app/loginlog.h"
 #include "app/mainform.h"
@@ -24,6 +25,7 @@ class LoginTest : public QObject {
   private slots:
     void initTestCase() {
         passwords::setFastHashingForTests(true);
+        app::setupApplication(*qApp);
         QDir(text::dataDir()).removeRecursively();
         QDir(text::txtDir()).removeRecursively();
         QFile::remove(text::loginLogPath());
@@ -195,19 +197,62 @@ class LoginTest : public QObject {
         QDir(text::loginLogPath()).removeRecursively();
     }
 
-    void enterMovesFocus() {
+    // Enter walks name, password, "确定"; one more Enter there logs in.
+    void enterChainEndsByLoggingIn() {
+        Dialogs::ScopedRecorder rec;
         Tlogin_Form form;
         form.FormShow();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.activateWindow();
         form.PW_UserName_Edit->setFocus();
+        QTest::keyClicks(form.PW_UserName_Edit->lineEdit(), "admin");
         QTest::keyClick(form.PW_UserName_Edit->lineEdit(), Qt::Key_Return);
         QVERIFY(form.pw_password_Edit->hasFocus());
+        QTest::keyClicks(form.pw_password_Edit, "pw1");
         QTest::keyClick(form.pw_password_Edit, Qt::Key_Return);
         QVERIFY(form.BitBtn1->hasFocus());
-        QVERIFY(form.isVisible()); // Enter moves on; it does not press the button
+        QVERIFY(form.isVisible()); // Enter in the password box moves on; it does not press the button
         QCOMPARE(form.BitBtn1->nextInFocusChain(), static_cast<QWidget*>(form.BitBtn2));
+        QTest::keyClick(form.BitBtn1, Qt::Key_Return);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(CurrentUserName, QString("admin"));
+        QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('\n')));
+    }
+
+    // Enter on "退出", by either Enter key, leaves the dialog.
+    void enterOnExitButtonLeaves_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void enterOnExitButtonLeaves() {
+        QFETCH(int, key);
+        Tlogin_Form form;
+        form.FormShow();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        form.BitBtn2->setFocus();
+        QSignalSpy pressed(form.BitBtn2, &QPushButton::clicked);
+        QTest::keyClick(form.BitBtn2, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QVERIFY(!form.isVisible());
+    }
+
+    void everyControlHasAName() {
+        Tlogin_Form form;
+        form.FormShow();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(testing::unnamedControls(&form), QStringList());
+        QCOMPARE(testing::spokenName(form.PW_UserName_Edit), QString("用户名称："));
+        // Without its label the name box would be silent.
+        form.Label2->setBuddy(nullptr);
+        QCOMPARE(testing::unnamedControls(&form), QStringList({"PW_UserName_Edit (QComboBox)"}));
     }
 
     void firstAdministratorDialog() {

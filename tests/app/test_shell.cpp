@@ -1,7 +1,9 @@
 // The main window: its commands, bars, hints and exit question, the windows it opens, and the
 // companion programs it hands over to.
+#include "accessnames.h"
 #include "app/about.h"
 #include "app/companions.h"
+#include "app/helpwindow.h"
 #include "app/loginform.h"
 #include "app/logview.h"
 #include "app/mainform.h"
@@ -25,16 +27,12 @@
 namespace {
 
 struct FakeLauncher : companions::Launcher {
-    QStringList started, opened;
+    QStringList started;
     int quits = 0;
     bool startWorks = true;
     bool startProgram(const QString& path, const QStringList&) override {
         started << path;
         return startWorks;
-    }
-    bool openFile(const QString& path) override {
-        opened << path;
-        return true;
     }
     void quitApplication() override { ++quits; }
 };
@@ -106,7 +104,6 @@ class ShellTest : public QObject {
     void cleanup() {
         closeAllChildren();
         launcher->started.clear();
-        launcher->opened.clear();
         launcher->quits = 0;
         launcher->startWorks = true;
     }
@@ -336,28 +333,41 @@ class ShellTest : public QObject {
         QCOMPARE(launcher->quits, 0);
     }
 
-    void helpFile() {
-        const QString chm = QDir(text::appDir()).filePath("Help.chm");
+    // The guide is shown by the program itself, whatever the desktop can open: "Help.html" beside the
+    // program, else the copy built in.
+    void helpShownInOwnWindow() {
+        const QString beside = QDir(text::appDir()).filePath("Help.html");
+        writeFile(
+            beside,
+            "<html><head><title>本单位的说明</title></head><body><p>本单位自己的帮助</p></body></html>");
+        Dialogs::ScopedRecorder rec;
         Form1->Action15->trigger();
-        // No help file beside the program: the guide built into it is written out and opened.
-        QCOMPARE(launcher->opened.size(), 1);
-        QFile guide(launcher->opened[0]);
-        QVERIFY(guide.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(guide.readAll()).contains("人事管理系统"));
-        writeFile(chm, "chm");
+        THelp_Form* help = Form1->findChild<THelp_Form*>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->Browser->source(), QUrl::fromLocalFile(beside));
+        QVERIFY(help->Browser->toPlainText().contains("本单位自己的帮助"));
+        QCOMPARE(help->windowTitle(), QString("本单位的说明"));
+
+        QFile::remove(beside);
         Form1->Action15->trigger();
-        QFile::remove(chm);
-        QCOMPARE(launcher->opened.value(1), chm);
+        QCOMPARE(Form1->findChildren<THelp_Form*>().size(), 1); // the same window, now on the built-in guide
+        QVERIFY(help->Browser->toPlainText().contains("人事管理系统"));
+        QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('\n')));
+        QVERIFY(launcher->started.isEmpty());
+        help->close();
     }
 
     void aboutBox() {
-        QString version, build;
+        QString product, version, build;
         QTimer::singleShot(0, [&] {
+            product = About_Form->ProductName->text();
             version = About_Form->Version->text();
             build = About_Form->Build->text();
             About_Form->OKButton->click();
         });
         Form1->Action17->trigger();
+        QCOMPARE(product, QString("软件名称：Quorvel人事管理系统 V1.10"));
         QCOMPARE(version, QString("版本：1.10"));
         QCOMPARE(build, QString("Build 20180828"));
         QCOMPARE(About_Form->windowTitle(), QString("关于"));
@@ -372,6 +382,47 @@ class ShellTest : public QObject {
         CurrentUserName = "boss";
         QCOMPARE(openCount("TUsermanage_Form"), 0);
         QCOMPARE(rec->texts(), QStringList({"只有系统管理员才能管理用户账户。"}));
+    }
+
+    // The login log is an audit trail: an ordinary user is refused as for account management, and an
+    // administrator is asked first.
+    void clearingTheLog_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("ordinary user")
+            << "clerk" << 1 << QStringList{"只有系统管理员才能清空日志。"} << false;
+        QTest::newRow("administrator says no")
+            << "boss" << 0 << QStringList{"确定要清空全部登录日志吗？"} << false;
+        QTest::newRow("administrator says yes")
+            << "boss" << 1 << QStringList{"确定要清空全部登录日志吗？"} << true;
+    }
+    void clearingTheLog() {
+        QFETCH(QString, user);
+        QFETCH(int, answer);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, emptied);
+        if (data::database().scalar("select count(*) from login where 用户名='clerk'").toInt() == 0)
+            login::addAccount("clerk", "pw", "普通用户");
+        const QByteArray bytes = text::toGbk("用户名称：boss") + "\r\n";
+        writeFile(text::loginLogPath(), bytes);
+        Form1->Action12->trigger();
+        Dialogs::ScopedRecorder rec;
+        rec->answers << answer;
+        CurrentUserName = user;
+        Daily_Form->BitBtn2->click();
+        CurrentUserName = "boss";
+        QCOMPARE(rec->texts(), shown);
+        QFile log(text::loginLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), emptied ? QByteArray() : bytes);
+        QCOMPARE(Daily_Form->ListBox1->count(), emptied ? 0 : 1);
+    }
+
+    void everyControlHasAName() {
+        QCOMPARE(testing::unnamedControls(Form1), QStringList());
+        QCOMPARE(testing::spokenName(Form1->mdiArea()), QString("窗口区"));
     }
 
     void logViewer() {
@@ -401,6 +452,7 @@ class ShellTest : public QObject {
         QCOMPARE(list->count(), 16);
 
         // Clearing, twice: an empty file and an empty list.
+        Dialogs::ScopedRecorder rec;
         Daily_Form->BitBtn2->click();
         QCOMPARE(QFileInfo(text::loginLogPath()).size(), 0);
         QCOMPARE(list->count(), 0);

@@ -46,6 +46,7 @@ class AccountsTest : public QObject {
   private slots:
     void initTestCase() {
         passwords::setFastHashingForTests(true);
+        app::setupApplication(*qApp);
         QDir(text::dataDir()).removeRecursively();
         Dialogs::ScopedRecorder rec;
         app::createMainWindow();
@@ -176,11 +177,17 @@ class AccountsTest : public QObject {
         QCOMPARE(accountCount("sneak"), 0);
     }
 
+    // Enter walks the boxes to "确定"; one more Enter there adds the account.
     void enterPathInAddWindow() {
+        Dialogs::ScopedRecorder rec;
         Tadduser_Form form;
         form.show();
         QApplication::setActiveWindow(&form);
         form.AddName_Ed->setFocus();
+        form.AddName_Ed->setText("walker");
+        form.ADDPW_Ed1->setText("wpw");
+        form.ADDPW_Ed2->setText("wpw");
+        form.AddType_CB->setCurrentText("普通用户");
         const QList<QWidget*> path{form.AddType_CB, form.ADDPW_Ed1, form.ADDPW_Ed2, form.BitBtn1};
         for (QWidget* next : path) {
             QWidget* w = QApplication::focusWidget();
@@ -189,6 +196,9 @@ class AccountsTest : public QObject {
                          QApplication::focusWidget()->parentWidget() == next,
                      qPrintable(QApplication::focusWidget()->objectName()));
         }
+        QCOMPARE(accountCount("walker"), 0);
+        QTest::keyClick(form.BitBtn1, Qt::Key_Return);
+        QCOMPARE(accountCount("walker"), 1);
     }
 
     void passwordChange_data() {

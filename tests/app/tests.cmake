@@ -2,3 +2,13 @@ hr_test(test_login GUI ${TEST_DIR}/test_login.cpp)
 hr_test(test_startup_broken GUI ${TEST_DIR}/test_startup_broken.cpp)
 hr_test(test_shell GUI ${TEST_DIR}/test_shell.cpp)
 hr_test(test_shell_accounts GUI ${TEST_DIR}/test_shell_accounts.cpp)
+hr_test(test_chinese GUI ${TEST_DIR}/test_chinese.cpp)
+# The real executable under Xvfb, driven by xdotool; skipped where those are not installed.
+find_program(XVFB_RUN xvfb-run)
+find_program(XDOTOOL xdotool)
+find_program(SQLITE3_SHELL sqlite3)
+if(XVFB_RUN AND XDOTOOL AND SQLITE3_SHELL)
+  add_test(NAME exit_database
+    COMMAND bash ${TEST_DIR}/exit_database.sh $<TARGET_FILE:hr> ${CMAKE_BINARY_DIR}/testbin/exit_database)
+  set_tests_properties(exit_database PROPERTIES TIMEOUT 120)
+endif()

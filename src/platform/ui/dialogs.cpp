@@ -46,7 +46,7 @@ public:
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     }
     void errorBox(const QString& text) override {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.exec();
     }
@@ -55,6 +55,11 @@ public:
         return QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, ok);
     }
 };
+
+QString& programTitle() {
+    static QString t;
+    return t;
+}
 
 std::unique_ptr<Handler>& current() {
     static std::unique_ptr<Handler> h = std::make_unique<QtHandler>();
@@ -143,5 +148,13 @@ ScopedRecorder::ScopedRecorder() {
     previous_ = setHandler(std::move(rec));
 }
 ScopedRecorder::~ScopedRecorder() { setHandler(std::move(previous_)); }
+
+void setApplicationTitle(const QString& t) {
+    programTitle() = t;
+}
+
+QString applicationTitle() {
+    return programTitle().isEmpty() ? QApplication::applicationDisplayName() : programTitle();
+}
 
 } // namespace Dialogs

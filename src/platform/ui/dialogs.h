@@ -42,8 +42,12 @@ int questionWithCancel(QWidget* parent, const QString& title, const QString& tex
 // The working directory is kept as it was around the dialog.
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
-// The application's default error box: shows an error's own message.
+// The application's default error box: shows an error's own message under the program's title.
 void errorBox(const QString& text);
+// The program's title for the error box. Kept here rather than as Qt's application display name,
+// which Qt would append to the title of every window.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
 QString textInput(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                   bool* ok);
 

@@ -6,3 +6,5 @@ list(APPEND GUI_SOURCES
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/application.h ${SRC_DIR}/application.cpp
   ${SRC_DIR}/childforms.h ${SRC_DIR}/childforms.cpp)
+# Keys that behave as on the desktop the windows were first drawn for.
+list(APPEND GUI_SOURCES ${SRC_DIR}/buttonkeys.h ${SRC_DIR}/buttonkeys.cpp)
