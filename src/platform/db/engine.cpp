@@ -7,6 +7,27 @@ namespace db {
 
 namespace {
 QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// What the engine leaves after the first statement: true when it holds only blanks, semicolons and
+// comments. Anything else would be dropped without a word, so it is refused instead.
+bool onlyBlanks(const char* p, const char* end) {
+    while (p < end) {
+        if (*p == ';' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (p + 1 < end && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            p = p + 1 < end ? p + 2 : end;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 Statement::~Statement() { sqlite3_finalize(st_); }
@@ -143,10 +164,14 @@ Connection::~Connection() { sqlite3_close_v2(db_); }
 std::unique_ptr<Statement> Connection::prepare(const QString& sql) {
     sqlite3_stmt* st = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, &tail);
     if (rc != SQLITE_OK) throw SqlError(errorText(db_));
     if (!st) throw SqlError(QStringLiteral("空的 SQL 语句"));
-    return std::unique_ptr<Statement>(new Statement(db_, st));
+    auto statement = std::unique_ptr<Statement>(new Statement(db_, st));
+    if (tail && !onlyBlanks(tail, text.constData() + text.size()))
+        throw SqlError(QStringLiteral("一次只能执行一条 SQL 语句，这段文字含有多条：%1").arg(sql.trimmed()));
+    return statement;
 }
 
 void Connection::execScript(const QString& sql) {

@@ -59,8 +59,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // One statement; a text holding a second one is refused, so that none is silently dropped.
     std::unique_ptr<Statement> prepare(const QString& sql);
-    // Runs one or more statements without parameters.
+    // A script: runs every statement of the text in turn, without parameters.
     void execScript(const QString& sql);
     qint64 lastInsertRowId() const;
     int changes() const;
