@@ -676,7 +676,7 @@ QString Table::selectSql() const {
     if (!index_.trimmed().isEmpty()) {
         QStringList order;
         for (const QString& col : index_.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            order << db->checkedColumn(name, col);
+            order << db->checkedColumn(name, col) + QStringLiteral(" COLLATE GBK");
         sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     }
     return sql;

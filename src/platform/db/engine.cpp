@@ -1,5 +1,6 @@
 #include "platform/db/engine.h"
 #include "platform/db/sqlerror.h"
+#include "platform/text/gbkorder.h"
 
 #include <sqlite3.h>
 
@@ -7,6 +8,10 @@ namespace db {
 
 namespace {
 QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+int compareGbk(void*, int aSize, const void* a, int bSize, const void* b) {
+    return text::compareGbk(static_cast<const char*>(a), aSize, static_cast<const char*>(b), bSize);
+}
 
 // What the engine leaves after the first statement: true when it holds only blanks, semicolons and
 // comments. Anything else would be dropped without a word, so it is refused instead.
@@ -157,6 +162,8 @@ Connection::Connection(const QString& path, bool create) : path_(path) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // Text sorts as the clerks' files always sorted it: ORDER BY 姓名 COLLATE GBK.
+    sqlite3_create_collation_v2(db_, "GBK", SQLITE_UTF8, nullptr, &compareGbk, nullptr);
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
+#include "records/centrestatements.h"
 #include "records/recordscentre.h"
 
 #include <QApplication>
@@ -46,17 +47,23 @@ int main(int argc, char** argv) {
 
     const QString click = records::categoryStatement(4, "000_003", "生产部");
     const QString all = records::categoryStatement(1, "000_003", "生产部");
-    const QString sorted =
-        records::splitOrderBy(all).base + " ORDER BY " + db::Database::quoteIdentifier("姓名") + " DESC";
+    // The title click sorts in GBK order; sqlite3 (which has no such collation) sorts in its own order.
+    records::SortState sortState;
+    const QString ascending = records::sortStatement(all, "姓名", sortState);
+    const QString sorted = records::sortStatement(ascending, "姓名", sortState);
+    QString binarySorted = sorted;
+    binarySorted.remove(" COLLATE GBK");
     struct Case {
         const char* name;
         QString sql;
+        QString cliSql;
     };
-    const Case cases[] = {
-        {"tree click (10,000)", click}, {"全部显示 (all)", all}, {"title-click sort", sorted}};
+    const Case cases[] = {{"tree click (10,000)", click, click},
+                          {"全部显示 (all)", all, all},
+                          {"title-click sort", sorted, binarySorted}};
     std::printf("%-22s %10s %12s %8s %8s\n", "action", "shown ms", "sqlite3 ms", "ratio", "rows");
     for (const Case& c : cases) {
-        const double cli = bench::sqliteCli(file, c.sql);
+        const double cli = bench::sqliteCli(file, c.cliSql);
         QElapsedTimer t;
         t.start();
         query.close();
@@ -66,6 +73,7 @@ int main(int argc, char** argv) {
         const double shown = t.nsecsElapsed() / 1e6;
         std::printf("%-22s %10.1f %12.1f %8.3f %8d\n", c.name, shown, cli, shown / cli, query.recordCount());
     }
+
     std::printf("peak memory %ld MB\n", bench::peakRssMb());
     return 0;
 }
