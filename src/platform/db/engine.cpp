@@ -138,6 +138,12 @@ QByteArray Statement::blobValue(int i) const {
     return QByteArray(p, sqlite3_column_bytes(st_, i));
 }
 
+QByteArrayView Statement::bytes(int i, ValueType type) const {
+    const void* p = type == ValueType::Blob ? sqlite3_column_blob(st_, i)
+                                            : static_cast<const void*>(sqlite3_column_text(st_, i));
+    return QByteArrayView(static_cast<const char*>(p), sqlite3_column_bytes(st_, i));
+}
+
 QVariant Statement::value(int i) const {
     switch (type(i)) {
     case ValueType::Integer: return QVariant(intValue(i));
@@ -152,7 +158,9 @@ bool Statement::readOnly() const { return sqlite3_stmt_readonly(st_) != 0; }
 QString Statement::sql() const { return QString::fromUtf8(sqlite3_sql(st_)); }
 
 Connection::Connection(const QString& path, bool create) : path_(path) {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One thread uses a connection; without the engine's own lock on every call a long result reads
+    // in a fraction of the time.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");

@@ -2,6 +2,7 @@
 // The one place that talks to the SQL engine. Everything above it speaks in
 // Connection / Statement terms, so another engine only replaces this pair.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     QString textValue(int i) const;
     QByteArray rawText(int i) const; // UTF-8 bytes as stored
     QByteArray blobValue(int i) const;
+    // Text or blob bytes as stored (the column being of that type), valid until the next step.
+    QByteArrayView bytes(int i, ValueType type) const;
     QVariant value(int i) const;
     bool readOnly() const;
     QString sql() const;
