@@ -125,6 +125,46 @@ class DbControlsTest : public QObject {
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(model.index(299, 0).data().toString(), no(299));
     }
+
+    // Errors raised while a control writes or the grid moves the cursor are shown in the error box and
+    // go no further into Qt; the controls show the dataset as it is.
+    void refusedWritesGoToTheErrorBox() {
+        Dialogs::ScopedRecorder rec;
+        Query readOnly(db.get());
+        readOnly.setSql("select 员工编号, 姓名 from FileData order by 员工编号 limit 3");
+        DataSource roSrc(&readOnly);
+        readOnly.open();
+        dbui::DBEdit edit;
+        edit.setDataSource(&roSrc);
+        edit.setDataField("姓名");
+        edit.show();
+        QTest::keyClicks(&edit, "x");
+        QCOMPARE(rec->shown.size(), 1);
+        QCOMPARE(rec->shown.last().kind, QString("error"));
+        QCOMPARE(edit.text(), QString("员工"));
+
+        Query q(db.get());
+        q.setRequestLive(true);
+        q.setSql("select 员工编号, 姓名 from FileData order by 员工编号 limit 3");
+        q.beforePost = [](Dataset&) { throw SqlError("员工编号重复"); };
+        DataSource src(&q);
+        dbui::DBGrid grid;
+        grid.setDataSource(&src);
+        q.open();
+        grid.show();
+        q.edit();
+        q.fieldByName("姓名").setAsString("改");
+        grid.setCurrentIndex(grid.model()->index(2, 0)); // moving off posts, and the post is refused
+        QCOMPARE(rec->lastText(), QString("员工编号重复"));
+        QCOMPARE(q.recNo(), 1);
+        QCOMPARE(q.state(), DatasetState::Edit);
+        QTRY_COMPARE(grid.currentIndex().row(), 0);
+
+        QVERIFY(!grid.model()->setData(grid.model()->index(1, 1), "y", Qt::EditRole));
+        QCOMPARE(rec->shown.size(), 3);
+        QCOMPARE(q.recNo(), 1);
+        q.cancel();
+    }
 };
 
 QTEST_MAIN(DbControlsTest)

@@ -63,6 +63,14 @@ bool FieldLink::write(const QVariant& value) {
     return true;
 }
 
+// Controls write from Qt's signal handlers, where an exception must not travel on: the refusal is
+// shown in the error box and the control shows the field's value again.
+bool FieldLink::writeGuarded(const QVariant& value) {
+    bool written = false;
+    ui::guarded([&] { written = write(value); });
+    return written;
+}
+
 void FieldLink::changed() {
     if (!updating_ && refresh_) refresh_();
 }
@@ -71,7 +79,7 @@ void FieldLink::changed() {
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_(this, [this] { refresh(); }) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!link_.write(t)) refresh();
+        if (!link_.writeGuarded(t)) refresh();
     });
 }
 
@@ -97,7 +105,7 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), link_(this, [this] 
 
 void DBComboBox::userChanged(const QString& text) {
     if (loading_) return;
-    if (!link_.write(text)) refresh();
+    if (!link_.writeGuarded(text)) refresh();
 }
 
 void DBComboBox::setItems(const QStringList& items) {
@@ -126,7 +134,7 @@ void DBComboBox::refresh() {
 DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_(this, [this] { refresh(); }) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (loading_) return;
-        if (!link_.write(toPlainText())) refresh();
+        if (!link_.writeGuarded(toPlainText())) refresh();
     });
 }
 
@@ -199,7 +207,10 @@ DBRadioGroup::DBRadioGroup(const QString& title, const QStringList& items, QWidg
     }
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
         if (loading_) return;
-        link_.write(qint64(id));
+        if (!ui::guarded([&] { link_.write(qint64(id)); })) {
+            refresh();
+            return;
+        }
         emit itemClicked(id);
     });
 }
@@ -237,7 +248,7 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QWidget(parent), link_(this, [this] { 
     layout->addWidget(button_);
     setFocusProxy(edit_);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!loading_) link_.write(t);
+        if (!loading_ && !ui::guarded([&] { link_.write(t); })) refresh();
         emit textEdited(t);
     });
     connect(button_, &QToolButton::clicked, this, &DBDateEdit::showCalendar);
@@ -272,7 +283,10 @@ void DBDateEdit::pickDate(const QDate& date) {
     if (calendar_) calendar_->hide();
     const QString t = date.toString(format_);
     setText(t);
-    link_.write(t);
+    if (!ui::guarded([&] { link_.write(t); })) {
+        refresh();
+        return;
+    }
     emit datePicked(t);
 }
 
@@ -463,10 +477,12 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     const int fi = fieldIndex(index.column());
     if (fi < 0) return false;
     db::Dataset* d = ds_->dataset();
-    if (d->state() != db::DatasetState::Insert) d->moveTo(index.row());
-    ds_->beginEdit();
-    d->field(fi).setValue(value);
-    return true;
+    // Called by the view's editor: a refused move or edit is reported here, not thrown into Qt.
+    return ui::guarded([&] {
+        if (d->state() != db::DatasetState::Insert) d->moveTo(index.row());
+        ds_->beginEdit();
+        d->field(fi).setValue(value);
+    });
 }
 
 // Before the count arrives, a view that reaches the end learns it at once.
@@ -531,7 +547,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (!ds || !ds->dataset() || !ds->dataset()->isActive()) return;
     db::Dataset* d = ds->dataset();
     const int row = d->state() == db::DatasetState::Insert ? d->insertRow() : d->currentRow();
-    if (current.row() != row) d->moveTo(current.row());
+    if (current.row() == row) return;
+    // A record that cannot be posted keeps the cursor where it was; the grid goes back to it.
+    if (!ui::guarded([&] { d->moveTo(current.row()); }))
+        QMetaObject::invokeMethod(this, &DBGrid::syncToCursor, Qt::QueuedConnection);
 }
 
 } // namespace dbui

@@ -32,6 +32,8 @@ public:
     db::Field* field() const;
     // Puts the dataset into edit state and writes the value; false when nothing is bound.
     bool write(const QVariant& value);
+    // The same from a signal handler: an error is shown in the error box and false returned.
+    bool writeGuarded(const QVariant& value);
     bool updating() const { return updating_; }
 
 private:
