@@ -92,7 +92,10 @@ QString sortStatement(const QString& current, const QString& field, SortState& s
         wasAscending = asc.match(split.order).hasMatch();
     }
     const bool ascending = !wasAscending;
+    // Names sort as GBK sorts them (蔡 before 丁). The collation orders text values only: a numeric
+    // column keeps its order by value.
     const QString statement = base + QStringLiteral(" ORDER BY ") + db::Database::quoteIdentifier(field) +
+                              QStringLiteral(" COLLATE GBK") +
                               (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     state.base = base;
     state.sorted = statement;

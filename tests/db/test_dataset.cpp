@@ -198,6 +198,47 @@ private slots:
         QCOMPARE(count("select count(*) from Work where 级别='一级'"), 1);
     }
 
+    // A second statement in one text is refused before anything runs; blanks, semicolons and
+    // comments after the one statement are fine. A script says that it is one.
+    void oneStatementPerText_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("two statements") << "delete from Work; drop table Work" << false;
+        QTest::newRow("second after comment") << "delete from Work -- all\n; drop table Work" << false;
+        QTest::newRow("second after block comment") << "delete from Work /* ; */; drop table Work;" << false;
+        QTest::newRow("broken second") << "delete from Work; x" << false;
+        QTest::newRow("trailing semicolons") << "delete from Work where 员工编号 = 'none' ;;\n" << true;
+        QTest::newRow("trailing comments")
+            << "delete from Work where 员工编号 = 'none'; -- done\n/* ok */ " << true;
+        QTest::newRow("semicolon in literal")
+            << "delete from Work where 工作单位 = 'a; drop table Work'" << true;
+    }
+    void oneStatementPerText() {
+        QFETCH(QString, sql);
+        QFETCH(bool, accepted);
+        addWork("1", "甲");
+        if (accepted) {
+            db->exec(sql);
+        } else {
+            try {
+                db->exec(sql);
+                QFAIL("a second statement was accepted");
+            } catch (const SqlError& e) {
+                QVERIFY2(e.text().contains("一条"), qPrintable(e.text()));
+            }
+            Query q(db.get());
+            q.setSql(sql);
+            QVERIFY_THROWS_EXCEPTION(SqlError, q.execSQL());
+        }
+        QVERIFY(db->tableExists("Work"));
+        QCOMPARE(count("select count(*) from Work"), 1);
+    }
+    void scriptsRunEveryStatement() {
+        db->connection().execScript("create table a(x); insert into a values (1); -- and\n"
+                                    "insert into a values (2);");
+        QCOMPARE(count("select sum(x) from a"), 3);
+    }
+
     void textIsKeptExactly() {
         const QString mixed = QString::fromUtf8("0123 Ελληνικά 한국어 𠀋 emoji 😀");
         addWork("0123", mixed);

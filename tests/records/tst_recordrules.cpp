@@ -90,15 +90,42 @@ class RecordRulesTest : public QObject {
         QVERIFY(records::sortStatement("  ", "姓名", st).isEmpty());
         st = {base, QString(), false};
         QString s = records::sortStatement(base, "姓名", st);
-        QCOMPARE(s, base + " ORDER BY \"姓名\" ASC");
+        QCOMPARE(s, base + " ORDER BY \"姓名\" COLLATE GBK ASC");
         QVERIFY(st.ascending);
         s = records::sortStatement(s, "姓名", st);
-        QCOMPARE(s, base + " ORDER BY \"姓名\" DESC");
+        QCOMPARE(s, base + " ORDER BY \"姓名\" COLLATE GBK DESC");
         s = records::sortStatement(s, "性别", st);
-        QCOMPARE(s, base + " ORDER BY \"性别\" ASC");
+        QCOMPARE(s, base + " ORDER BY \"性别\" COLLATE GBK ASC");
         s = records::sortStatement(base + " ORDER BY 员工编号 ASC", "员工编号", st);
-        QCOMPARE(s, base + " ORDER BY \"员工编号\" DESC");
+        QCOMPARE(s, base + " ORDER BY \"员工编号\" COLLATE GBK DESC");
         QCOMPARE(st.base, base);
+    }
+
+    // A title click lists names in GBK order, which runs the common characters by pinyin; numbers
+    // keep their order by value.
+    void sortClicksOrderChineseByGbk() {
+        const QStringList names = {"丁丽", "朱敏", "蔡伟", "黄强", "王芳", "Li", "阿明"};
+        for (int i = 0; i < names.size(); ++i) {
+            addEmployee(QString::number(i), names[i], "000");
+            db->exec("update FileData set 职位类别 = :v where 员工编号 = :n",
+                     {{"v", QList<int>{10, 9, 2, 100, 1, 20, 3}[i]}, {"n", QString::number(i)}});
+        }
+        auto sortedBy = [&](const QString& field, int clicks) {
+            records::SortState st;
+            QString s = "select * from filedata";
+            for (int i = 0; i < clicks; ++i)
+                s = records::sortStatement(s, field, st);
+            db::Query q(db.get());
+            q.setSql(s);
+            q.open();
+            QStringList out;
+            for (q.first(); !q.eof(); q.next())
+                out << q.fieldByName(field).asString();
+            return out;
+        };
+        QCOMPARE(sortedBy("姓名", 1), QStringList({"Li", "阿明", "蔡伟", "丁丽", "黄强", "王芳", "朱敏"}));
+        QCOMPARE(sortedBy("姓名", 2), QStringList({"朱敏", "王芳", "黄强", "丁丽", "蔡伟", "阿明", "Li"}));
+        QCOMPARE(sortedBy("职位类别", 1), QStringList({"1", "2", "3", "9", "10", "20", "100"}));
     }
 
     void quickLocate() {

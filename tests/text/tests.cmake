@@ -1,2 +1,3 @@
 hr_test(tst_gbk CORE ${TEST_DIR}/tst_gbk.cpp)
 hr_test(tst_listfile CORE ${TEST_DIR}/tst_listfile.cpp)
+hr_test(tst_gbkorder CORE ${TEST_DIR}/tst_gbkorder.cpp)

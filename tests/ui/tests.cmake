@@ -1,1 +1,2 @@
 hr_test(test_childforms GUI ${TEST_DIR}/test_childforms.cpp)
+hr_test(test_dbcontrols GUI ${TEST_DIR}/test_dbcontrols.cpp)

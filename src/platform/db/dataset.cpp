@@ -140,6 +140,48 @@ void RowStore::append(const QVector<QVariant>& values, qint64 rowid) {
     rowids_.push_back(rowid);
 }
 
+void RowStore::append(const Statement& st, int skipColumn, qint64 rowid) {
+    static thread_local std::vector<char> buffer;
+    buffer.clear();
+    auto put = [](const void* p, size_t n) {
+        const auto* c = static_cast<const char*>(p);
+        buffer.insert(buffer.end(), c, c + n);
+    };
+    const int n = st.columnCount();
+    for (int i = 0; i < n; ++i) {
+        if (i == skipColumn) continue;
+        const ValueType type = st.type(i);
+        switch (type) {
+        case ValueType::Integer: {
+            buffer.push_back(char(TInt));
+            const qint64 x = st.intValue(i);
+            put(&x, sizeof x);
+            break;
+        }
+        case ValueType::Float: {
+            buffer.push_back(char(TFloat));
+            const double x = st.floatValue(i);
+            put(&x, sizeof x);
+            break;
+        }
+        case ValueType::Text:
+        case ValueType::Blob: {
+            const QByteArrayView b = st.bytes(i, type);
+            buffer.push_back(type == ValueType::Text ? char(TText) : char(TBlob));
+            const quint32 size = quint32(b.size());
+            put(&size, sizeof size);
+            put(b.data(), size_t(b.size()));
+            break;
+        }
+        default:
+            buffer.push_back(char(TNull));
+        }
+    }
+    // Packed in a buffer kept from row to row, then copied once: one allocation per row read.
+    rows_.emplace_back(buffer.data(), qsizetype(buffer.size()));
+    rowids_.push_back(rowid);
+}
+
 void RowStore::insert(int at, const QVector<QVariant>& values, qint64 rowid) {
     rows_.insert(rows_.begin() + at, pack(values));
     rowids_.insert(rowids_.begin() + at, rowid);
@@ -205,7 +247,8 @@ void Dataset::open() {
     if (isActive()) return;
     if (!db_) throw SqlError(QStringLiteral("数据集没有连接数据库"));
     const QString sql = selectSql();
-    auto st = db_->prepare(sql, selectParams());
+    const Params params = selectParams();
+    auto st = db_->prepare(sql, params);
     fields_.clear();
     rowidColumn_ = -1;
     for (int i = 0; i < st->columnCount(); ++i) {
@@ -222,6 +265,9 @@ void Dataset::open() {
     rows_.clear();
     target_ = rowidColumn_ >= 0 ? writeTable() : QString();
     pending_ = std::move(st);
+    openedSql_ = sql;
+    openedParams_ = params;
+    counted_ = -1;
     state_ = DatasetState::Browse;
     modified_ = false;
     fetchRows(64);
@@ -254,6 +300,7 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isActive()) return;
     pending_.reset();
+    counted_ = -1;
     rows_.clear();
     fields_.clear();
     fieldIndex_.clear();
@@ -265,15 +312,6 @@ void Dataset::close() {
     modified_ = false;
     notify(&Dataset::layoutChanged);
     notifyState();
-}
-
-QVector<QVariant> Dataset::readRow(Statement& st) const {
-    QVector<QVariant> values;
-    values.reserve(int(fields_.size()));
-    const int n = st.columnCount();
-    for (int i = 0; i < n; ++i)
-        if (i != rowidColumn_) values.append(st.value(i));
-    return values;
 }
 
 bool Dataset::fetchRows(int n) {
@@ -291,8 +329,15 @@ bool Dataset::fetchRows(int n) {
             pending_.reset();
             break;
         }
-        rows_.append(readRow(*pending_), rowidColumn_ >= 0 ? pending_->intValue(rowidColumn_) : -1);
+        rows_.append(*pending_, rowidColumn_, rowidColumn_ >= 0 ? pending_->intValue(rowidColumn_) : -1);
         ++got;
+    }
+    // The count and the read share one snapshot, so they agree; a statement whose rows depend on
+    // chance (random()) may not, and then whoever showed the counted rows must look again.
+    if (!pending_ && counted_ >= 0) {
+        const bool differs = counted_ != rows_.size();
+        counted_ = -1;
+        if (differs) notify(&Dataset::rowsChanged);
     }
     return got > 0;
 }
@@ -301,15 +346,78 @@ void Dataset::fetchAll() {
     while (pending_) fetchRows(4096);
 }
 
-void Dataset::fetchMore(int rows) {
-    if (!pending_) return;
-    if (fetchRows(rows)) notify(&Dataset::rowsChanged);
+void Dataset::fetchUntil(int row) {
+    while (pending_ && row >= rows_.size())
+        fetchRows(qMax(256, row - rows_.size() + 1));
 }
 
-void Dataset::finishPendingRead() {
-    if (!pending_) return;
+namespace {
+// The statement without a trailing ORDER BY, which changes no count but would make the engine sort
+// everything once more. Kept when a LIMIT follows it. Quotes, brackets and comments are skipped.
+QString withoutTrailingOrder(const QString& sql) {
+    const int n = sql.size();
+    int depth = 0;
+    int orderAt = -1;
+    bool limitAfter = false;
+    auto word = [&](int i, QLatin1String w) {
+        return sql.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
+               (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'))) &&
+               (i + w.size() >= n ||
+                !(sql[i + w.size()].isLetterOrNumber() || sql[i + w.size()] == QLatin1Char('_')));
+    };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n && sql[i] != close; ++i) {
+            }
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && word(i, QLatin1String("order"))) {
+            orderAt = i;
+            limitAfter = false;
+        } else if (depth == 0 && orderAt >= 0 && word(i, QLatin1String("limit"))) {
+            limitAfter = true;
+        }
+    }
+    return orderAt < 0 || limitAfter ? sql : sql.left(orderAt);
+}
+} // namespace
+
+int Dataset::countRows() {
+    try {
+        // Line breaks around it, so that a trailing line comment cannot swallow the parenthesis.
+        QString inner = withoutTrailingOrder(openedSql_).trimmed();
+        while (inner.endsWith(QLatin1Char(';')))
+            inner.chop(1);
+        auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(inner), openedParams_);
+        if (st->step()) return int(st->intValue(0));
+    } catch (const SqlError&) {
+        // Not a statement that can be counted from outside (a PRAGMA, say): read it instead.
+    }
     fetchAll();
-    notify(&Dataset::rowsChanged);
+    return rows_.size();
+}
+
+int Dataset::resultRowCount() {
+    if (!isActive()) return 0;
+    if (pending_ && counted_ < 0) counted_ = countRows();
+    const int rows = pending_ ? qMax(counted_, rows_.size()) : rows_.size();
+    return rows + (state_ == DatasetState::Insert ? 1 : 0);
+}
+
+// Reading on changes no row that was there: a grid that counted the rows has nothing to redraw.
+void Dataset::finishPendingRead() {
+    fetchAll();
 }
 
 void Dataset::dropPendingRead() { pending_.reset(); }
@@ -684,7 +792,7 @@ QString Table::selectSql() const {
     if (!index_.trimmed().isEmpty()) {
         QStringList order;
         for (const QString& col : index_.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            order << db->checkedColumn(name, col);
+            order << db->checkedColumn(name, col) + QStringLiteral(" COLLATE GBK");
         sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     }
     return sql;

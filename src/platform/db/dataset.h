@@ -56,6 +56,8 @@ public:
     void clear();
     int size() const { return int(rows_.size()); }
     void append(const QVector<QVariant>& values, qint64 rowid);
+    // The statement's current row, packed straight from the engine's bytes (skipping one column).
+    void append(const Statement& st, int skipColumn, qint64 rowid);
     void insert(int at, const QVector<QVariant>& values, qint64 rowid);
     void replace(int at, const QVector<QVariant>& values);
     void remove(int at);
@@ -128,7 +130,11 @@ public:
     // For grids: rows read so far (plus the pending new row), and values without moving the cursor.
     int loadedRowCount() const;
     bool hasMoreRows() const { return bool(pending_); }
-    void fetchMore(int rows = 256);
+    // Rows of the whole result (plus the pending new row). While rows are still to be read the engine
+    // counts them once, without reading them; a statement it cannot count is read to the end.
+    int resultRowCount();
+    // Reads on until `row` (0-based) is read or the result ends; the cursor stays where it is.
+    void fetchUntil(int row);
     QVariant rowValue(int row, int column) const;
     QVector<QVariant> rowValues(int row) const; // a whole row at once, for walks over every row
     int currentRow() const { return cur_; }
@@ -172,7 +178,7 @@ private:
     void notify(void (Dataset::*sig)());
     bool fetchRows(int n);
     void fetchAll();
-    QVector<QVariant> readRow(Statement& st) const;
+    int countRows();
 
     Database* db_;
     std::vector<std::unique_ptr<Field>> fields_;
@@ -180,6 +186,9 @@ private:
     int rowidColumn_ = -1;
     QString target_; // table that posts write to, found once when opened
     std::unique_ptr<Statement> pending_;
+    QString openedSql_; // what the rows came from, for counting them
+    Params openedParams_;
+    int counted_ = -1; // rows the engine counted for the pending read, -1 before counting
     RowStore rows_;
     int cur_ = -1;
     bool bof_ = true;

@@ -1,5 +1,6 @@
 #include "platform/db/engine.h"
 #include "platform/db/sqlerror.h"
+#include "platform/text/gbkorder.h"
 
 #include <sqlite3.h>
 
@@ -7,6 +8,31 @@ namespace db {
 
 namespace {
 QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+int compareGbk(void*, int aSize, const void* a, int bSize, const void* b) {
+    return text::compareGbk(static_cast<const char*>(a), aSize, static_cast<const char*>(b), bSize);
+}
+
+// What the engine leaves after the first statement: true when it holds only blanks, semicolons and
+// comments. Anything else would be dropped without a word, so it is refused instead.
+bool onlyBlanks(const char* p, const char* end) {
+    while (p < end) {
+        if (*p == ';' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (p + 1 < end && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            p = p + 1 < end ? p + 2 : end;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 Statement::~Statement() { sqlite3_finalize(st_); }
@@ -112,6 +138,12 @@ QByteArray Statement::blobValue(int i) const {
     return QByteArray(p, sqlite3_column_bytes(st_, i));
 }
 
+QByteArrayView Statement::bytes(int i, ValueType type) const {
+    const void* p = type == ValueType::Blob ? sqlite3_column_blob(st_, i)
+                                            : static_cast<const void*>(sqlite3_column_text(st_, i));
+    return QByteArrayView(static_cast<const char*>(p), sqlite3_column_bytes(st_, i));
+}
+
 QVariant Statement::value(int i) const {
     switch (type(i)) {
     case ValueType::Integer: return QVariant(intValue(i));
@@ -126,7 +158,9 @@ bool Statement::readOnly() const { return sqlite3_stmt_readonly(st_) != 0; }
 QString Statement::sql() const { return QString::fromUtf8(sqlite3_sql(st_)); }
 
 Connection::Connection(const QString& path, bool create) : path_(path) {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One thread uses a connection; without the engine's own lock on every call a long result reads
+    // in a fraction of the time.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");
@@ -136,6 +170,8 @@ Connection::Connection(const QString& path, bool create) : path_(path) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // Text sorts as the clerks' files always sorted it: ORDER BY 姓名 COLLATE GBK.
+    sqlite3_create_collation_v2(db_, "GBK", SQLITE_UTF8, nullptr, &compareGbk, nullptr);
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
@@ -143,10 +179,14 @@ Connection::~Connection() { sqlite3_close_v2(db_); }
 std::unique_ptr<Statement> Connection::prepare(const QString& sql) {
     sqlite3_stmt* st = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, &tail);
     if (rc != SQLITE_OK) throw SqlError(errorText(db_));
     if (!st) throw SqlError(QStringLiteral("空的 SQL 语句"));
-    return std::unique_ptr<Statement>(new Statement(db_, st));
+    auto statement = std::unique_ptr<Statement>(new Statement(db_, st));
+    if (tail && !onlyBlanks(tail, text.constData() + text.size()))
+        throw SqlError(QStringLiteral("一次只能执行一条 SQL 语句，这段文字含有多条：%1").arg(sql.trimmed()));
+    return statement;
 }
 
 void Connection::execScript(const QString& sql) {

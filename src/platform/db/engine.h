@@ -2,6 +2,7 @@
 // The one place that talks to the SQL engine. Everything above it speaks in
 // Connection / Statement terms, so another engine only replaces this pair.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     QString textValue(int i) const;
     QByteArray rawText(int i) const; // UTF-8 bytes as stored
     QByteArray blobValue(int i) const;
+    // Text or blob bytes as stored (the column being of that type), valid until the next step.
+    QByteArrayView bytes(int i, ValueType type) const;
     QVariant value(int i) const;
     bool readOnly() const;
     QString sql() const;
@@ -59,8 +62,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // One statement; a text holding a second one is refused, so that none is silently dropped.
     std::unique_ptr<Statement> prepare(const QString& sql);
-    // Runs one or more statements without parameters.
+    // A script: runs every statement of the text in turn, without parameters.
     void execScript(const QString& sql);
     qint64 lastInsertRowId() const;
     int changes() const;

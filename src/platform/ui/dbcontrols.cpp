@@ -1,10 +1,13 @@
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace dbui {
@@ -60,6 +63,14 @@ bool FieldLink::write(const QVariant& value) {
     return true;
 }
 
+// Controls write from Qt's signal handlers, where an exception must not travel on: the refusal is
+// shown in the error box and the control shows the field's value again.
+bool FieldLink::writeGuarded(const QVariant& value) {
+    bool written = false;
+    ui::guarded([&] { written = write(value); });
+    return written;
+}
+
 void FieldLink::changed() {
     if (!updating_ && refresh_) refresh_();
 }
@@ -68,7 +79,7 @@ void FieldLink::changed() {
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_(this, [this] { refresh(); }) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!link_.write(t)) refresh();
+        if (!link_.writeGuarded(t)) refresh();
     });
 }
 
@@ -94,7 +105,7 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), link_(this, [this] 
 
 void DBComboBox::userChanged(const QString& text) {
     if (loading_) return;
-    if (!link_.write(text)) refresh();
+    if (!link_.writeGuarded(text)) refresh();
 }
 
 void DBComboBox::setItems(const QStringList& items) {
@@ -123,7 +134,7 @@ void DBComboBox::refresh() {
 DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_(this, [this] { refresh(); }) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (loading_) return;
-        if (!link_.write(toPlainText())) refresh();
+        if (!link_.writeGuarded(toPlainText())) refresh();
     });
 }
 
@@ -196,7 +207,10 @@ DBRadioGroup::DBRadioGroup(const QString& title, const QStringList& items, QWidg
     }
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
         if (loading_) return;
-        link_.write(qint64(id));
+        if (!ui::guarded([&] { link_.write(qint64(id)); })) {
+            refresh();
+            return;
+        }
         emit itemClicked(id);
     });
 }
@@ -234,7 +248,7 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QWidget(parent), link_(this, [this] { 
     layout->addWidget(button_);
     setFocusProxy(edit_);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!loading_) link_.write(t);
+        if (!loading_ && !ui::guarded([&] { link_.write(t); })) refresh();
         emit textEdited(t);
     });
     connect(button_, &QToolButton::clicked, this, &DBDateEdit::showCalendar);
@@ -269,7 +283,10 @@ void DBDateEdit::pickDate(const QDate& date) {
     if (calendar_) calendar_->hide();
     const QString t = date.toString(format_);
     setText(t);
-    link_.write(t);
+    if (!ui::guarded([&] { link_.write(t); })) {
+        refresh();
+        return;
+    }
     emit datePicked(t);
 }
 
@@ -290,7 +307,7 @@ void DatasetModel::setDataSource(db::DataSource* ds) {
     ds_ = ds;
     if (ds) {
         links_ << connect(ds, &db::DataSource::layoutChanged, this, &DatasetModel::reset);
-        links_ << connect(ds, &db::DataSource::rowsChanged, this, &DatasetModel::reset);
+        links_ << connect(ds, &db::DataSource::rowsChanged, this, &DatasetModel::rowsChanged);
         links_ << connect(ds, &db::DataSource::datasetChanged, this, &DatasetModel::reset);
         links_ << connect(ds, &db::DataSource::fieldChanged, this, &DatasetModel::fieldChanged);
         links_ << connect(ds, &db::DataSource::stateChanged, this, [this] {
@@ -317,10 +334,63 @@ QList<DatasetModel::Column> DatasetModel::columns() const {
     return out;
 }
 
+db::Dataset* DatasetModel::dataset() const {
+    db::Dataset* d = ds_ ? ds_->dataset() : nullptr;
+    return d && d->isActive() ? d : nullptr;
+}
+
 void DatasetModel::reset() {
+    if (reading_) {
+        // Never reset under a view that is painting: a row it asked for ended the result early.
+        QMetaObject::invokeMethod(this, &DatasetModel::reset, Qt::QueuedConnection);
+        return;
+    }
     beginResetModel();
     titles_.clear();
+    ++generation_;
+    db::Dataset* d = dataset();
+    rows_ = d ? d->loadedRowCount() : 0;
+    counted_ = !d || !d->hasMoreRows();
     endResetModel();
+    if (!counted_) {
+        // Counting can take a while on a long result: the first screen is drawn first.
+        QTimer::singleShot(0, this, [this, g = generation_] {
+            if (g == generation_) learnRowCount();
+        });
+    }
+}
+
+void DatasetModel::learnRowCount() {
+    if (counted_) return;
+    counted_ = true;
+    db::Dataset* d = dataset();
+    if (!d) return;
+    int n = rows_;
+    try {
+        n = d->resultRowCount();
+    } catch (...) {
+        Dialogs::errorBox(ui::currentExceptionMessage());
+        n = d->loadedRowCount();
+    }
+    if (n > rows_) {
+        beginInsertRows(QModelIndex(), rows_, n - 1);
+        rows_ = n;
+        endInsertRows();
+    } else if (n < rows_) {
+        beginRemoveRows(QModelIndex(), n, rows_ - 1);
+        rows_ = n;
+        endRemoveRows();
+    }
+}
+
+// A post rewrites rows in place; only rows that come or go need the view to start over.
+void DatasetModel::rowsChanged() {
+    db::Dataset* d = dataset();
+    if (!reading_ && counted_ && d && columnCount() > 0 && d->resultRowCount() == rows_) {
+        if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+        return;
+    }
+    reset();
 }
 
 int DatasetModel::fieldIndex(int column) const {
@@ -347,8 +417,7 @@ void DatasetModel::fieldChanged(int fi) {
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !ds_ || !ds_->dataset() || !ds_->dataset()->isActive()) return 0;
-    return ds_->dataset()->loadedRowCount();
+    return parent.isValid() ? 0 : rows_;
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {
@@ -361,6 +430,19 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     const int fi = fieldIndex(index.column());
     if (fi < 0) return QVariant();
     db::Dataset* d = ds_->dataset();
+    if (d->hasMoreRows() && index.row() >= d->loadedRowCount()) {
+        // Read up to the row asked for and a screenful beyond, so a scroll does not read row by row.
+        reading_ = true;
+        try {
+            d->fetchUntil(index.row() + 255);
+        } catch (...) {
+            const QString message = ui::currentExceptionMessage();
+            QMetaObject::invokeMethod(
+                const_cast<DatasetModel*>(this), [message] { Dialogs::errorBox(message); },
+                Qt::QueuedConnection);
+        }
+        reading_ = false;
+    }
     const QVariant v = d->rowValue(index.row(), fi);
     if (d->field(fi).kind() == db::FieldKind::Image || v.typeId() == QMetaType::QByteArray)
         return v.isNull() ? QVariant() : QVariant(QStringLiteral("(图像)"));
@@ -395,29 +477,21 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     const int fi = fieldIndex(index.column());
     if (fi < 0) return false;
     db::Dataset* d = ds_->dataset();
-    if (d->state() != db::DatasetState::Insert) d->moveTo(index.row());
-    ds_->beginEdit();
-    d->field(fi).setValue(value);
-    return true;
+    // Called by the view's editor: a refused move or edit is reported here, not thrown into Qt.
+    return ui::guarded([&] {
+        if (d->state() != db::DatasetState::Insert) d->moveTo(index.row());
+        ds_->beginEdit();
+        d->field(fi).setValue(value);
+    });
 }
 
+// Before the count arrives, a view that reaches the end learns it at once.
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && ds_ && ds_->dataset() && ds_->dataset()->hasMoreRows();
+    return !parent.isValid() && !counted_;
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || !ds_ || !ds_->dataset()) return;
-    db::Dataset* d = ds_->dataset();
-    const int before = d->loadedRowCount();
-    // Read without announcing a reset: only the new rows are inserted into the view.
-    d->disableControls();
-    d->fetchMore(256);
-    const int after = d->loadedRowCount();
-    if (after > before) {
-        beginInsertRows(QModelIndex(), before, after - 1);
-        endInsertRows();
-    }
-    d->enableControls();
+    if (!parent.isValid()) learnRowCount();
 }
 
 // ---- DBGrid
@@ -433,6 +507,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(th
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit titleClicked(section, model_->fieldOfColumn(section)); });
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncToCursor, Qt::QueuedConnection);
+    // The cursor may stand on a row the view learns of only when the count arrives.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::syncToCursor, Qt::QueuedConnection);
 }
 
 void DBGrid::setDataSource(db::DataSource* ds) {
@@ -471,7 +547,10 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (!ds || !ds->dataset() || !ds->dataset()->isActive()) return;
     db::Dataset* d = ds->dataset();
     const int row = d->state() == db::DatasetState::Insert ? d->insertRow() : d->currentRow();
-    if (current.row() != row) d->moveTo(current.row());
+    if (current.row() == row) return;
+    // A record that cannot be posted keeps the cursor where it was; the grid goes back to it.
+    if (!ui::guarded([&] { d->moveTo(current.row()); }))
+        QMetaObject::invokeMethod(this, &DBGrid::syncToCursor, Qt::QueuedConnection);
 }
 
 } // namespace dbui

@@ -32,6 +32,8 @@ public:
     db::Field* field() const;
     // Puts the dataset into edit state and writes the value; false when nothing is bound.
     bool write(const QVariant& value);
+    // The same from a signal handler: an error is shown in the error box and false returned.
+    bool writeGuarded(const QVariant& value);
     bool updating() const { return updating_; }
 
 private:
@@ -185,7 +187,9 @@ private:
     bool loading_ = false;
 };
 
-// Table model over a dataset: rows as read so far (more are read as the view scrolls).
+// Table model over a dataset. It shows the rows read when the dataset opened at once, learns the
+// length of the whole result right after (the engine counts it; the rows are inserted, the view is
+// not reset), and reads rows as the view comes to them.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -215,14 +219,21 @@ public:
     void setHeaderTitle(int column, const QString& title);
 
 private:
-    void reset();
-    void fieldChanged(int fieldIndex);
-    int fieldIndex(int column) const;
-    QPointer<db::DataSource> ds_;
-    QList<Column> columns_;
-    QStringList titles_;
-    bool readOnly_ = false;
-    QVector<QMetaObject::Connection> links_;
+  db::Dataset* dataset() const;
+  void reset();
+  void rowsChanged();
+  void learnRowCount();
+  void fieldChanged(int fieldIndex);
+  int fieldIndex(int column) const;
+  QPointer<db::DataSource> ds_;
+  QList<Column> columns_;
+  QStringList titles_;
+  bool readOnly_ = false;
+  QVector<QMetaObject::Connection> links_;
+  int rows_ = 0;        // what the view has been told
+  bool counted_ = true; // false while the result's length is still to be learned
+  int generation_ = 0;  // a count planned for an older result is dropped
+  mutable bool reading_ = false;
 };
 
 // A grid that follows the dataset's cursor and moves it when the user picks a row.

@@ -6,10 +6,13 @@
 #include "app/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
+#include "records/centrestatements.h"
 #include "records/recordscentre.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -46,17 +49,23 @@ int main(int argc, char** argv) {
 
     const QString click = records::categoryStatement(4, "000_003", "生产部");
     const QString all = records::categoryStatement(1, "000_003", "生产部");
-    const QString sorted =
-        records::splitOrderBy(all).base + " ORDER BY " + db::Database::quoteIdentifier("姓名") + " DESC";
+    // The title click sorts in GBK order; sqlite3 (which has no such collation) sorts in its own order.
+    records::SortState sortState;
+    const QString ascending = records::sortStatement(all, "姓名", sortState);
+    const QString sorted = records::sortStatement(ascending, "姓名", sortState);
+    QString binarySorted = sorted;
+    binarySorted.remove(" COLLATE GBK");
     struct Case {
         const char* name;
         QString sql;
+        QString cliSql;
     };
-    const Case cases[] = {
-        {"tree click (10,000)", click}, {"全部显示 (all)", all}, {"title-click sort", sorted}};
+    const Case cases[] = {{"tree click (10,000)", click, click},
+                          {"全部显示 (all)", all, all},
+                          {"title-click sort", sorted, binarySorted}};
     std::printf("%-22s %10s %12s %8s %8s\n", "action", "shown ms", "sqlite3 ms", "ratio", "rows");
     for (const Case& c : cases) {
-        const double cli = bench::sqliteCli(file, c.sql);
+        const double cli = bench::sqliteCli(file, c.cliSql);
         QElapsedTimer t;
         t.start();
         query.close();
@@ -65,6 +74,37 @@ int main(int argc, char** argv) {
         grid.grab(); // paints the first screen
         const double shown = t.nsecsElapsed() / 1e6;
         std::printf("%-22s %10.1f %12.1f %8.3f %8d\n", c.name, shown, cli, shown / cli, query.recordCount());
+    }
+
+    // The end of the whole list (100,000 rows): by Ctrl+End, and by the scroll bar dragged to the bottom.
+    std::printf("\n%-22s %10s %12s %8s\n", "to the last record", "shown ms", "sqlite3 ms", "ratio");
+    const double cliAll = bench::sqliteCli(file, all);
+    const QString lastNo = db.scalar("select 员工编号 from filedata order by rowid desc limit 1").toString();
+    for (const bool byKey : {true, false}) {
+        query.close();
+        query.setSql(all);
+        query.open();
+        grid.grab();
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents(); // the grid learns the length of the list
+        const double counted = t.nsecsElapsed() / 1e6;
+        if (byKey) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QApplication::sendEvent(&grid, &press);
+        } else {
+            grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        }
+        grid.grab();
+        const double shown = t.nsecsElapsed() / 1e6;
+        const int bottom = grid.rowAt(grid.viewport()->height() - 1);
+        const int lastRow = grid.model()->rowCount() - 1;
+        const QString seen = grid.model()->index(lastRow, 0).data().toString();
+        const bool ok = (bottom == lastRow || bottom == -1) && seen == lastNo &&
+                        (!byKey || query.fieldByName("员工编号").asString() == lastNo);
+        std::printf("%-22s %10.1f %12.1f %8.3f  (count known after %.1f ms; last row %d %s)\n",
+                    byKey ? "Ctrl+End" : "scroll bar to bottom", shown, cliAll, shown / cliAll, counted,
+                    lastRow + 1, ok ? "shown" : "NOT SHOWN");
     }
     std::printf("peak memory %ld MB\n", bench::peakRssMb());
     return 0;
