@@ -1,0 +1,1 @@
+hr_test(tst_querystatements CORE ${TEST_DIR}/tst_querystatements.cpp)
