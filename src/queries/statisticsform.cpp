@@ -57,7 +57,9 @@ TStatistics_Form::TStatistics_Form(QWidget* owner) : MdiChildForm(owner) {
     ListView1->setRootIsDecorated(false);
     ListView1->setSortingEnabled(false);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d4d4d4; }"));
+    ListView1->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d4d4d4; }"
+                                            "QTreeView::item:selected { background: palette(highlight); "
+                                            "color: palette(highlighted-text); }"));
     ListView1->setFixedWidth(170);
 
     Edit1 = new QLineEdit(this);
@@ -101,7 +103,7 @@ TStatistics_Form::TStatistics_Form(QWidget* owner) : MdiChildForm(owner) {
     connectGuarded(BitBtn2, this, &TStatistics_Form::BitBtn2Click);
     connectGuarded(BitBtn4, this, &TStatistics_Form::BitBtn4Click);
     connectGuarded(BitBtn3, this, &TStatistics_Form::BitBtn3Click);
-    setFixedSize(640, 440);
+    setFixedSize(720, 440);
 }
 
 QStringList TStatistics_Form::captions() const {
