@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/childforms.h"
 #include "platform/ui/dialogs.h"
+#include "queries/commands.h"
 #include "records/commands.h"
 #include "registers/commands.h"
 
@@ -261,9 +262,15 @@ void TForm1::pending(QAction* action) {
 void TForm1::connectCommands() {
     // Windows that other parts of the program will bring; each line becomes a setCommand with
     // ShowChildForm(<reference>, this) once its window exists.
-    for (QAction* a : {Action1, Action2, Action6, Action37, Action26, Action7, Action18, Action19, Action20,
-                       Action21, Action22, Action23, Action24, Action25, Action14})
+    for (QAction* a : {Action1, Action2, Action37, Action26, Action14})
         pending(a);
+
+    setCommand(Action6, [this] { queries::showStatistics(this); });
+    setCommand(Action7, [this] { queries::showQueryForm(queries::Family::Basic, this); });
+    const QList<QAction*> byKind{Action18, Action19, Action20, Action21,
+                                 Action22, Action23, Action24, Action25};
+    for (int i = 0; i < byKind.size(); ++i)
+        setCommand(byKind[i], [this, i] { queries::showQueryForm(queries::familyAt(i), this); });
 
     setCommand(Action5, [this] { records::showRecordsCentre(this); });
     setCommand(Action3, [this] { Action3Execute(); });

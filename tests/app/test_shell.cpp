@@ -133,7 +133,7 @@ class ShellTest : public QObject {
         QCOMPARE(Form1->Action13->statusTip(), QString("数据备份、恢复"));
         QCOMPARE(Form1->Action37->statusTip(), QString());
         // Commands of windows not in the program yet are there, disabled.
-        QVERIFY(!Form1->Action6->isEnabled() && Form1->pendingCommands().contains(Form1->Action6));
+        QVERIFY(!Form1->Action37->isEnabled() && Form1->pendingCommands().contains(Form1->Action37));
         QVERIFY(Form1->Action8->isEnabled() && !Form1->pendingCommands().contains(Form1->Action8));
     }
 
@@ -177,6 +177,14 @@ class ShellTest : public QObject {
                                    << "TDaily_Form";
         QTest::newRow("records centre") << "Action5"
                                         << "TDatainputs_Form";
+        QTest::newRow("statistics") << "Action6"
+                                    << "TStatistics_Form";
+        QTest::newRow("universal query") << "Action7"
+                                         << "TBasic_Form";
+        const char* byKind[] = {"TBasic_Form",  "TBwork_Form", "TBSociety_Form",  "TBTraining_Form",
+                                "TBPrize_Form", "TBTest_Form", "TBTransfer_Form", "TBchanges_Form"};
+        for (int i = 0; i < 8; ++i)
+            QTest::newRow(byKind[i]) << QString("Action%1").arg(18 + i) << byKind[i];
     }
     void commandOpensOneWindow() {
         QFETCH(QString, action);

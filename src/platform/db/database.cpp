@@ -137,40 +137,70 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
 }
 
 // The new table keeps the declared types of the columns it copies, so a memo stays a memo and an
-// image an image; computed columns take the type of their first value.
+// image an image; computed columns take the type of their first value. That type is read from the rows
+// written, not from a trial run: a grouped statement would otherwise do all its work twice.
 int Database::makeTable(const MakeTable& mt, const Params& params) {
     Transaction tx(*this);
-    auto st = prepare(mt.select, params);
-    const int n = st->columnCount();
-    const bool hasRow = st->step();
-    QStringList defs;
-    QSet<QString> used;
-    for (int i = 0; i < n; ++i) {
-        QString name = st->columnName(i);
-        QString unique = name;
-        for (int k = 1; used.contains(unique.toLower()); ++k) unique = name + QLatin1Char(':') + QString::number(k);
-        used.insert(unique.toLower());
-        QString type = st->declaredType(i);
-        if (type.isEmpty() && hasRow) {
-            switch (st->type(i)) {
-            case ValueType::Integer: type = QStringLiteral("INTEGER"); break;
-            case ValueType::Float: type = QStringLiteral("REAL"); break;
-            case ValueType::Text: type = QStringLiteral("TEXT"); break;
-            case ValueType::Blob: type = QStringLiteral("BLOB"); break;
-            default: break;
-            }
+    QStringList names, types;
+    {
+        auto st = prepare(mt.select, params);
+        QSet<QString> used;
+        for (int i = 0; i < st->columnCount(); ++i) {
+            const QString name = st->columnName(i);
+            QString unique = name;
+            for (int k = 1; used.contains(unique.toLower()); ++k)
+                unique = name + QLatin1Char(':') + QString::number(k);
+            used.insert(unique.toLower());
+            names << unique;
+            types << st->declaredType(i);
         }
-        defs << (quoteIdentifier(unique) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type));
     }
-    st.reset();
+    auto definition = [&](const QString& table) {
+        QStringList defs;
+        for (int i = 0; i < names.size(); ++i)
+            defs << (quoteIdentifier(names[i]) +
+                     (types[i].isEmpty() ? QString() : QLatin1Char(' ') + types[i]));
+        return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", ")));
+    };
     const QString table = quoteIdentifier(mt.table);
     connection().execScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
-    connection().execScript(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
+    connection().execScript(definition(table));
     auto ins = prepare(QStringLiteral("INSERT INTO %1 %2").arg(table, mt.select), params);
     while (ins->step()) {
     }
     const int rows = connection().changes();
     ins.reset();
+    if (rows > 0 && types.contains(QString())) {
+        QStringList probes;
+        for (const QString& n : names)
+            probes << QStringLiteral("typeof(%1)").arg(quoteIdentifier(n));
+        bool learned = false;
+        {
+            auto first = prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(probes.join(','), table));
+            first->step();
+            for (int i = 0; i < names.size(); ++i) {
+                if (!types[i].isEmpty()) continue;
+                const QString kind = first->textValue(i);
+                if (kind == QLatin1String("integer"))
+                    types[i] = QStringLiteral("INTEGER");
+                else if (kind == QLatin1String("real"))
+                    types[i] = QStringLiteral("REAL");
+                else if (kind == QLatin1String("text"))
+                    types[i] = QStringLiteral("TEXT");
+                else if (kind == QLatin1String("blob"))
+                    types[i] = QStringLiteral("BLOB");
+                learned = learned || !types[i].isEmpty();
+            }
+        }
+        if (learned) {
+            const QString typed = quoteIdentifier(mt.table + QStringLiteral("__typed"));
+            connection().execScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(typed));
+            connection().execScript(definition(typed));
+            connection().execScript(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(typed, table));
+            connection().execScript(QStringLiteral("DROP TABLE %1").arg(table));
+            connection().execScript(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(typed, table));
+        }
+    }
     tx.commit();
     emit tableReplaced(mt.table);
     return rows;

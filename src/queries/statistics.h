@@ -1,0 +1,23 @@
+#pragma once
+// The statistics: men, women and all employees of FileData for each department and value of one
+// column (the statistic item), written into the table Count through three work tables.
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Database;
+}
+
+namespace queries {
+
+// The four statements for an item already quoted as an identifier, in the order they run.
+QStringList statisticsStatements(const QString& quotedItem);
+
+// Checks the item against FileData's columns (a mistyped one throws a db::SqlError and nothing runs)
+// and runs the four statements in one transaction: Count is replaced whole or left as it was.
+void runStatistics(db::Database& db, const QString& item);
+
+// The list of statistic items after adding `caption`: second place, or the only item of an empty list.
+QStringList withItemAdded(QStringList captions, const QString& caption);
+
+} // namespace queries
