@@ -257,7 +257,7 @@ void TForm1::pending(QAction* action) {
 void TForm1::connectCommands() {
     // Windows that other parts of the program will bring; each line becomes a setCommand with
     // ShowChildForm(<reference>, this) once its window exists.
-    for (QAction* a : {Action1, Action2, Action6, Action37, Action26, Action7, Action18, Action19, Action20,
+    for (QAction* a : {Action1, Action2, Action6, Action37, Action7, Action18, Action19, Action20,
                        Action21, Action22, Action23, Action24, Action25, Action14})
         pending(a);
 
@@ -266,6 +266,7 @@ void TForm1::connectCommands() {
     setCommand(Action4, [this] { Action4Execute(); });
     setCommand(Action8, [this] { Action8Execute(); });
     setCommand(Action9, [this] { Action9Execute(); });
+    setCommand(Action26, [this] { registers::showCertificates(this); });
     setCommand(Action10, [this] { Action10Execute(); });
     setCommand(Action11, [this] { Action11Execute(); });
     setCommand(StdStyleActn, [this] { StdStyleActnExecute(); });

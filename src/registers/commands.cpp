@@ -1,5 +1,6 @@
 #include "registers/commands.h"
 #include "registers/basicdata.h"
+#include "registers/chitty.h"
 #include "registers/unitinfo.h"
 
 namespace registers {
@@ -10,6 +11,10 @@ QWidget* showBasicData(QWidget* owner) {
 
 QWidget* showUnitInfo(QWidget* owner) {
     return ShowChildForm(UnitInfoForm, owner);
+}
+
+QWidget* showCertificates(QWidget* owner) {
+    return ShowChildForm(Chitty_Form, owner);
 }
 
 } // namespace registers

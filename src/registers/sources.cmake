@@ -9,3 +9,9 @@ list(APPEND GUI_SOURCES
 list(APPEND CORE_SOURCES
   ${SRC_DIR}/hzspell.h ${SRC_DIR}/hzspell.cpp
   ${SRC_DIR}/hzspelltables.h ${SRC_DIR}/hzspelltables.cpp)
+# Certificates: the save check and the batch import from FileData (shared with the address book)
+list(APPEND CORE_SOURCES
+  ${SRC_DIR}/fileimport.h ${SRC_DIR}/fileimport.cpp
+  ${SRC_DIR}/certificates.h ${SRC_DIR}/certificates.cpp)
+list(APPEND GUI_SOURCES
+  ${SRC_DIR}/chitty.h ${SRC_DIR}/chitty.cpp)

@@ -180,6 +180,8 @@ class ShellTest : public QObject {
                                    << "TDaily_Form";
         QTest::newRow("records centre") << "Action5"
                                         << "TDatainputs_Form";
+        QTest::newRow("certificates") << "Action26"
+                                      << "TChitty_Form";
     }
     void commandOpensOneWindow() {
         QFETCH(QString, action);
