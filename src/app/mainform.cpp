@@ -258,7 +258,7 @@ void TForm1::connectCommands() {
     // Windows that other parts of the program will bring; each line becomes a setCommand with
     // ShowChildForm(<reference>, this) once its window exists.
     for (QAction* a : {Action1, Action2, Action6, Action37, Action7, Action18, Action19, Action20,
-                       Action21, Action22, Action23, Action24, Action25, Action14})
+                       Action21, Action22, Action23, Action24, Action25})
         pending(a);
 
     setCommand(Action5, [this] { records::showRecordsCentre(this); });
@@ -267,6 +267,7 @@ void TForm1::connectCommands() {
     setCommand(Action8, [this] { Action8Execute(); });
     setCommand(Action9, [this] { Action9Execute(); });
     setCommand(Action26, [this] { registers::showCertificates(this); });
+    setCommand(Action14, [this] { registers::showAddressBook(this); });
     setCommand(Action10, [this] { Action10Execute(); });
     setCommand(Action11, [this] { Action11Execute(); });
     setCommand(StdStyleActn, [this] { StdStyleActnExecute(); });

@@ -1,4 +1,5 @@
 #include "registers/commands.h"
+#include "registers/addressbook.h"
 #include "registers/basicdata.h"
 #include "registers/chitty.h"
 #include "registers/unitinfo.h"
@@ -15,6 +16,10 @@ QWidget* showUnitInfo(QWidget* owner) {
 
 QWidget* showCertificates(QWidget* owner) {
     return ShowChildForm(Chitty_Form, owner);
+}
+
+QWidget* showAddressBook(QWidget* owner) {
+    return ShowChildForm(AddBook_Form, owner);
 }
 
 } // namespace registers

@@ -182,6 +182,8 @@ class ShellTest : public QObject {
                                         << "TDatainputs_Form";
         QTest::newRow("certificates") << "Action26"
                                       << "TChitty_Form";
+        QTest::newRow("address book") << "Action14"
+                                      << "TAddBook_Form";
     }
     void commandOpensOneWindow() {
         QFETCH(QString, action);
