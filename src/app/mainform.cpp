@@ -262,7 +262,7 @@ void TForm1::pending(QAction* action) {
 void TForm1::connectCommands() {
     // Windows that other parts of the program will bring; each line becomes a setCommand with
     // ShowChildForm(<reference>, this) once its window exists.
-    for (QAction* a : {Action1, Action2, Action37, Action26, Action14})
+    for (QAction* a : {Action1, Action2, Action37})
         pending(a);
 
     setCommand(Action6, [this] { queries::showStatistics(this); });
@@ -277,6 +277,8 @@ void TForm1::connectCommands() {
     setCommand(Action4, [this] { Action4Execute(); });
     setCommand(Action8, [this] { Action8Execute(); });
     setCommand(Action9, [this] { Action9Execute(); });
+    setCommand(Action26, [this] { registers::showCertificates(this); });
+    setCommand(Action14, [this] { registers::showAddressBook(this); });
     setCommand(Action10, [this] { Action10Execute(); });
     setCommand(Action11, [this] { Action11Execute(); });
     setCommand(StdStyleActn, [this] { StdStyleActnExecute(); });

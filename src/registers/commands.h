@@ -3,6 +3,8 @@
 class QWidget;
 
 namespace registers {
-QWidget* showBasicData(QWidget* owner); // "基础数据维护"
-QWidget* showUnitInfo(QWidget* owner);  // "单位信息"
+QWidget* showBasicData(QWidget* owner);    // "基础数据维护"
+QWidget* showUnitInfo(QWidget* owner);     // "单位信息"
+QWidget* showCertificates(QWidget* owner); // "证件管理"
+QWidget* showAddressBook(QWidget* owner);  // "通讯录"
 } // namespace registers

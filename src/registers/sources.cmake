@@ -9,3 +9,16 @@ list(APPEND GUI_SOURCES
 list(APPEND CORE_SOURCES
   ${SRC_DIR}/hzspell.h ${SRC_DIR}/hzspell.cpp
   ${SRC_DIR}/hzspelltables.h ${SRC_DIR}/hzspelltables.cpp)
+# Certificates: the save check and the batch import from FileData (shared with the address book)
+list(APPEND CORE_SOURCES
+  ${SRC_DIR}/fileimport.h ${SRC_DIR}/fileimport.cpp
+  ${SRC_DIR}/certificates.h ${SRC_DIR}/certificates.cpp)
+list(APPEND GUI_SOURCES
+  ${SRC_DIR}/chitty.h ${SRC_DIR}/chitty.cpp)
+# Address book: the card list, category tree and find rules; the three windows
+list(APPEND CORE_SOURCES
+  ${SRC_DIR}/addbookrules.h ${SRC_DIR}/addbookrules.cpp)
+list(APPEND GUI_SOURCES
+  ${SRC_DIR}/addressbook.h ${SRC_DIR}/addressbook.cpp
+  ${SRC_DIR}/bnew.h ${SRC_DIR}/bnew.cpp
+  ${SRC_DIR}/addtype.h ${SRC_DIR}/addtype.cpp)

@@ -185,6 +185,10 @@ class ShellTest : public QObject {
                                 "TBPrize_Form", "TBTest_Form", "TBTransfer_Form", "TBchanges_Form"};
         for (int i = 0; i < 8; ++i)
             QTest::newRow(byKind[i]) << QString("Action%1").arg(18 + i) << byKind[i];
+        QTest::newRow("certificates") << "Action26"
+                                      << "TChitty_Form";
+        QTest::newRow("address book") << "Action14"
+                                      << "TAddBook_Form";
     }
     void commandOpensOneWindow() {
         QFETCH(QString, action);

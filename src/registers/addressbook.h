@@ -1,0 +1,57 @@
+#pragma once
+#include "platform/ui/childforms.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+// The address book "通讯录": the card list, the cards grouped by category, find, delete, print, import.
+class TAddBook_Form : public MdiChildForm {
+    Q_OBJECT
+  public:
+    explicit TAddBook_Form(QWidget* owner = nullptr);
+
+    QToolBar* ToolBar1;
+    QToolButton *ToolButton5, *ToolButton6, *ToolButton1, *ToolButton7, *ToolButton13, *ToolButton2,
+        *ToolButton8;
+    QGroupBox* GroupBox1; // 快速定位
+    QComboBox* ComboBox1;
+    QLineEdit* search;
+    QToolButton* SpeedButton1;
+    QTreeWidget* TreeView1;
+    QTreeWidget* ListView1;          // columns 员工编号, 姓名, E-Mail; each row keeps its card's row id
+    QAction *I1, *N1, *L1, *D1, *P1; // the list's pop-up menu
+
+    // Empties the card list and fills it again from AddBook.
+    void ReloadCardList();
+    // The row id of the card a list row shows.
+    static qint64 cardOf(const QTreeWidgetItem* row);
+
+  public slots:
+    void FormShow();
+    void SpeedButton1Click();
+    void ToolButton5Click();
+    void ToolButton6Click();
+    void ToolButton1Click();
+    void ToolButton13Click();
+    void ToolButton7Click();
+    void ToolButton2Click();
+    void ToolButton8Click();
+    void ListView1MouseMove(QTreeWidgetItem* row);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void fillTree();
+    bool moveTableToCard(qint64 rowid);
+    bool shown_ = false;
+};
+
+extern QPointer<TAddBook_Form> AddBook_Form;

@@ -1,0 +1,71 @@
+#pragma once
+#include "platform/ui/childforms.h"
+#include "platform/ui/dbcontrols.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+// The certificates window "证件管理": one record of ZJ per employee, with five scanned certificates.
+class TChitty_Form : public MdiChildForm {
+    Q_OBJECT
+  public:
+    explicit TChitty_Form(QWidget* owner = nullptr);
+
+    QToolBar* ToolBar1;
+    QToolButton *ToolButton5, *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton7, *ToolButton8;
+    QGroupBox* GroupBox1; // 快速定位
+    QComboBox* ComboBox1;
+    QLineEdit* search;
+    QToolButton* SpeedButton1;
+    QGroupBox* GroupBox2; // 当前记录
+    dbui::DBEdit *DBBH, *DBXM, *DBSEX, *DBSFZ;
+    QTabWidget* PageControl1;
+    QTabWidget* PageControl2; // the five certificate tabs
+    dbui::DBImage *SFZDBImage, *ZZZDBImage, *SBZDBImage, *YBZDBImage, *QYZDBImage;
+    QAction *I1, *MenuItem1, *MenuItem3, *MenuItem5, *MenuItem7; // 导入照片
+    QAction *L1, *L2, *L3, *L4, *L5;                             // 导出照片
+    QAction *N2, *MenuItem2, *MenuItem4, *MenuItem6, *MenuItem8; // 删除照片
+    dbui::DBGrid* ZJDBGrid1;
+    QAction* Excel1;
+
+  public slots:
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void ToolButton5Click();
+    void ToolButton7Click();
+    void ToolButton8Click();
+    void SpeedButton1Click();
+    void ISFZClick();
+    void IZZZClick();
+    void ISBZClick();
+    void IYBZClick();
+    void I1Click();
+    void L1Click();
+    void L2Click();
+    void L3Click();
+    void L4Click();
+    void L5Click();
+    void NSFZClick();
+    void NZZZClick();
+    void NSBZClick();
+    void NYBZClick();
+    void N2Click();
+    void Excel1Click();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void importImage(int kind);
+    void exportImage(int kind);
+    void deleteImage(int kind);
+};
+
+extern QPointer<TChitty_Form> Chitty_Form;
