@@ -7,6 +7,7 @@
 #include "registers/addtype.h"
 #include "registers/bnew.h"
 #include "registers/fileimport.h"
+#include "registers/importboxes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,23 +32,6 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
-
-class ImportBoxes : public registers::ImportFeedback {
-  public:
-    explicit ImportBoxes(QWidget* parent) : parent_(parent) {}
-    bool alreadyPresent(const QString& number, const QString& name) override {
-        return Dialogs::question(parent_, QStringLiteral("提示"),
-                                 registers::alreadyPresentText(QStringLiteral("addBook表"), number, name) +
-                                     QStringLiteral("\n\n其余已存在的记录还要逐条提示吗？"
-                                                    "（选“否”则本次导入不再提示）"));
-    }
-    void failed(const QString& message) override {
-        Dialogs::message(parent_, QStringLiteral("错误"), message, Dialogs::Icon::Error);
-    }
-
-  private:
-    QWidget* parent_;
-};
 
 } // namespace
 
@@ -264,7 +248,7 @@ void TAddBook_Form::SpeedButton1Click() {
 
 void TAddBook_Form::ToolButton5Click() {
     addBook().checkBrowseMode();
-    ImportBoxes boxes(this);
+    registers::ImportBoxes boxes(this, QStringLiteral("addBook表"));
     const registers::ImportCount count = registers::importFromFileData(
         data::database(), QStringLiteral("AddBook"), registers::addBookImportColumns(), boxes);
     addBook().refresh();

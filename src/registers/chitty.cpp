@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "registers/certificates.h"
 #include "registers/fileimport.h"
+#include "registers/importboxes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -279,45 +279,10 @@ void TChitty_Form::ToolButton8Click() {
     close();
 }
 
-namespace {
-
-class ImportBoxes : public registers::ImportFeedback {
-  public:
-    explicit ImportBoxes(QWidget* parent) : parent_(parent) {}
-    bool alreadyPresent(const QString& number, const QString& name) override {
-        return Dialogs::question(parent_, QStringLiteral("提示"),
-                                 registers::alreadyPresentText(QStringLiteral("证件管理表"), number, name) +
-                                     QStringLiteral("\n\n其余已存在的记录还要逐条提示吗？"
-                                                    "（选“否”则本次导入不再提示）"));
-    }
-    void failed(const QString& message) override {
-        Dialogs::message(parent_, QStringLiteral("错误"), message, Dialogs::Icon::Error);
-    }
-    void progress(int done, int total) override {
-        if (!progress_) {
-            progress_ =
-                new QProgressDialog(QStringLiteral("正在从档案表导入记录……"), QString(), 0, total, parent_);
-            progress_->setObjectName(QStringLiteral("ImportProgress"));
-            progress_->setWindowTitle(QStringLiteral("成批导入"));
-            progress_->setWindowModality(Qt::WindowModal);
-            progress_->setMinimumDuration(500);
-            progress_->setAutoClose(true);
-        }
-        progress_->setValue(done);
-    }
-    ~ImportBoxes() override { delete progress_; }
-
-  private:
-    QWidget* parent_;
-    QPointer<QProgressDialog> progress_;
-};
-
-} // namespace
-
 void TChitty_Form::ToolButton5Click() {
     db::Table& t = zj();
     t.checkBrowseMode();
-    ImportBoxes boxes(this);
+    registers::ImportBoxes boxes(this, QStringLiteral("证件管理表"));
     const registers::ImportCount count = registers::importFromFileData(
         data::database(), QStringLiteral("ZJ"), registers::certificateImportColumns(), boxes);
     t.refresh();

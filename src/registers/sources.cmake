@@ -14,7 +14,8 @@ list(APPEND CORE_SOURCES
   ${SRC_DIR}/fileimport.h ${SRC_DIR}/fileimport.cpp
   ${SRC_DIR}/certificates.h ${SRC_DIR}/certificates.cpp)
 list(APPEND GUI_SOURCES
-  ${SRC_DIR}/chitty.h ${SRC_DIR}/chitty.cpp)
+  ${SRC_DIR}/chitty.h ${SRC_DIR}/chitty.cpp
+  ${SRC_DIR}/importboxes.h ${SRC_DIR}/importboxes.cpp)
 # Address book: the card list, category tree and find rules; the three windows
 list(APPEND CORE_SOURCES
   ${SRC_DIR}/addbookrules.h ${SRC_DIR}/addbookrules.cpp)
