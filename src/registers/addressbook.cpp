@@ -3,6 +3,7 @@
 #include "exchange/reportprint.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formlayout.h"
 #include "registers/addbookrules.h"
 #include "registers/addtype.h"
 #include "registers/bnew.h"
@@ -23,16 +24,6 @@ db::Table& addBook() {
     return DM->AddBook_Table1;
 }
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 } // namespace
 
 TAddBook_Form::TAddBook_Form(QWidget* owner) : MdiChildForm(owner) {
@@ -44,15 +35,20 @@ TAddBook_Form::TAddBook_Form(QWidget* owner) : MdiChildForm(owner) {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setAccessibleName(QStringLiteral("工具栏"));
-    ToolButton5 =
-        toolButton(this, "ToolButton5", QStringLiteral("成批导入"), QStringLiteral("成批导入档案表所有记录"));
-    ToolButton6 = toolButton(this, "ToolButton6", QStringLiteral("新建类别"), QStringLiteral("新建类别"));
-    ToolButton1 =
-        toolButton(this, "ToolButton1", QStringLiteral("新建卡片"), QStringLiteral("新建通信录名单"));
-    ToolButton7 = toolButton(this, "ToolButton7", QStringLiteral("删除"), QStringLiteral("删除记录"));
-    ToolButton13 = toolButton(this, "ToolButton13", QStringLiteral("属性"), QStringLiteral("修改信息"));
-    ToolButton2 = toolButton(this, "ToolButton2", QStringLiteral("打印"), QStringLiteral("打印名单"));
-    ToolButton8 = toolButton(this, "ToolButton8", QStringLiteral("退出"), QStringLiteral("退出本模块"));
+    ToolButton5 = dbui::textToolButton(this, "ToolButton5", QStringLiteral("成批导入"),
+                                       QStringLiteral("成批导入档案表所有记录"));
+    ToolButton6 =
+        dbui::textToolButton(this, "ToolButton6", QStringLiteral("新建类别"), QStringLiteral("新建类别"));
+    ToolButton1 = dbui::textToolButton(this, "ToolButton1", QStringLiteral("新建卡片"),
+                                       QStringLiteral("新建通信录名单"));
+    ToolButton7 =
+        dbui::textToolButton(this, "ToolButton7", QStringLiteral("删除"), QStringLiteral("删除记录"));
+    ToolButton13 =
+        dbui::textToolButton(this, "ToolButton13", QStringLiteral("属性"), QStringLiteral("修改信息"));
+    ToolButton2 =
+        dbui::textToolButton(this, "ToolButton2", QStringLiteral("打印"), QStringLiteral("打印名单"));
+    ToolButton8 =
+        dbui::textToolButton(this, "ToolButton8", QStringLiteral("退出"), QStringLiteral("退出本模块"));
     ToolBar1->addWidget(ToolButton5);
     ToolBar1->addSeparator();
     ToolBar1->addWidget(ToolButton6);
@@ -74,8 +70,8 @@ TAddBook_Form::TAddBook_Form(QWidget* owner) : MdiChildForm(owner) {
     search = new QLineEdit(GroupBox1);
     search->setObjectName(QStringLiteral("search"));
     search->installEventFilter(this);
-    SpeedButton1 =
-        toolButton(GroupBox1, "SpeedButton1", QStringLiteral("定位"), QStringLiteral("快速定位按扭"));
+    SpeedButton1 = dbui::textToolButton(GroupBox1, "SpeedButton1", QStringLiteral("定位"),
+                                        QStringLiteral("快速定位按扭"));
     auto* findBox = new QGridLayout(GroupBox1);
     auto* conditionLabel = new QLabel(QStringLiteral("查询条件："), GroupBox1);
     conditionLabel->setBuddy(ComboBox1);

@@ -4,6 +4,7 @@
 #include "platform/image/bmp.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formlayout.h"
 #include "registers/certificates.h"
 #include "registers/fileimport.h"
 #include "registers/importboxes.h"
@@ -66,16 +67,6 @@ QByteArray pictureAsBmp(const QString& file, const QString& ext) {
     return bytes;
 }
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 } // namespace
 
 TChitty_Form::TChitty_Form(QWidget* owner) : MdiChildForm(owner) {
@@ -89,13 +80,15 @@ TChitty_Form::TChitty_Form(QWidget* owner) : MdiChildForm(owner) {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setAccessibleName(QStringLiteral("工具栏"));
-    ToolButton5 = toolButton(this, "ToolButton5", QStringLiteral("成批导入"),
-                             QStringLiteral("从档案表成批导入记录到证件管理表"));
-    ToolButton1 = toolButton(this, "ToolButton1", QStringLiteral("新增"), QString());
-    ToolButton2 = toolButton(this, "ToolButton2", QStringLiteral("保存"), QString());
-    ToolButton3 = toolButton(this, "ToolButton3", QStringLiteral("刷新"), QString());
-    ToolButton7 = toolButton(this, "ToolButton7", QStringLiteral("删除"), QStringLiteral("删除记录"));
-    ToolButton8 = toolButton(this, "ToolButton8", QStringLiteral("退出"), QStringLiteral("退出本模块"));
+    ToolButton5 = dbui::textToolButton(this, "ToolButton5", QStringLiteral("成批导入"),
+                                       QStringLiteral("从档案表成批导入记录到证件管理表"));
+    ToolButton1 = dbui::textToolButton(this, "ToolButton1", QStringLiteral("新增"), QString());
+    ToolButton2 = dbui::textToolButton(this, "ToolButton2", QStringLiteral("保存"), QString());
+    ToolButton3 = dbui::textToolButton(this, "ToolButton3", QStringLiteral("刷新"), QString());
+    ToolButton7 =
+        dbui::textToolButton(this, "ToolButton7", QStringLiteral("删除"), QStringLiteral("删除记录"));
+    ToolButton8 =
+        dbui::textToolButton(this, "ToolButton8", QStringLiteral("退出"), QStringLiteral("退出本模块"));
     ToolBar1->addWidget(ToolButton5);
     ToolBar1->addSeparator();
     for (QToolButton* b : {ToolButton1, ToolButton2, ToolButton3, ToolButton7})
@@ -114,7 +107,8 @@ TChitty_Form::TChitty_Form(QWidget* owner) : MdiChildForm(owner) {
     search = new QLineEdit(GroupBox1);
     search->setObjectName(QStringLiteral("search"));
     search->installEventFilter(this);
-    SpeedButton1 = toolButton(GroupBox1, "SpeedButton1", QStringLiteral("定位"), QStringLiteral("快速定位"));
+    SpeedButton1 =
+        dbui::textToolButton(GroupBox1, "SpeedButton1", QStringLiteral("定位"), QStringLiteral("快速定位"));
     auto* findRow = new QHBoxLayout(GroupBox1);
     auto* conditionLabel = new QLabel(QStringLiteral("查询条件"), GroupBox1);
     conditionLabel->setBuddy(ComboBox1);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPair>
+#include <QToolButton>
 
 namespace dbui {
 
@@ -24,8 +25,21 @@ inline QGridLayout* labelledRows(QWidget* labelParent, const QList<QPair<QString
 inline QHBoxLayout* buttonRow(const QList<QWidget*>& buttons) {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    for (QWidget* b : buttons) row->addWidget(b);
+    for (QWidget* b : buttons)
+        row->addWidget(b);
     return row;
+}
+
+// A flat tool-bar button showing its caption only, named for tests and hinted.
+inline QToolButton* textToolButton(QWidget* parent, const char* name, const QString& text,
+                                   const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
 }
 
 } // namespace dbui
