@@ -13,7 +13,7 @@ declare -A level=(
   [platform/ui]=3
   [platform/report]=4
   [store]=5
-  [data]=6
+  [data]=6 [backup]=6
   [exchange]=7
   [records]=8
   [queries]=9 [registers]=9

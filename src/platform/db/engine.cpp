@@ -157,10 +157,11 @@ QVariant Statement::value(int i) const {
 bool Statement::readOnly() const { return sqlite3_stmt_readonly(st_) != 0; }
 QString Statement::sql() const { return QString::fromUtf8(sqlite3_sql(st_)); }
 
-Connection::Connection(const QString& path, bool create) : path_(path) {
+Connection::Connection(const QString& path, bool create, bool readOnly) : path_(path) {
     // One thread uses a connection; without the engine's own lock on every call a long result reads
     // in a fraction of the time.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                      (create && !readOnly ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");
@@ -197,6 +198,23 @@ void Connection::execScript(const QString& sql) {
         sqlite3_free(err);
         throw SqlError(msg);
     }
+}
+
+void Connection::backupTo(const QString& target) {
+    Connection copy(target, true);
+    sqlite3_backup* b = sqlite3_backup_init(copy.db_, "main", db_, "main");
+    if (!b) throw SqlError(errorText(copy.db_));
+    // All pages in one step: the source stays in one read transaction, so the copy is one snapshot
+    // however much the other connections write meanwhile (under WAL they are not held up).
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 100; ++tries) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+        sqlite3_sleep(50);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) throw SqlError(QString::fromUtf8(sqlite3_errstr(rc)));
+    copy.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
 }
 
 qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }

@@ -56,8 +56,9 @@ private:
 
 class Connection {
 public:
-    // Opens (and creates when create is set) the database file.
-    explicit Connection(const QString& path, bool create);
+    // Opens (and creates when create is set) the database file; a read-only connection never writes
+    // to the file, not even to roll back a journal left behind.
+    explicit Connection(const QString& path, bool create, bool readOnly = false);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -70,6 +71,11 @@ public:
     int changes() const;
     bool inTransaction() const;
     QString path() const { return path_; }
+
+    // Copies the whole database into `target` (made or overwritten) with the engine's online backup:
+    // one consistent snapshot even while other connections write. The copy ends up in rollback-journal
+    // mode, so that the file alone is the database. Throws SqlError.
+    void backupTo(const QString& target);
 
 private:
     sqlite3* db_ = nullptr;

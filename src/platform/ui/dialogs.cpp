@@ -45,6 +45,9 @@ public:
                          const QString& filter) override {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     }
+    QString folderName(QWidget* parent, const QString& caption, const QString& dir) override {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
     void errorBox(const QString& text) override {
         QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok,
                         QApplication::activeWindow());
@@ -91,6 +94,10 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
     KeepCwd keep;
     return current()->saveFileName(parent, caption, dir, filter);
 }
+QString folderName(QWidget* parent, const QString& caption, const QString& dir) {
+    KeepCwd keep;
+    return current()->folderName(parent, caption, dir);
+}
 void errorBox(const QString& text) { current()->errorBox(text); }
 QString textInput(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                   bool* ok) {
@@ -127,6 +134,10 @@ QString Recorder::openFileName(QWidget*, const QString& caption, const QString&,
 }
 QString Recorder::saveFileName(QWidget*, const QString& caption, const QString&, const QString&) {
     record({QStringLiteral("save"), caption, QString(), Icon::None});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+QString Recorder::folderName(QWidget*, const QString& caption, const QString&) {
+    record({QStringLiteral("folder"), caption, QString(), Icon::None});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 void Recorder::errorBox(const QString& text) { record({QStringLiteral("error"), QString(), text, Icon::Error}); }

@@ -12,7 +12,7 @@ namespace Dialogs {
 enum class Icon { None, Information, Warning, Error, Question };
 
 struct Shown {
-    QString kind; // "message", "question", "error", "open", "save", "input"
+    QString kind; // "message", "question", "error", "open", "save", "folder", "input"
     QString title;
     QString text;
     Icon icon = Icon::None;
@@ -31,6 +31,8 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
     virtual void errorBox(const QString& text) = 0;
+    // An existing folder; empty when the user cancels.
+    virtual QString folderName(QWidget* parent, const QString& caption, const QString& dir) = 0;
     // A one-line text; *ok is false when the user cancels.
     virtual QString textInput(QWidget* parent, const QString& title, const QString& label,
                               const QString& initial, bool* ok) = 0;
@@ -42,6 +44,7 @@ int questionWithCancel(QWidget* parent, const QString& title, const QString& tex
 // The working directory is kept as it was around the dialog.
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString folderName(QWidget* parent, const QString& caption, const QString& dir);
 // The application's default error box: shows an error's own message under the program's title.
 void errorBox(const QString& text);
 // The program's title for the error box. Kept here rather than as Qt's application display name,
@@ -60,7 +63,7 @@ class Recorder : public Handler {
 public:
     QList<Shown> shown;
     QList<int> answers;     // for question / questionWithCancel
-    QStringList fileNames;  // for open / save
+    QStringList fileNames;  // for open / save / folder
     QStringList inputs;     // for textInput
     std::function<void(const Shown&)> onShow;
 
@@ -70,6 +73,7 @@ public:
     QString openFileName(QWidget*, const QString& caption, const QString&, const QString&) override;
     QString saveFileName(QWidget*, const QString& caption, const QString&, const QString&) override;
     void errorBox(const QString& text) override;
+    QString folderName(QWidget*, const QString& caption, const QString&) override;
     QString textInput(QWidget*, const QString& title, const QString& label, const QString&, bool* ok) override;
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }

@@ -1,0 +1,299 @@
+#include "backup/backup.h"
+#include "platform/db/engine.h"
+#include "platform/db/sqlerror.h"
+#include "platform/text/appdirs.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace backup {
+
+namespace {
+
+// Puts what was written to `path` (a file or a folder's entries) on the disk before the next step.
+bool syncPath(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool renameOver(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// `base` + ".db" in `folder`, or base-2.db, base-3.db, … when taken.
+QString freeName(const QString& folder, const QString& base) {
+    QDir dir(folder);
+    QString name = base + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+        name = QStringLiteral("%1-%2.db").arg(base).arg(n);
+    return dir.filePath(name);
+}
+
+QString stamp(const QDateTime& when) {
+    return when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+// The engine's complaint about one file, in a sentence for the user.
+QString notDatabase(const QString& why) {
+    return QStringLiteral("不是可用的数据库文件（%1）").arg(why);
+}
+
+} // namespace
+
+QString databaseFile() {
+    return QDir(text::dataDir()).filePath(store::databaseFileName());
+}
+
+QString defaultBackupFolder() {
+    return text::appPath(QStringLiteral("backup"));
+}
+
+QString backupFileName(const QDateTime& when) {
+    return QStringLiteral("personnel-%1.db").arg(stamp(when));
+}
+
+QString checkBackup(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.exists()) return QStringLiteral("文件 %1 不存在").arg(native(file));
+    if (!info.isFile()) return QStringLiteral("%1 不是文件").arg(native(file));
+    if (info.size() == 0) return QStringLiteral("文件 %1 是空的").arg(native(file));
+    try {
+        db::Connection conn(file, false, true);
+        QStringList problems;
+        {
+            auto st = conn.prepare(QStringLiteral("PRAGMA integrity_check(20)"));
+            while (st->step())
+                problems << st->textValue(0);
+        }
+        if (problems != QStringList{QStringLiteral("ok")})
+            return QStringLiteral("数据库已损坏：%1").arg(problems.join(QStringLiteral("；")));
+        QSet<QString> present;
+        {
+            auto st =
+                conn.prepare(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'"));
+            while (st->step())
+                present.insert(st->textValue(0));
+        }
+        QStringList missing;
+        for (const QString& table : store::permanentTables())
+            if (!present.contains(table.toLower())) missing << table;
+        if (!missing.isEmpty())
+            return QStringLiteral("不是本系统的数据库，缺少数据表：%1")
+                .arg(missing.join(QStringLiteral("、")));
+    } catch (const db::SqlError& e) {
+        return notDatabase(e.text());
+    }
+    return QString();
+}
+
+QString makeBackup(const QString& database, const QString& folder, const QDateTime& when) {
+    if (!QFileInfo(database).isFile())
+        throw BackupError(QStringLiteral("找不到数据库文件 %1").arg(native(database)));
+    if (!QDir().mkpath(folder))
+        throw BackupError(QStringLiteral("无法创建备份文件夹 %1").arg(native(folder)));
+    const QString target = freeName(folder, QStringLiteral("personnel-%1").arg(stamp(when)));
+    // Written under a name no listing takes for a backup, and renamed once complete and checked, so
+    // that a run cut short never leaves something that looks like a backup.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        db::Connection source(database, false);
+        source.backupTo(part);
+    } catch (const db::SqlError& e) {
+        QFile::remove(part);
+        throw BackupError(QStringLiteral("备份失败：%1").arg(e.text()));
+    }
+    const QString problem = checkBackup(part);
+    if (!problem.isEmpty()) {
+        QFile::remove(part);
+        throw BackupError(QStringLiteral("备份失败，做出的副本不完整：%1").arg(problem));
+    }
+    if (!syncPath(part) || !renameOver(part, target)) {
+        QFile::remove(part);
+        throw BackupError(QStringLiteral("备份失败：无法写入 %1").arg(native(target)));
+    }
+    syncPath(folder);
+    return target;
+}
+
+QString restoreBackup(const QString& backupFile, const QString& database, const QDateTime& when) {
+    const QString problem = checkBackup(backupFile);
+    if (!problem.isEmpty()) throw BackupError(QStringLiteral("不能用这个备份恢复：%1").arg(problem));
+    const QFileInfo current(database);
+    if (current.exists() && current.canonicalFilePath() == QFileInfo(backupFile).canonicalFilePath())
+        throw BackupError(QStringLiteral("所选的文件就是当前的数据库，无需恢复。"));
+    const QString dataFolder = current.absolutePath();
+    if (!QFileInfo(dataFolder).isDir())
+        throw BackupError(QStringLiteral("数据目录 %1 不存在").arg(native(dataFolder)));
+
+    const QString tmp = database + QStringLiteral(".restore-tmp");
+    QFile::remove(tmp);
+    QString aside;
+    std::unique_ptr<db::Connection> held;
+    try {
+        if (current.exists()) {
+            held = std::make_unique<db::Connection>(database, false);
+            // Leaving write-ahead logging needs the only connection to the file: while the program (or
+            // anyone else) still has it open this fails, and the file is left alone. Afterwards the
+            // file alone is the database, with no log beside it to be replayed onto the new one.
+            QString mode;
+            try {
+                auto st = held->prepare(QStringLiteral("PRAGMA journal_mode = DELETE"));
+                if (st->step()) mode = st->textValue(0);
+            } catch (const db::SqlError&) {
+            }
+            if (mode.compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
+                throw BackupError(QStringLiteral(
+                    "数据库正在被使用（人事管理系统可能还开着）。请关闭所有使用它的程序后再恢复。"));
+            // Nobody may open it until it has been replaced.
+            held->execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+        }
+        {
+            db::Connection source(backupFile, false, true);
+            source.backupTo(tmp);
+        }
+        const QString copied = checkBackup(tmp);
+        if (!copied.isEmpty()) throw BackupError(QStringLiteral("复制备份时出错：%1").arg(copied));
+        if (!syncPath(tmp)) throw BackupError(QStringLiteral("无法写入 %1").arg(native(tmp)));
+        if (held) {
+            // The current file itself is kept aside under a second name: nothing to copy, and the
+            // name "personnel.db" goes on pointing at it until the rename below.
+            const QString name =
+                freeName(dataFolder, QStringLiteral("personnel-before-restore-%1").arg(stamp(when)));
+            if (::link(QFile::encodeName(database).constData(), QFile::encodeName(name).constData()) != 0)
+                throw BackupError(QStringLiteral("无法把当前的数据库另存为 %1").arg(native(name)));
+            aside = name;
+        }
+        if (!renameOver(tmp, database))
+            throw BackupError(QStringLiteral("无法替换数据库文件 %1").arg(native(database)));
+        syncPath(dataFolder);
+    } catch (const db::SqlError& e) {
+        QFile::remove(tmp);
+        if (!aside.isEmpty()) QFile::remove(aside);
+        throw BackupError(QStringLiteral("恢复失败：%1").arg(e.text()));
+    } catch (...) {
+        QFile::remove(tmp);
+        if (!aside.isEmpty()) QFile::remove(aside);
+        throw;
+    }
+    if (held) {
+        try {
+            held->execScript(QStringLiteral("ROLLBACK"));
+        } catch (const db::SqlError&) {
+        }
+        held.reset();
+    }
+    return aside;
+}
+
+QList<BackupInfo> listBackups(const QString& folder) {
+    static const QRegularExpression named(QStringLiteral(R"(^personnel-(\d{8}-\d{6})(-\d+)?\.db$)"));
+    QList<BackupInfo> out;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files) {
+        BackupInfo info;
+        info.path = f.absoluteFilePath();
+        info.size = f.size();
+        const auto m = named.match(f.fileName());
+        if (m.hasMatch()) info.time = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!info.time.isValid()) info.time = f.lastModified();
+        out << info;
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const BackupInfo& a, const BackupInfo& b) { return a.time > b.time; });
+    return out;
+}
+
+QString sizeText(qint64 bytes) {
+    if (bytes >= 1024 * 1024) return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+    if (bytes >= 1024) return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
+bool isCommandLine(const QStringList& arguments) {
+    for (const QString& a : arguments)
+        if (a.startsWith(QLatin1String("--"))) return true;
+    return false;
+}
+
+int runCommandLine(const QStringList& arguments, QString* out, QString* err) {
+    const QString usage = QStringLiteral(
+        "用法：bak --backup 文件夹        把数据库备份到文件夹中（文件名带日期和时间）\n"
+        "      bak --restore 备份文件     检查备份后用它恢复数据库（当前数据库另存在 data 文件夹中）\n"
+        "      bak --list 文件夹          列出文件夹中的备份\n"
+        "      以上均可加 --database 文件 指定数据库（默认为程序旁的 data/personnel.db）\n"
+        "退出码：0 成功，1 失败或拒绝，2 参数有误\n");
+    QString action, value, database = databaseFile();
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            *err += usage;
+            return 0;
+        }
+        const bool known = a == QLatin1String("--backup") || a == QLatin1String("--restore") ||
+                           a == QLatin1String("--list") || a == QLatin1String("--database");
+        if (!known || i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+            *err += (known ? QStringLiteral("参数 %1 后面缺少文件或文件夹\n").arg(a)
+                           : QStringLiteral("不认识的参数：%1\n").arg(a)) +
+                    usage;
+            return 2;
+        }
+        if (a == QLatin1String("--database")) {
+            database = arguments[++i];
+            continue;
+        }
+        if (!action.isEmpty()) {
+            *err += QStringLiteral("一次只能做一件事：%1 和 %2\n").arg(action, a) + usage;
+            return 2;
+        }
+        action = a;
+        value = arguments[++i];
+    }
+    if (action.isEmpty()) {
+        *err += usage;
+        return 2;
+    }
+    try {
+        if (action == QLatin1String("--backup")) {
+            const QString file = makeBackup(database, value);
+            *out += native(file) + QLatin1Char('\n');
+            *err +=
+                QStringLiteral("备份完成：%1（%2）\n").arg(native(file), sizeText(QFileInfo(file).size()));
+        } else if (action == QLatin1String("--restore")) {
+            const QString aside = restoreBackup(value, database);
+            *err += QStringLiteral("恢复完成：%1 已用 %2 替换。\n").arg(native(database), native(value));
+            if (!aside.isEmpty()) *err += QStringLiteral("原来的数据库保存为 %1\n").arg(native(aside));
+        } else {
+            if (!QFileInfo(value).isDir()) {
+                *err += QStringLiteral("文件夹 %1 不存在\n").arg(native(value));
+                return 1;
+            }
+            for (const BackupInfo& b : listBackups(value))
+                *out += QStringLiteral("%1\t%2\t%3\n")
+                            .arg(b.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                            .arg(b.size)
+                            .arg(native(b.path));
+        }
+    } catch (const BackupError& e) {
+        *err += e.text() + QLatin1Char('\n');
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace backup

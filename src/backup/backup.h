@@ -1,0 +1,69 @@
+#pragma once
+// Backups of the program's database: made with the engine's online backup (a consistent copy even
+// while the program is writing), checked before a restore, and restored without ever leaving a
+// half-written database in place. No widgets here; the window and the command line sit on top.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace backup {
+
+// A backup or restore that could not be done; text() is the whole message for the user.
+class BackupError : public std::runtime_error {
+  public:
+    explicit BackupError(const QString& message)
+        : std::runtime_error(message.toStdString()), text_(message) {}
+    const QString& text() const { return text_; }
+
+  private:
+    QString text_;
+};
+
+// data/personnel.db beside the executable, as the main program finds it.
+QString databaseFile();
+// The default folder for backups: "backup" beside the executable.
+QString defaultBackupFolder();
+
+// "personnel-20261213-042400.db": the time a backup was made is in its name.
+QString backupFileName(const QDateTime& when);
+
+// Copies `database` into `folder` (made when missing) under a name with the date and time; a name
+// already taken gets "-2", "-3", … Returns the file made. The copy is checked like a restore would
+// check it; a failed one is removed.
+QString makeBackup(const QString& database, const QString& folder,
+                   const QDateTime& when = QDateTime::currentDateTime());
+
+// Why `file` cannot be restored (it is missing, not a database, damaged, or lacks a table of the
+// catalogue), or an empty string when it can. Opens the file read-only.
+QString checkBackup(const QString& file);
+
+// Replaces `database` with the backup after checking it. The backup is copied to a temporary name
+// beside the target and flushed to disk; the current file is kept under a second name beside it
+// ("personnel-before-restore-<date>-<time>.db") and the copy renamed over the target, so the target
+// is at every moment either the old database or the new one. A refused backup, or a database still
+// open in another program, leaves the current file exactly as it was. Returns the path of the file
+// kept aside (empty when there was no current database).
+QString restoreBackup(const QString& backupFile, const QString& database,
+                      const QDateTime& when = QDateTime::currentDateTime());
+
+struct BackupInfo {
+    QString path;
+    QDateTime time; // from the name; the file's modification time for a name of another form
+    qint64 size = 0;
+};
+// The backups in `folder` ("*.db"), newest first.
+QList<BackupInfo> listBackups(const QString& folder);
+
+// "1.5 MB", "320 KB", "12 字节".
+QString sizeText(qint64 bytes);
+
+// The command line for scheduled jobs: "--backup DIR", "--restore FILE", "--list DIR", each with an
+// optional "--database FILE". Messages go to `err`. Returns the exit code: 0 done, 1 failed or
+// refused, 2 the arguments were not understood. `arguments` excludes the program name.
+int runCommandLine(const QStringList& arguments, QString* out, QString* err);
+// True when the arguments ask for the command line rather than the window.
+bool isCommandLine(const QStringList& arguments);
+
+} // namespace backup

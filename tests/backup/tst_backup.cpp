@@ -1,0 +1,330 @@
+// The backup core: backups made while another connection writes, restores that keep the old
+// database aside, damaged backups refused with the current file untouched, and the command line.
+#include "backup/backup.h"
+#include "platform/db/database.h"
+#include "store/schema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A database of the program's own kind, with one employee.
+void makeDatabase(const QString& path, const QString& employee) {
+    db::Database db;
+    db.open(path, true);
+    store::createSchema(db);
+    db.exec("insert into FileData (员工编号, 姓名) values (:n, :m)", {{"n", employee}, {"m", "张三"}});
+}
+
+QStringList employees(const QString& path) {
+    db::Database db;
+    db.open(path);
+    QStringList out;
+    auto st = db.prepare("select 员工编号 from FileData order by 员工编号");
+    while (st->step())
+        out << st->textValue(0);
+    return out;
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+  private slots:
+    void backupWhileAnotherConnectionWrites();
+    void restoreReplacesAndKeepsTheOldDatabaseAside();
+    void damagedBackupRefusedCurrentUntouched_data();
+    void damagedBackupRefusedCurrentUntouched();
+    void restoreRefusedWhileTheDatabaseIsOpen();
+    void listNewestFirstAndNamesNeverClash();
+    void commandLine();
+};
+
+// The writer commits pairs of rows (Work and Prize, same number) as fast as it can; every backup
+// taken meanwhile must hold whole pairs only and pass the restore's checks.
+void TestBackup::backupWhileAnotherConnectionWrites() {
+    QTemporaryDir dir;
+    const QString database = dir.filePath("personnel.db");
+    makeDatabase(database, "001");
+    std::atomic<bool> stop{false};
+    std::atomic<int> committed{0};
+    std::thread writer([&] {
+        db::Database w;
+        w.open(database);
+        for (int i = 0; !stop; ++i) {
+            db::Transaction tx(w);
+            w.exec("insert into Work (员工编号, 工作单位) values ('001', :i)", {{"i", i}});
+            w.exec("insert into Prize (员工编号, 名称) values ('001', :i)", {{"i", i}});
+            tx.commit();
+            ++committed;
+        }
+    });
+    // Stopped and joined however this test ends.
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join() {
+            stop = true;
+            t.join();
+        }
+    } join{stop, writer};
+    const QString folder = dir.filePath("backups");
+    QList<int> pairs;
+    while (committed < 50)
+        QThread::msleep(1);
+    for (int n = 0; n < 8; ++n) {
+        const int before = committed;
+        const QString file = backup::makeBackup(database, folder);
+        QVERIFY2(backup::checkBackup(file).isEmpty(), qPrintable(backup::checkBackup(file)));
+        // Read without the program's own opening, which would switch the file to write-ahead logging.
+        db::Connection copy(file, false, true);
+        auto value = [&](const char* sql) {
+            auto st = copy.prepare(QString::fromUtf8(sql));
+            st->step();
+            return st->value(0);
+        };
+        QCOMPARE(value("PRAGMA journal_mode").toString(), QStringLiteral("delete"));
+        const int work = value("select count(*) from Work").toInt();
+        QCOMPARE(value("select count(*) from Prize").toInt(), work);
+        QCOMPARE(value("select max(cast(名称 as integer)) from Prize").toInt(),
+                 value("select max(cast(工作单位 as integer)) from Work").toInt());
+        QVERIFY(work >= before);
+        pairs << work;
+    }
+    QCOMPARE(backup::listBackups(folder).size(), 8);
+    QVERIFY2(pairs.last() > pairs.first(), "the writer went on while the backups were taken");
+    // Nothing but finished backups in the folder.
+    for (const QString& f : filesIn(folder))
+        QVERIFY2(f.endsWith(".db"), qPrintable(f));
+}
+
+void TestBackup::restoreReplacesAndKeepsTheOldDatabaseAside() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QDir().mkpath(data);
+    const QString database = data + "/personnel.db";
+    makeDatabase(database, "001");
+    const QString file = backup::makeBackup(database, dir.filePath("backups"));
+    {
+        db::Database db;
+        db.open(database);
+        db.exec("insert into FileData (员工编号) values ('002')");
+    }
+    const QByteArray before = fileHash(database);
+    const QString aside =
+        backup::restoreBackup(file, database, QDateTime(QDate(2026, 12, 13), QTime(4, 30, 0)));
+    QCOMPARE(QFileInfo(aside).fileName(), QStringLiteral("personnel-before-restore-20261213-043000.db"));
+    QCOMPARE(employees(database), QStringList{"001"});
+    QCOMPARE(employees(aside), (QStringList{"001", "002"}));
+    QVERIFY(backup::checkBackup(database).isEmpty());
+    QVERIFY(fileHash(database) != before);
+    // Only the database and the copy kept aside are left in the folder (no temporary file, no log).
+    QStringList left = filesIn(data);
+    left.removeAll("personnel.db-wal");
+    left.removeAll("personnel.db-shm");
+    QCOMPARE(left, (QStringList{"personnel-before-restore-20261213-043000.db", "personnel.db"}));
+    // The restored database opens as the program opens it, and the backup itself was not changed.
+    db::Database again;
+    again.open(database);
+    QCOMPARE(again.scalar("select count(*) from FileData").toInt(), 1);
+}
+
+void TestBackup::damagedBackupRefusedCurrentUntouched_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing"
+                             << "不存在";
+    QTest::newRow("empty") << "empty"
+                           << "是空的";
+    QTest::newRow("text file") << "text"
+                               << "不是可用的数据库文件";
+    QTest::newRow("cut short") << "truncated"
+                               << "";
+    QTest::newRow("pages overwritten") << "overwritten"
+                                       << "";
+    QTest::newRow("another program's database") << "foreign"
+                                                << "缺少数据表";
+}
+
+void TestBackup::damagedBackupRefusedCurrentUntouched() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QDir().mkpath(data);
+    const QString database = data + "/personnel.db";
+    makeDatabase(database, "001");
+    // A backup with enough pages that damage in its middle hits table pages.
+    const QString good = dir.filePath("good.db");
+    makeDatabase(good, "900");
+    {
+        db::Database db;
+        db.open(good);
+        db::Transaction tx(db);
+        for (int i = 0; i < 2000; ++i)
+            db.exec("insert into Work (员工编号, 工作单位) values ('900', :t)",
+                    {{"t", QString("单位%1").arg(i).repeated(8)}});
+        tx.commit();
+        db.connection().execScript("PRAGMA journal_mode = DELETE");
+    }
+    QFile g(good);
+    QVERIFY(g.open(QIODevice::ReadOnly));
+    const QByteArray bytes = g.readAll();
+    g.close();
+    const QString bad = dir.filePath("bad.db");
+    if (kind == "empty") {
+        writeBytes(bad, {});
+    } else if (kind == "text") {
+        writeBytes(bad, QByteArray("这不是数据库\n").repeated(100));
+    } else if (kind == "truncated") {
+        writeBytes(bad, bytes.left(bytes.size() / 2));
+    } else if (kind == "overwritten") {
+        QByteArray damaged = bytes;
+        for (int i = 4096 * 3; i < damaged.size() - 4096; i += 4096 * 5)
+            for (int k = 0; k < 64; ++k)
+                damaged[i + 100 + k] = char(0xA5);
+        writeBytes(bad, damaged);
+    } else if (kind == "foreign") {
+        db::Database other;
+        other.open(bad, true);
+        other.exec("create table notes (t text)");
+        other.exec("insert into notes values ('x')");
+    }
+    const QByteArray before = fileHash(database);
+    const QStringList filesBefore = filesIn(data);
+    const QString problem = backup::checkBackup(bad);
+    QVERIFY2(!problem.isEmpty(), "the damaged backup passed the check");
+    if (!reason.isEmpty()) QVERIFY2(problem.contains(reason), qPrintable(problem));
+    try {
+        backup::restoreBackup(bad, database);
+        QFAIL("a damaged backup was restored");
+    } catch (const backup::BackupError& e) {
+        QVERIFY2(e.text().contains(problem), qPrintable(e.text()));
+    }
+    QCOMPARE(fileHash(database), before);
+    QCOMPARE(filesIn(data), filesBefore);
+    QCOMPARE(employees(database), QStringList{"001"});
+}
+
+void TestBackup::restoreRefusedWhileTheDatabaseIsOpen() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QDir().mkpath(data);
+    const QString database = data + "/personnel.db";
+    makeDatabase(database, "001");
+    const QString file = backup::makeBackup(database, dir.filePath("backups"));
+    db::Database running; // the main program, still open
+    running.open(database);
+    running.exec("insert into FileData (员工编号) values ('002')");
+    const QByteArray before = fileHash(database);
+    try {
+        backup::restoreBackup(file, database);
+        QFAIL("restored under a running program");
+    } catch (const backup::BackupError& e) {
+        QVERIFY2(e.text().contains("正在被使用"), qPrintable(e.text()));
+    }
+    QCOMPARE(fileHash(database), before);
+    QCOMPARE(running.scalar("select count(*) from FileData").toInt(), 2);
+    QVERIFY(!QFileInfo::exists(database + ".restore-tmp"));
+    QCOMPARE(QDir(data).entryList({"personnel-before-restore-*"}, QDir::Files).size(), 0);
+}
+
+void TestBackup::listNewestFirstAndNamesNeverClash() {
+    QTemporaryDir dir;
+    const QString database = dir.filePath("personnel.db");
+    makeDatabase(database, "001");
+    const QString folder = dir.filePath("b");
+    const QDateTime t1(QDate(2026, 1, 2), QTime(3, 4, 5));
+    const QDateTime t2(QDate(2026, 12, 1), QTime(8, 0, 0));
+    const QString a = backup::makeBackup(database, folder, t1);
+    const QString b = backup::makeBackup(database, folder, t1);
+    const QString c = backup::makeBackup(database, folder, t2);
+    QCOMPARE(QFileInfo(a).fileName(), QStringLiteral("personnel-20260102-030405.db"));
+    QCOMPARE(QFileInfo(b).fileName(), QStringLiteral("personnel-20260102-030405-2.db"));
+    writeBytes(folder + "/notes.txt", "x");
+    const auto list = backup::listBackups(folder);
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list[0].path, QFileInfo(c).absoluteFilePath());
+    QCOMPARE(list[0].time, t2);
+    QCOMPARE(list[2].time, t1);
+    QCOMPARE(list[0].size, QFileInfo(c).size());
+    QVERIFY(list[0].size > 0);
+    QCOMPARE(backup::sizeText(512), QStringLiteral("512 字节"));
+    QCOMPARE(backup::sizeText(40 * 1024), QStringLiteral("40 KB"));
+    QCOMPARE(backup::sizeText(3 * 1024 * 1024 / 2), QStringLiteral("1.5 MB"));
+}
+
+void TestBackup::commandLine() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QDir().mkpath(data);
+    const QString database = data + "/personnel.db";
+    makeDatabase(database, "001");
+    const QString folder = dir.filePath("cron");
+    auto run = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+        QString o, e;
+        const int code = backup::runCommandLine(args, &o, &e);
+        if (out) *out = o;
+        if (err) *err = e;
+        return code;
+    };
+    QString out, err;
+    QCOMPARE(run({"--backup", folder, "--database", database}, &out, &err), 0);
+    const QString made = QDir::fromNativeSeparators(out.trimmed());
+    QVERIFY2(QFileInfo(made).isFile(), qPrintable(out));
+    QVERIFY(err.contains("备份完成"));
+
+    QCOMPARE(run({"--list", folder, "--database", database}, &out), 0);
+    QVERIFY(out.contains(QFileInfo(made).fileName()));
+
+    writeBytes(dir.filePath("bad.db"), "garbage garbage garbage");
+    const QByteArray before = fileHash(database);
+    QCOMPARE(run({"--database", database, "--restore", dir.filePath("bad.db")}, nullptr, &err), 1);
+    QVERIFY2(err.contains("不能用这个备份恢复"), qPrintable(err));
+    QCOMPARE(fileHash(database), before);
+
+    {
+        db::Database db;
+        db.open(database);
+        db.exec("delete from FileData");
+    }
+    QCOMPARE(run({"--database", database, "--restore", made}, nullptr, &err), 0);
+    QVERIFY2(err.contains("personnel-before-restore-"), qPrintable(err));
+    QCOMPARE(employees(database), QStringList{"001"});
+
+    // Arguments that are not understood: exit code 2 and the usage.
+    for (const QStringList& args : QList<QStringList>{{"--backup"},
+                                                      {"--frobnicate", "x"},
+                                                      {"--backup", folder, "--restore", made},
+                                                      {"--database", database}}) {
+        QCOMPARE(run(args, nullptr, &err), 2);
+        QVERIFY2(err.contains("用法"), qPrintable(args.join(' ')));
+    }
+    QCOMPARE(run({"--backup", folder, "--database", dir.filePath("none.db")}, nullptr, &err), 1);
+    QVERIFY(err.contains("找不到数据库文件"));
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,12 @@
+# The write paths run in a child program of their own, killed at random moments (test_crash) or run
+# twice at once on one database (test_twoinstances).
+add_executable(crash_child ${TEST_DIR}/crash_child.cpp)
+target_link_libraries(crash_child PRIVATE hrgui)
+set_target_properties(crash_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin/crash_child)
+
+foreach(_t test_crash test_twoinstances)
+  hr_test(${_t} CORE ${TEST_DIR}/${_t}.cpp ${TEST_DIR}/childprocess.h)
+  target_compile_definitions(${_t} PRIVATE CRASH_CHILD="$<TARGET_FILE:crash_child>")
+  add_dependencies(${_t} crash_child)
+endforeach()
+set_tests_properties(test_crash PROPERTIES TIMEOUT 600)
