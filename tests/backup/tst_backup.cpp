@@ -115,6 +115,11 @@ void TestBackup::backupWhileAnotherConnectionWrites() {
     }
     QCOMPARE(backup::listBackups(folder).size(), 8);
     QVERIFY2(pairs.last() > pairs.first(), "the writer went on while the backups were taken");
+    qInfo().noquote() << QString("8 backups taken while another connection committed %1 transactions; each "
+                                 "backup held whole transactions only (%2 to %3 pairs)")
+                             .arg(int(committed))
+                             .arg(pairs.first())
+                             .arg(pairs.last());
     // Nothing but finished backups in the folder.
     for (const QString& f : filesIn(folder))
         QVERIFY2(f.endsWith(".db"), qPrintable(f));
