@@ -1,0 +1,54 @@
+#!/bin/bash
+# The real bak executable from a shell, as a scheduled job runs it: no display, exit codes, the file
+# made on stdout and messages on stderr. Run by CTest as: bak_cli.sh <bak> <crash_child> <work folder>
+set -u
+bak=$1
+child=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work/program"
+cp "$bak" "$work/program/bak"
+cp "$child" "$work/program/crash_child"
+fail=0
+check() { # what, condition...
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fail=1; fi
+}
+# A database of the program's own kind beside the executables.
+QT_QPA_PLATFORM=offscreen "$work/program/crash_child" setup 5 > /dev/null 2>&1
+db=$work/program/data/personnel.db
+check "the program folder has its database" test -f "$db"
+
+run() { # expected-code args...: runs bak without any display, stdout and stderr apart
+    local expected=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/program/bak" "$@" > "$work/out" 2> "$work/err"
+    local code=$?
+    check "bak $* exits with $expected (got $code)" test "$code" = "$expected"
+}
+
+run 0 --backup "$work/cron"
+made=$(cat "$work/out")
+check "stdout names the backup made" test -f "$made"
+check "the backup is named with date and time" bash -c "[[ \$(basename '$made') =~ ^personnel-[0-9]{8}-[0-9]{6}\\.db$ ]]"
+check "stderr says it is done" grep -q 备份完成 "$work/err"
+
+run 0 --list "$work/cron"
+check "the list shows the backup" grep -q "$(basename "$made")" "$work/out"
+
+head -c 3000 "$made" > "$work/cut.db"
+sum=$(sha256sum < "$db")
+run 1 --restore "$work/cut.db"
+check "a damaged backup is refused on stderr" grep -q 不能用这个备份恢复 "$work/err"
+check "nothing on stdout" test ! -s "$work/out"
+check "the database is byte-identical after the refusal" test "$(sha256sum < "$db")" = "$sum"
+
+run 0 --restore "$made"
+check "the restore names the copy kept aside" grep -q personnel-before-restore- "$work/err"
+check "the copy kept aside is in data/" bash -c "ls '$work/program/data'/personnel-before-restore-*.db > /dev/null"
+
+run 2 --restore
+run 2 --frobnicate x
+check "the usage is shown" grep -q 用法 "$work/err"
+exit $fail
