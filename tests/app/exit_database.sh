@@ -3,6 +3,8 @@
 # 退出 → 是) the database file alone holds everything and no -wal/-shm file is left; after a crash the
 # next start still finds what was written. Run by CTest as: exit_database.sh <hr executable> <work folder>
 set -u
+# The program must reach the virtual display, whatever platform the test run chose for the others.
+unset QT_QPA_PLATFORM
 exe=$1
 work=$2
 rm -rf "$work"
