@@ -20,6 +20,16 @@ FieldKind kindFromDeclaredType(const QString& declared) {
     return FieldKind::Unknown;
 }
 
+QVariant CellView::toVariant() const {
+    switch (type) {
+    case ValueType::Integer: return QVariant(integer);
+    case ValueType::Float: return QVariant(real);
+    case ValueType::Text: return QVariant(QString::fromUtf8(bytes));
+    case ValueType::Blob: return QVariant(bytes.toByteArray());
+    default: return QVariant();
+    }
+}
+
 // ---- Field
 
 bool Field::isNull() const {
@@ -144,8 +154,9 @@ void RowStore::append(const Statement& st, int skipColumn, qint64 rowid) {
     static thread_local std::vector<char> buffer;
     buffer.clear();
     auto put = [](const void* p, size_t n) {
-        const auto* c = static_cast<const char*>(p);
-        buffer.insert(buffer.end(), c, c + n);
+        const size_t at = buffer.size();
+        buffer.resize(at + n);
+        if (n) std::memcpy(buffer.data() + at, p, n);
     };
     const int n = st.columnCount();
     for (int i = 0; i < n; ++i) {
@@ -200,6 +211,37 @@ QVector<QVariant> RowStore::row(int at, int columns) const {
     const char* p = rows_[size_t(at)].constData();
     for (int i = 0; i < columns; ++i) out.append(readAt(p));
     return out;
+}
+
+void RowStore::view(int at, CellView* out, int columns) const {
+    const char* p = rows_[size_t(at)].constData();
+    for (int i = 0; i < columns; ++i) {
+        CellView& c = out[i];
+        const char tag = *p++;
+        switch (tag) {
+        case TInt:
+            c.type = ValueType::Integer;
+            std::memcpy(&c.integer, p, sizeof c.integer);
+            p += sizeof c.integer;
+            break;
+        case TFloat:
+            c.type = ValueType::Float;
+            std::memcpy(&c.real, p, sizeof c.real);
+            p += sizeof c.real;
+            break;
+        case TText:
+        case TBlob: {
+            c.type = tag == TText ? ValueType::Text : ValueType::Blob;
+            quint32 n;
+            std::memcpy(&n, p, sizeof n);
+            p += sizeof n;
+            c.bytes = QByteArrayView(p, qsizetype(n));
+            p += n;
+            break;
+        }
+        default: c.type = ValueType::Null;
+        }
+    }
 }
 
 QVariant RowStore::value(int at, int column) const {
@@ -415,6 +457,12 @@ int Dataset::resultRowCount() {
     return rows + (state_ == DatasetState::Insert ? 1 : 0);
 }
 
+int Dataset::knownRowCount() const {
+    if (!isActive() || (pending_ && counted_ < 0)) return -1;
+    const int rows = pending_ ? qMax(counted_, rows_.size()) : rows_.size();
+    return rows + (state_ == DatasetState::Insert ? 1 : 0);
+}
+
 // Reading on changes no row that was there: a grid that counted the rows has nothing to redraw.
 void Dataset::finishPendingRead() {
     fetchAll();
@@ -442,6 +490,20 @@ QVector<QVariant> Dataset::rowValues(int row) const {
     if (state_ == DatasetState::Insert && row > insertAt_) --row;
     if (row < 0 || row >= rows_.size()) return QVector<QVariant>(n);
     return rows_.row(row, n);
+}
+
+int Dataset::walkRows(const std::function<void(int row, const CellView* cells)>& visit) {
+    requireActive();
+    checkBrowseMode();
+    const int n = int(fields_.size());
+    std::vector<CellView> cells(size_t(qMax(n, 1)));
+    int row = 0;
+    for (;; ++row) {
+        if (row >= rows_.size() && !fetchRows(256)) break;
+        rows_.view(row, cells.data(), n);
+        visit(row, cells.data());
+    }
+    return row;
 }
 
 Field& Dataset::field(int i) {

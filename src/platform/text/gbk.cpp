@@ -151,12 +151,9 @@ inline char* putCharacter(char* p, char32_t c, const BmpTable& t) {
 
 } // namespace
 
-void appendGbk(QByteArray& out, QStringView text) {
+char* putGbk(char* p, QStringView text) {
     const BmpTable& t = bmpTable();
-    const qsizetype start = out.size();
     const qsizetype n = text.size();
-    out.resize(start + n * 4);
-    char* p = out.data() + start;
     const char16_t* s = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
@@ -169,14 +166,11 @@ void appendGbk(QByteArray& out, QStringView text) {
             p = putCharacter(p, c, t);
         }
     }
-    out.resize(p - out.constData());
+    return p;
 }
 
-void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size) {
+char* putGbkFromUtf8(char* p, const char* utf8, qsizetype size) {
     const BmpTable& t = bmpTable();
-    const qsizetype start = out.size();
-    out.resize(start + size * 4);
-    char* p = out.data() + start;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     qsizetype i = 0;
     while (i < size) {
@@ -205,7 +199,21 @@ void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size) {
         p = putCharacter(p, ok ? c : U'\uFFFD', t);
         i += ok ? len : 1;
     }
-    out.resize(p - out.constData());
+    return p;
+}
+
+void appendGbk(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 4);
+    char* end = putGbk(out.data() + start, text);
+    out.resize(end - out.constData());
+}
+
+void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size) {
+    const qsizetype start = out.size();
+    out.resize(start + size * 4);
+    char* end = putGbkFromUtf8(out.data() + start, utf8, size);
+    out.resize(end - out.constData());
 }
 
 qsizetype wholeCharacterPrefix(const char* bytes, qsizetype size, qsizetype limit) {
