@@ -151,12 +151,12 @@ void RowStore::append(const QVector<QVariant>& values, qint64 rowid) {
 }
 
 void RowStore::append(const Statement& st, int skipColumn, qint64 rowid) {
-    static thread_local std::vector<char> buffer;
-    buffer.clear();
-    auto put = [](const void* p, size_t n) {
-        const size_t at = buffer.size();
-        buffer.resize(at + n);
-        if (n) std::memcpy(buffer.data() + at, p, n);
+    // Packed in a buffer kept from row to row, then copied once: one allocation per row read.
+    static thread_local std::vector<char> buffer(4096);
+    size_t at = 0;
+    auto room = [&at](size_t n) {
+        if (at + n > buffer.size()) buffer.resize(2 * (at + n));
+        return buffer.data() + at;
     };
     const int n = st.columnCount();
     for (int i = 0; i < n; ++i) {
@@ -164,32 +164,38 @@ void RowStore::append(const Statement& st, int skipColumn, qint64 rowid) {
         const ValueType type = st.type(i);
         switch (type) {
         case ValueType::Integer: {
-            buffer.push_back(char(TInt));
+            char* p = room(1 + sizeof(qint64));
+            *p = char(TInt);
             const qint64 x = st.intValue(i);
-            put(&x, sizeof x);
+            std::memcpy(p + 1, &x, sizeof x);
+            at += 1 + sizeof x;
             break;
         }
         case ValueType::Float: {
-            buffer.push_back(char(TFloat));
+            char* p = room(1 + sizeof(double));
+            *p = char(TFloat);
             const double x = st.floatValue(i);
-            put(&x, sizeof x);
+            std::memcpy(p + 1, &x, sizeof x);
+            at += 1 + sizeof x;
             break;
         }
         case ValueType::Text:
         case ValueType::Blob: {
             const QByteArrayView b = st.bytes(i, type);
-            buffer.push_back(type == ValueType::Text ? char(TText) : char(TBlob));
             const quint32 size = quint32(b.size());
-            put(&size, sizeof size);
-            put(b.data(), size_t(b.size()));
+            char* p = room(1 + sizeof size + size);
+            *p = type == ValueType::Text ? char(TText) : char(TBlob);
+            std::memcpy(p + 1, &size, sizeof size);
+            if (size) std::memcpy(p + 1 + sizeof size, b.data(), size);
+            at += 1 + sizeof size + size;
             break;
         }
         default:
-            buffer.push_back(char(TNull));
+            *room(1) = char(TNull);
+            ++at;
         }
     }
-    // Packed in a buffer kept from row to row, then copied once: one allocation per row read.
-    rows_.emplace_back(buffer.data(), qsizetype(buffer.size()));
+    rows_.emplace_back(buffer.data(), qsizetype(at));
     rowids_.push_back(rowid);
 }
 

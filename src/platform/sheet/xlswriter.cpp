@@ -63,7 +63,7 @@ void TXLSWriter::flush() {
     end_ = buffer_.get();
 }
 
-char* TXLSWriter::room(qsizetype bytes) {
+Q_ALWAYS_INLINE char* TXLSWriter::room(qsizetype bytes) {
     if (end_ + bytes > buffer_.get() + kBufferSize) flush();
     return end_;
 }
@@ -123,8 +123,8 @@ void TXLSWriter::WriteCodePage(quint16 codePage) {
     WriteWord(codePage);
 }
 
-char* TXLSWriter::cellHeader(char* p, quint16 id, quint16 length, quint16 row, quint16 column,
-                             CellAttributes attributes) {
+Q_ALWAYS_INLINE char* TXLSWriter::cellHeader(char* p, quint16 id, quint16 length, quint16 row, quint16 column,
+                                             CellAttributes attributes) {
     putWord(p, id);
     putWord(p + 2, length);
     putWord(p + 4, row);
@@ -140,7 +140,7 @@ char* TXLSWriter::cellHeader(char* p, quint16 id, quint16 length, quint16 row, q
 
 // The text's bytes stand after the LABEL header at `record`, up to `textEnd`; the cut and the lengths
 // follow them.
-void TXLSWriter::finishLabel(char* record, char* textEnd) {
+Q_ALWAYS_INLINE void TXLSWriter::finishLabel(char* record, char* textEnd) {
     char* text = record + 12;
     const qsizetype n = text::wholeCharacterPrefix(text, textEnd - text, LabelBytes);
     putWord(record + 2, quint16(8 + n));

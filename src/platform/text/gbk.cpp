@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <memory>
 #include <stdexcept>
@@ -170,9 +171,16 @@ char* putGbk(char* p, QStringView text) {
 }
 
 char* putGbkFromUtf8(char* p, const char* utf8, qsizetype size) {
-    const BmpTable& t = bmpTable();
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     qsizetype i = 0;
+    // ASCII stays as it is, eight bytes at a time: codes, dates and numbers never need the table.
+    for (quint64 w; i + 8 <= size; i += 8, p += 8) {
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ULL) break;
+        std::memcpy(p, &w, 8);
+    }
+    if (i == size) return p;
+    const BmpTable& t = bmpTable();
     while (i < size) {
         const unsigned char b0 = s[i];
         if (b0 < 0x80) {

@@ -17,14 +17,27 @@ using bench::peakRssMb;
 
 namespace {
 
-double sqliteToFile(const QString& db, const QString& sql, const QString& file) {
+// Processor time (user and system) in ms, of this process or of its finished children.
+double cpuMs(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Timing {
+    double wall = 0; // ms
+    double cpu = 0;  // ms
+};
+
+Timing sqliteToFile(const QString& db, const QString& sql, const QString& file) {
+    const double cpu0 = cpuMs(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
     QProcess p;
     p.setStandardOutputFile(file);
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("\t"), db, sql});
     p.waitForFinished(-1);
-    return t.nsecsElapsed() / 1e6;
+    return {t.nsecsElapsed() / 1e6, cpuMs(RUSAGE_CHILDREN) - cpu0};
 }
 
 } // namespace
@@ -59,38 +72,42 @@ int main(int argc, char** argv) {
     db.open(file, false);
     long restMb = 0;
     std::printf("%d employees, %d rows exported (%s)\n", employees, rows, qPrintable(sql));
-    // The machine is shared: three rounds, each side timed right after the other, best of each.
+    // The machine is shared: three rounds, each side timed right after the other, best of each, by the
+    // clock and by processor time (which waiting for a turn on a busy machine does not inflate).
     constexpr int rounds = 3;
     for (const bool xlsx : {false, true}) {
         if (!only.isEmpty() && only != (xlsx ? "xlsx" : "xls")) continue;
         const QString out = dir + (xlsx ? "/bench.xlsx" : "/bench.xls");
-        double bestCli = 1e300, bestOwn = 1e300;
+        Timing bestCli{1e300, 1e300}, bestOwn{1e300, 1e300};
         int columns = 0;
         for (int round = 0; round < rounds; ++round) {
-            const double cli = sqliteToFile(file, sql, dir + "/rows.txt");
+            const Timing cli = sqliteToFile(file, sql, dir + "/rows.txt");
             db::Query q(&db);
             q.setSql(sql);
             q.open(); // what a window shows before the export button is pressed
             if (!restMb) restMb = peakRssMb();
+            const double cpu0 = cpuMs(RUSAGE_SELF);
             QElapsedTimer t;
             t.start();
             if (xlsx)
                 exchange::DataSetToXLSX(q, out);
             else
                 exchange::DataSetToXLS(q, out);
-            const double ms = t.nsecsElapsed() / 1e6;
+            const Timing own{t.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpu0};
             columns = q.fieldCount();
             std::printf(
-                "  round %d: sqlite3 -separator tab to a file %.1f ms (%lld bytes), DataSetToXLS%s %.1f "
-                "ms, ratio %.2f\n",
-                round + 1, cli, QFileInfo(dir + "/rows.txt").size(), xlsx ? "X" : "", ms, ms / cli);
-            bestCli = std::min(bestCli, cli);
-            bestOwn = std::min(bestOwn, ms);
+                "  round %d: sqlite3 -separator tab to a file %.1f ms (processor %.1f ms, %lld bytes), "
+                "DataSetToXLS%s %.1f ms (processor %.1f ms), ratio %.2f (processor %.2f)\n",
+                round + 1, cli.wall, cli.cpu, QFileInfo(dir + "/rows.txt").size(), xlsx ? "X" : "", own.wall,
+                own.cpu, own.wall / cli.wall, own.cpu / cli.cpu);
+            bestCli = {std::min(bestCli.wall, cli.wall), std::min(bestCli.cpu, cli.cpu)};
+            bestOwn = {std::min(bestOwn.wall, own.wall), std::min(bestOwn.cpu, own.cpu)};
         }
         std::printf(
-            "DataSetToXLS%s: best %.1f ms against sqlite3's best %.1f ms, %d columns, %lld bytes, ratio "
-            "%.2f x sqlite3\n",
-            xlsx ? "X" : "", bestOwn, bestCli, columns, QFileInfo(out).size(), bestOwn / bestCli);
+            "DataSetToXLS%s: best %.1f ms against sqlite3's best %.1f ms, ratio %.2f x sqlite3; processor "
+            "time %.1f ms against %.1f ms, ratio %.2f; %d columns, %lld bytes\n",
+            xlsx ? "X" : "", bestOwn.wall, bestCli.wall, bestOwn.wall / bestCli.wall, bestOwn.cpu,
+            bestCli.cpu, bestOwn.cpu / bestCli.cpu, columns, QFileInfo(out).size());
     }
     std::printf("peak memory %ld MB (at rest, database and query open, %ld MB)\n", peakRssMb(), restMb);
     return 0;
