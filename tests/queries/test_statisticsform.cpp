@@ -50,7 +50,7 @@ QStringList chartBars(StatisticsChart* chart) {
     QStringList out;
     QStackedBarSeries* series = chart->series();
     if (!series) return out;
-    const auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
     const QStringList categories = axis ? axis->categories() : QStringList();
     for (int i = 0; i < categories.size(); ++i) {
         QStringList parts;
@@ -163,7 +163,7 @@ class StatisticsFormTest : public QObject {
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
         QCOMPARE(chart->DepartmentCB->currentText(), QString("销售部"));
         QCOMPARE(chartBars(chart),
-                 (QStringList{"（空白）/男=0,女=0,其他=1", "女/男=0,女=1,其他=0", "男/男=1,女=0,其他=0"}));
+                 (QStringList{"（空白）/男=0,女=0,其他=1", "男/男=1,女=0,其他=0", "女/男=0,女=1,其他=0"}));
         QVERIFY(rec->shown.isEmpty());
 
         // Saved as PNG, the extension added when left out; a folder for a name is refused, naming it.
