@@ -74,6 +74,8 @@ TStatistics_Form::TStatistics_Form(QWidget* owner) : MdiChildForm(owner) {
     CountDBGrid1->setObjectName(QStringLiteral("CountDBGrid1"));
     CountDBGrid1->setAccessibleName(QStringLiteral("统计结果"));
     CountDBGrid1->setDataSource(&DM1->Count_DataSource1);
+    // Wide enough for all five columns of the result, the chart taking the rest.
+    CountDBGrid1->setMinimumWidth(520);
     Chart1 = new StatisticsChart(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
 
@@ -107,7 +109,7 @@ TStatistics_Form::TStatistics_Form(QWidget* owner) : MdiChildForm(owner) {
     connectGuarded(BitBtn2, this, &TStatistics_Form::BitBtn2Click);
     connectGuarded(BitBtn4, this, &TStatistics_Form::BitBtn4Click);
     connectGuarded(BitBtn3, this, &TStatistics_Form::BitBtn3Click);
-    setFixedSize(1060, 460);
+    setFixedSize(1180, 470);
 }
 
 QStringList TStatistics_Form::captions() const {
