@@ -48,15 +48,53 @@ class QuietControls {
     db::Dataset& ds_;
 };
 
-// Posts an edited record and reads every row, as moving to the first and then the last record does;
-// returns the number of records.
+// Posts an edited record and returns the number of records when that is known without a count of its
+// own (a grid showing the dataset has counted them), -1 otherwise: the walk then finds a result too long
+// at the first row too many, before the file is renamed over an earlier one.
 int prepareWalk(db::Dataset& ds) {
     ds.first();
-    return ds.recordCount();
+    return ds.knownRowCount();
 }
 
 QString suggestXlsx() {
     return QStringLiteral("请选择“Excel 2007文件(*.xlsx)”格式保存。");
+}
+
+QString xlsRowsRefused(int records) {
+    return QStringLiteral("要导出的数据有 %1 行，Excel文件(*.xls)最多只能存放 %2 行数据。")
+               .arg(records)
+               .arg(XlsMaxDataRows) +
+           suggestXlsx();
+}
+
+// A value the cell kind does not expect (text in an integer column, say) takes the field's own
+// conversion; the usual ones never build a QVariant.
+QString labelText(const db::CellView& v) {
+    return textOf(v.toVariant());
+}
+
+qint64 integerOf(const db::CellView& v) {
+    switch (v.type) {
+    case db::ValueType::Integer:
+        return v.integer;
+    case db::ValueType::Null:
+        return 0;
+    default:
+        return v.toVariant().toLongLong();
+    }
+}
+
+double numberOf(const db::CellView& v) {
+    switch (v.type) {
+    case db::ValueType::Float:
+        return v.real;
+    case db::ValueType::Integer:
+        return double(v.integer);
+    case db::ValueType::Null:
+        return 0;
+    default:
+        return v.toVariant().toDouble();
+    }
 }
 
 } // namespace
@@ -65,11 +103,7 @@ void DataSetToXLS(db::Dataset& ds, const QString& fileName) {
     QuietControls quiet(ds);
     const int records = prepareWalk(ds);
     const int fields = ds.fieldCount();
-    if (records > XlsMaxDataRows)
-        throw ExportRefused(QStringLiteral("要导出的数据有 %1 行，Excel文件(*.xls)最多只能存放 %2 行数据。")
-                                .arg(records)
-                                .arg(XlsMaxDataRows) +
-                            suggestXlsx());
+    if (records > XlsMaxDataRows) throw ExportRefused(xlsRowsRefused(records));
     if (fields > XlsMaxColumns)
         throw ExportRefused(QStringLiteral("要导出的数据有 %1 个字段，Excel文件(*.xls)最多只能存放 %2 列。")
                                 .arg(fields)
@@ -85,28 +119,33 @@ void DataSetToXLS(db::Dataset& ds, const QString& fileName) {
         w.WriteStringCell(0, quint16(c), {}, ds.field(c).name());
 
     const QVector<CellKind> kinds = cellKinds(ds);
-    for (int r = 0; r < records; ++r) {
-        const QVector<QVariant> values = ds.rowValues(r);
+    const int written = ds.walkRows([&](int r, const db::CellView* values) {
+        if (r >= XlsMaxDataRows) throw ExportRefused(xlsRowsRefused(ds.resultRowCount()));
         const quint16 row = quint16(r + 1);
         for (int c = 0; c < fields; ++c) {
-            const QVariant& v = values[c];
+            const db::CellView& v = values[c];
             switch (kinds[c]) {
             case CellKind::Label:
-                w.WriteStringCell(row, quint16(c), {}, textOf(v));
+                if (v.type == db::ValueType::Text || v.type == db::ValueType::Blob)
+                    w.WriteStringCellUtf8(row, quint16(c), {}, v.bytes.data(), v.bytes.size());
+                else if (v.type == db::ValueType::Null)
+                    w.WriteStringCellUtf8(row, quint16(c), {}, nullptr, 0);
+                else
+                    w.WriteStringCell(row, quint16(c), {}, labelText(v));
                 break;
             case CellKind::Integer:
-                w.WriteIntegerCell(row, quint16(c), {}, v.toLongLong());
+                w.WriteIntegerCell(row, quint16(c), {}, integerOf(v));
                 break;
             case CellKind::Number:
-                w.WriteNumberCell(row, quint16(c), {}, v.toDouble());
+                w.WriteNumberCell(row, quint16(c), {}, numberOf(v));
                 break;
             case CellKind::None:
                 break;
             }
         }
-    }
+    });
     // The bound has 16 bits: a full sheet (65,536 rows) says 65,535, and readers still take its last row.
-    const int rowCount = records + 1;
+    const int rowCount = written + 1;
     if (rowCount > w.MaxRows) {
         w.MaxRows = quint16(std::min(rowCount, 0xFFFF));
         w.RewriteDimension();
@@ -120,14 +159,16 @@ void DataSetToXLSX(db::Dataset& ds, const QString& fileName) {
     QuietControls quiet(ds);
     const int records = prepareWalk(ds);
     const int fields = ds.fieldCount();
-    if (records > XlsxMaxDataRows || fields > sheet::WorkbookWriter::MaxColumns)
-        throw ExportRefused(
+    const auto refused = [&](int rows) {
+        return ExportRefused(
             QStringLiteral(
                 "要导出的数据有 %1 行、%2 个字段，Excel 2007文件(*.xlsx)最多只能存放 %3 行、%4 列数据。")
-                .arg(records)
+                .arg(rows)
                 .arg(fields)
                 .arg(XlsxMaxDataRows)
                 .arg(sheet::WorkbookWriter::MaxColumns));
+    };
+    if (records > XlsxMaxDataRows || fields > sheet::WorkbookWriter::MaxColumns) throw refused(records);
 
     const QVector<CellKind> kinds = cellKinds(ds);
     sheet::WorkbookWriter w(fileName);
@@ -141,25 +182,30 @@ void DataSetToXLSX(db::Dataset& ds, const QString& fileName) {
         w.setColumn(c, std::clamp(width, 8, 50), kinds[c] == CellKind::Label);
         w.writeTitle(0, c, name);
     }
-    for (int r = 0; r < records; ++r) {
-        const QVector<QVariant> values = ds.rowValues(r);
+    ds.walkRows([&](int r, const db::CellView* values) {
+        if (r >= XlsxMaxDataRows) throw refused(ds.resultRowCount());
         for (int c = 0; c < fields; ++c) {
-            const QVariant& v = values[c];
+            const db::CellView& v = values[c];
             switch (kinds[c]) {
             case CellKind::Label:
-                w.writeText(r + 1, c, textOf(v));
+                if (v.type == db::ValueType::Text) // bytes of a blob may not be UTF-8
+                    w.writeTextUtf8(r + 1, c, v.bytes.data(), v.bytes.size());
+                else if (v.type == db::ValueType::Null)
+                    w.writeTextUtf8(r + 1, c, "", 0);
+                else
+                    w.writeText(r + 1, c, labelText(v));
                 break;
             case CellKind::Integer:
-                w.writeNumber(r + 1, c, double(v.toLongLong()));
+                w.writeNumber(r + 1, c, double(integerOf(v)));
                 break;
             case CellKind::Number:
-                w.writeNumber(r + 1, c, v.toDouble());
+                w.writeNumber(r + 1, c, numberOf(v));
                 break;
             case CellKind::None:
                 break;
             }
         }
-    }
+    });
     w.commit();
     ds.last();
 }

@@ -6,4 +6,5 @@ list(APPEND GUI_SOURCES
   ${SRC_DIR}/queryform.h ${SRC_DIR}/queryform.cpp
   ${SRC_DIR}/familyforms.h ${SRC_DIR}/familyforms.cpp
   ${SRC_DIR}/statisticsform.h ${SRC_DIR}/statisticsform.cpp
+  ${SRC_DIR}/statisticschart.h ${SRC_DIR}/statisticschart.cpp
   ${SRC_DIR}/commands.h ${SRC_DIR}/commands.cpp)

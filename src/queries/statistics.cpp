@@ -1,6 +1,8 @@
 #include "queries/statistics.h"
 #include "platform/db/database.h"
 
+#include <QVariant>
+
 namespace queries {
 
 QStringList statisticsStatements(const QString& f) {
@@ -30,6 +32,39 @@ void runStatistics(db::Database& db, const QString& item) {
     for (const QString& statement : statisticsStatements(f))
         db.exec(statement);
     tx.commit();
+}
+
+namespace {
+QString label(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("（未填）");
+    const QString text = v.toString();
+    return text.isEmpty() ? QStringLiteral("（空白）") : text;
+}
+} // namespace
+
+QVector<ChartDepartment> statisticsChart(db::Database& db) {
+    QVector<ChartDepartment> out;
+    if (!db.tableExists(QStringLiteral("Count"))) return out;
+    auto st = db.prepare(QStringLiteral(
+        "select 隶属部门, 项目, ifnull(男, 0), ifnull(女, 0), ifnull(合计, 0) from Count "
+        "order by 隶属部门 is not null, 隶属部门 collate GBK, 项目 is not null, 项目 collate GBK"));
+    QVariant department;
+    bool first = true;
+    while (st->step()) {
+        const QVariant d = st->value(0);
+        if (first || d.isNull() != department.isNull() || d.toString() != department.toString()) {
+            out.append({label(d), {}});
+            department = d;
+            first = false;
+        }
+        ChartBar bar;
+        bar.value = label(st->value(1));
+        bar.men = int(st->intValue(2));
+        bar.women = int(st->intValue(3));
+        bar.others = int(st->intValue(4)) - bar.men - bar.women;
+        out.last().bars.append(bar);
+    }
+    return out;
 }
 
 QStringList withItemAdded(QStringList captions, const QString& caption) {

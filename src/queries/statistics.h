@@ -3,6 +3,7 @@
 // column (the statistic item), written into the table Count through three work tables.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace db {
 class Database;
@@ -19,5 +20,21 @@ void runStatistics(db::Database& db, const QString& item);
 
 // The list of statistic items after adding `caption`: second place, or the only item of an empty list.
 QStringList withItemAdded(QStringList captions, const QString& caption);
+
+// The last run, the table Count, as the chart shows it: for each department one stacked bar per item
+// value, of men, women and employees of neither (合计 less the other two).
+struct ChartBar {
+    QString value;
+    int men = 0;
+    int women = 0;
+    int others = 0;
+};
+struct ChartDepartment {
+    QString name;
+    QVector<ChartBar> bars;
+};
+// Departments and values in GBK order; a value left empty reads "（空白）", one never filled "（未填）".
+// No table Count yet gives no departments.
+QVector<ChartDepartment> statisticsChart(db::Database& db);
 
 } // namespace queries

@@ -7,6 +7,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "queries/statistics.h"
+#include "queries/statisticschart.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,6 +74,10 @@ TStatistics_Form::TStatistics_Form(QWidget* owner) : MdiChildForm(owner) {
     CountDBGrid1->setObjectName(QStringLiteral("CountDBGrid1"));
     CountDBGrid1->setAccessibleName(QStringLiteral("统计结果"));
     CountDBGrid1->setDataSource(&DM1->Count_DataSource1);
+    // Wide enough for all five columns of the result, the chart taking the rest.
+    CountDBGrid1->setMinimumWidth(520);
+    Chart1 = new StatisticsChart(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
 
     BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("统计"), QStringLiteral("统计数据"));
     BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("打印"), QStringLiteral("打印数据"));
@@ -89,6 +94,7 @@ TStatistics_Form::TStatistics_Form(QWidget* owner) : MdiChildForm(owner) {
     auto* body = new QHBoxLayout;
     body->addLayout(left);
     body->addWidget(CountDBGrid1, 1);
+    body->addWidget(Chart1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn4, BitBtn3})
@@ -103,7 +109,7 @@ TStatistics_Form::TStatistics_Form(QWidget* owner) : MdiChildForm(owner) {
     connectGuarded(BitBtn2, this, &TStatistics_Form::BitBtn2Click);
     connectGuarded(BitBtn4, this, &TStatistics_Form::BitBtn4Click);
     connectGuarded(BitBtn3, this, &TStatistics_Form::BitBtn3Click);
-    setFixedSize(720, 440);
+    setFixedSize(1180, 470);
 }
 
 QStringList TStatistics_Form::captions() const {
@@ -138,7 +144,13 @@ void TStatistics_Form::showEvent(QShowEvent* e) {
 
 void TStatistics_Form::FormShow() {
     ListView1->clear();
+    // The chart shows what an earlier run left in Count until this window runs one.
+    if (Chart1->departments().isEmpty()) refreshChart();
     setCaptions(text::listViewCaptions(text::readListView(kItemsFile)));
+}
+
+void TStatistics_Form::refreshChart(const QString& item) {
+    Chart1->setDepartments(queries::statisticsChart(data::database()), item);
 }
 
 void TStatistics_Form::SpeedButton1Click() {
@@ -168,6 +180,7 @@ void TStatistics_Form::BitBtn1Click() {
     DM1->Count_Query1.setSql(QStringLiteral("select * from Count"));
     DM1->Count_Query1.open();
     DM1->Count_Table1.open();
+    refreshChart(selected.first()->text(0));
 }
 
 void TStatistics_Form::BitBtn2Click() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QLineEdit;
+class StatisticsChart;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -23,10 +24,11 @@ class TStatistics_Form : public MdiChildForm {
     QToolButton* SpeedButton1; // add an item
     QToolButton* SpeedButton2; // delete the selected item
     dbui::DBGrid* CountDBGrid1;
-    QPushButton* BitBtn1; // 统计
-    QPushButton* BitBtn2; // 打印
-    QPushButton* BitBtn4; // 导出
-    QPushButton* BitBtn3; // 退出
+    StatisticsChart* Chart1; // the last run as a chart, beside the grid
+    QPushButton* BitBtn1;    // 统计
+    QPushButton* BitBtn2;    // 打印
+    QPushButton* BitBtn4;    // 导出
+    QPushButton* BitBtn3;    // 退出
 
     QStringList captions() const;
 
@@ -41,6 +43,9 @@ class TStatistics_Form : public MdiChildForm {
 
   protected:
     void showEvent(QShowEvent* e) override;
+
+    // Shows the table Count as the chart; `item` names the statistic item when known.
+    void refreshChart(const QString& item = QString());
 
   private:
     void setCaptions(const QStringList& captions);

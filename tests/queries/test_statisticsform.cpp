@@ -7,10 +7,17 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "queries/commands.h"
+#include "queries/statisticschart.h"
 #include "queries/statisticsform.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -36,6 +43,21 @@ QStringList gridRows(dbui::DBGrid* grid) {
         out << cells.join('/');
     }
     out.sort();
+    return out;
+}
+// The chart's bars as text, "value/set=n,set=n…" per category.
+QStringList chartBars(StatisticsChart* chart) {
+    QStringList out;
+    QStackedBarSeries* series = chart->series();
+    if (!series) return out;
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+    const QStringList categories = axis ? axis->categories() : QStringList();
+    for (int i = 0; i < categories.size(); ++i) {
+        QStringList parts;
+        for (QBarSet* set : series->barSets())
+            parts << QString("%1=%2").arg(set->label()).arg(set->at(i));
+        out << categories[i] + "/" + parts.join(',');
+    }
     return out;
 }
 } // namespace
@@ -118,6 +140,45 @@ class StatisticsFormTest : public QObject {
         QCOMPARE(gridRows(w->CountDBGrid1),
                  (QStringList{"财务部/本科/3/2/5", "销售部//1//1", "销售部/大专//1/1"}));
         QCOMPARE(DM1->Count_Query1.fieldNames(), (QStringList{"隶属部门", "项目", "男", "女", "合计"}));
+    }
+
+    // The chart follows each run: a department from the drop-down, its values as stacked bars.
+    void chartFollowsRuns() {
+        Dialogs::ScopedRecorder rec;
+        StatisticsChart* chart = w->Chart1;
+        QVERIFY(chart->isVisible());
+        select("学历");
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QCOMPARE(chart->DepartmentCB->count(), 2);
+        QCOMPARE(chart->DepartmentCB->itemText(0), QString("财务部"));
+        QCOMPARE(chart->DepartmentCB->itemText(1), QString("销售部"));
+        QVERIFY(chart->DepartmentCB->isEnabled());
+        QCOMPARE(chartBars(chart), QStringList{"本科/男=3,女=2"});
+        QCOMPARE(chart->chart()->title(), QString("财务部 按学历统计"));
+        chart->DepartmentCB->setCurrentIndex(1);
+        QCOMPARE(chartBars(chart), (QStringList{"（未填）/男=1,女=0", "大专/男=0,女=1"}));
+        // A new run keeps the department shown; an employee of neither sex gets a part of their own.
+        fixture::addEmployee("S3", "?", "", "销售部", "大专");
+        select("性别");
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QCOMPARE(chart->DepartmentCB->currentText(), QString("销售部"));
+        QCOMPARE(chartBars(chart),
+                 (QStringList{"（空白）/男=0,女=0,其他=1", "男/男=1,女=0,其他=0", "女/男=0,女=1,其他=0"}));
+        QVERIFY(rec->shown.isEmpty());
+
+        // Saved as PNG, the extension added when left out; a folder for a name is refused, naming it.
+        rec->fileNames << dir.filePath("chart");
+        QTest::mouseClick(chart->SaveButton, Qt::LeftButton);
+        const QImage image(dir.filePath("chart.png"));
+        QCOMPARE(image.size(), chart->ChartView->size());
+        QCOMPARE(rec->shown.size(), 1); // the save dialog only
+        QVERIFY(QDir(dir.path()).mkdir("folder.png"));
+        rec->fileNames << dir.filePath("folder.png");
+        QTest::mouseClick(chart->SaveButton, Qt::LeftButton);
+        QCOMPARE(rec->shown.size(), 3); // the save dialog, then the error
+        QCOMPARE(rec->shown.last().kind, QString("error"));
+        QVERIFY2(rec->lastText().contains(QDir::toNativeSeparators(dir.filePath("folder.png"))),
+                 qPrintable(rec->lastText()));
     }
 
     void runRefusals() {

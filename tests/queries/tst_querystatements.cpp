@@ -297,6 +297,19 @@ class QueryStatementsTest : public QObject {
         };
         QCOMPARE(countRows(), expected);
         QCOMPARE(db->columnNames("Count"), (QStringList{"隶属部门", "项目", "男", "女", "合计"}));
+
+        // The chart of the same run: bars of men, women and the rest per value, for each department.
+        QStringList chart;
+        for (const queries::ChartDepartment& d : queries::statisticsChart(*db))
+            for (const queries::ChartBar& b : d.bars)
+                chart << QString("%1/%2/%3/%4/%5").arg(d.name, b.value).arg(b.men).arg(b.women).arg(b.others);
+        QCOMPARE(chart, (QStringList{"（未填）/硕士/1/0/0", "财务部/本科/3/2/0", "销售部/（未填）/1/1/0",
+                                     "销售部/大专/0/2/1"}));
+    }
+
+    void statisticsChartBeforeAnyRun() {
+        db->exec("drop table if exists Count");
+        QVERIFY(queries::statisticsChart(*db).isEmpty());
     }
 
     // A mistyped item runs nothing and leaves the last result; a good one replaces it whole.

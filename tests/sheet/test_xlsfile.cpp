@@ -102,6 +102,47 @@ class TestXlsFile : public QObject {
         QCOMPARE(s.kinds[3].value(5), K::Integer);
     }
 
+    // Values stored in a column of another kind (what the column's affinity did not convert) take the
+    // field's own conversion: a blob in a text column as its text, text in a number column as its value.
+    void valuesOfAnotherKind() {
+        db->exec("create table mixed (t TEXT, i INTEGER, r REAL)");
+        db->exec("insert into mixed values (12, '7', '2.5'), (x'e794b2', 'abc', x'00'), ('1.5', 70000, 3)");
+        QCOMPARE(
+            db->scalar("select typeof(t) || typeof(i) || typeof(r) from mixed where rowid = 2").toString(),
+            QString("blobtextblob"));
+        Table t(db.get(), "mixed");
+        t.open();
+        exchange::DataSetToXLS(t, out("mixed.xls"));
+        const sheet::Biff2Sheet s = sheet::readBiff2(out("mixed.xls"));
+        QVERIFY(s.complete);
+        QCOMPARE(s.rows.size(), 4);
+        QCOMPARE(s.rows[1], (QVector<QVariant>{"12", 7, 2.5}));
+        QCOMPARE(s.rows[2], (QVector<QVariant>{"甲", 0, 0.0}));
+        QCOMPARE(s.rows[3], (QVector<QVariant>{"1.5", 70000.0, 3.0}));
+    }
+
+    // The walk posts the record being edited and goes on past the rows read so far; afterwards every
+    // row is there and the dataset stands on the last one.
+    void walkPostsEditAndReadsOn() {
+        makeWide(2, 1000);
+        Table t(db.get(), "wide");
+        t.open();
+        QVERIFY(t.hasMoreRows());
+        t.moveTo(2);
+        t.edit();
+        t.field(1).setValue(42);
+        exchange::DataSetToXLS(t, out("wide.xls"));
+        QCOMPARE(t.state(), DatasetState::Browse);
+        QCOMPARE(t.recNo(), 1000);
+        QVERIFY(!t.hasMoreRows());
+        const sheet::Biff2Sheet s = sheet::readBiff2(out("wide.xls"));
+        QCOMPARE(s.rows.size(), 1001);
+        QCOMPARE(s.rows[3], (QVector<QVariant>{3, 42}));
+        QCOMPARE(db->scalar("select c1 from wide where c0 = 3").toInt(), 42);
+        for (int r = 1; r <= 1000; ++r)
+            QCOMPARE(s.rows[r].value(0).toInt(), r);
+    }
+
     void dimensions_data() {
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("records");
@@ -137,13 +178,16 @@ class TestXlsFile : public QObject {
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("records");
         QTest::addColumn<QString>("says");
-        QTest::newRow("65536 records") << 1 << 65536 << "65535";
-        QTest::newRow("257 fields") << 257 << 1 << "256";
+        QTest::addColumn<bool>("counted"); // as a grid showing the dataset counts its rows
+        QTest::newRow("65536 records") << 1 << 65536 << "65536 行" << false;
+        QTest::newRow("65536 records, counted") << 1 << 65536 << "65536 行" << true;
+        QTest::newRow("257 fields") << 257 << 1 << "256" << false;
     }
     void refusedBeforeWriting() {
         QFETCH(int, columns);
         QFETCH(int, records);
         QFETCH(QString, says);
+        QFETCH(bool, counted);
         makeWide(columns, records);
         {
             QFile old(out("old.xls"));
@@ -152,6 +196,7 @@ class TestXlsFile : public QObject {
         }
         Table t(db.get(), "wide");
         t.open();
+        if (counted) QCOMPARE(t.resultRowCount(), records);
         try {
             exchange::DataSetToXLS(t, out("old.xls"));
             QFAIL("written");

@@ -20,6 +20,16 @@ FieldKind kindFromDeclaredType(const QString& declared) {
     return FieldKind::Unknown;
 }
 
+QVariant CellView::toVariant() const {
+    switch (type) {
+    case ValueType::Integer: return QVariant(integer);
+    case ValueType::Float: return QVariant(real);
+    case ValueType::Text: return QVariant(QString::fromUtf8(bytes));
+    case ValueType::Blob: return QVariant(bytes.toByteArray());
+    default: return QVariant();
+    }
+}
+
 // ---- Field
 
 bool Field::isNull() const {
@@ -141,11 +151,12 @@ void RowStore::append(const QVector<QVariant>& values, qint64 rowid) {
 }
 
 void RowStore::append(const Statement& st, int skipColumn, qint64 rowid) {
-    static thread_local std::vector<char> buffer;
-    buffer.clear();
-    auto put = [](const void* p, size_t n) {
-        const auto* c = static_cast<const char*>(p);
-        buffer.insert(buffer.end(), c, c + n);
+    // Packed in a buffer kept from row to row, then copied once: one allocation per row read.
+    static thread_local std::vector<char> buffer(4096);
+    size_t at = 0;
+    auto room = [&at](size_t n) {
+        if (at + n > buffer.size()) buffer.resize(2 * (at + n));
+        return buffer.data() + at;
     };
     const int n = st.columnCount();
     for (int i = 0; i < n; ++i) {
@@ -153,32 +164,38 @@ void RowStore::append(const Statement& st, int skipColumn, qint64 rowid) {
         const ValueType type = st.type(i);
         switch (type) {
         case ValueType::Integer: {
-            buffer.push_back(char(TInt));
+            char* p = room(1 + sizeof(qint64));
+            *p = char(TInt);
             const qint64 x = st.intValue(i);
-            put(&x, sizeof x);
+            std::memcpy(p + 1, &x, sizeof x);
+            at += 1 + sizeof x;
             break;
         }
         case ValueType::Float: {
-            buffer.push_back(char(TFloat));
+            char* p = room(1 + sizeof(double));
+            *p = char(TFloat);
             const double x = st.floatValue(i);
-            put(&x, sizeof x);
+            std::memcpy(p + 1, &x, sizeof x);
+            at += 1 + sizeof x;
             break;
         }
         case ValueType::Text:
         case ValueType::Blob: {
             const QByteArrayView b = st.bytes(i, type);
-            buffer.push_back(type == ValueType::Text ? char(TText) : char(TBlob));
             const quint32 size = quint32(b.size());
-            put(&size, sizeof size);
-            put(b.data(), size_t(b.size()));
+            char* p = room(1 + sizeof size + size);
+            *p = type == ValueType::Text ? char(TText) : char(TBlob);
+            std::memcpy(p + 1, &size, sizeof size);
+            if (size) std::memcpy(p + 1 + sizeof size, b.data(), size);
+            at += 1 + sizeof size + size;
             break;
         }
         default:
-            buffer.push_back(char(TNull));
+            *room(1) = char(TNull);
+            ++at;
         }
     }
-    // Packed in a buffer kept from row to row, then copied once: one allocation per row read.
-    rows_.emplace_back(buffer.data(), qsizetype(buffer.size()));
+    rows_.emplace_back(buffer.data(), qsizetype(at));
     rowids_.push_back(rowid);
 }
 
@@ -200,6 +217,37 @@ QVector<QVariant> RowStore::row(int at, int columns) const {
     const char* p = rows_[size_t(at)].constData();
     for (int i = 0; i < columns; ++i) out.append(readAt(p));
     return out;
+}
+
+void RowStore::view(int at, CellView* out, int columns) const {
+    const char* p = rows_[size_t(at)].constData();
+    for (int i = 0; i < columns; ++i) {
+        CellView& c = out[i];
+        const char tag = *p++;
+        switch (tag) {
+        case TInt:
+            c.type = ValueType::Integer;
+            std::memcpy(&c.integer, p, sizeof c.integer);
+            p += sizeof c.integer;
+            break;
+        case TFloat:
+            c.type = ValueType::Float;
+            std::memcpy(&c.real, p, sizeof c.real);
+            p += sizeof c.real;
+            break;
+        case TText:
+        case TBlob: {
+            c.type = tag == TText ? ValueType::Text : ValueType::Blob;
+            quint32 n;
+            std::memcpy(&n, p, sizeof n);
+            p += sizeof n;
+            c.bytes = QByteArrayView(p, qsizetype(n));
+            p += n;
+            break;
+        }
+        default: c.type = ValueType::Null;
+        }
+    }
 }
 
 QVariant RowStore::value(int at, int column) const {
@@ -415,6 +463,12 @@ int Dataset::resultRowCount() {
     return rows + (state_ == DatasetState::Insert ? 1 : 0);
 }
 
+int Dataset::knownRowCount() const {
+    if (!isActive() || (pending_ && counted_ < 0)) return -1;
+    const int rows = pending_ ? qMax(counted_, rows_.size()) : rows_.size();
+    return rows + (state_ == DatasetState::Insert ? 1 : 0);
+}
+
 // Reading on changes no row that was there: a grid that counted the rows has nothing to redraw.
 void Dataset::finishPendingRead() {
     fetchAll();
@@ -442,6 +496,20 @@ QVector<QVariant> Dataset::rowValues(int row) const {
     if (state_ == DatasetState::Insert && row > insertAt_) --row;
     if (row < 0 || row >= rows_.size()) return QVector<QVariant>(n);
     return rows_.row(row, n);
+}
+
+int Dataset::walkRows(const std::function<void(int row, const CellView* cells)>& visit) {
+    requireActive();
+    checkBrowseMode();
+    const int n = int(fields_.size());
+    std::vector<CellView> cells(size_t(qMax(n, 1)));
+    int row = 0;
+    for (;; ++row) {
+        if (row >= rows_.size() && !fetchRows(256)) break;
+        rows_.view(row, cells.data(), n);
+        visit(row, cells.data());
+    }
+    return row;
 }
 
 Field& Dataset::field(int i) {

@@ -23,6 +23,15 @@ FieldKind kindFromDeclaredType(const QString& declared);
 
 class Dataset;
 
+// One value of a row as stored, without copying: text (UTF-8) and blob bytes point into the row.
+struct CellView {
+    ValueType type = ValueType::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArrayView bytes;
+    QVariant toVariant() const; // the value as the dataset's fields give it
+};
+
 class Field {
 public:
     Field(Dataset* ds, int index, const QString& name, FieldKind kind, const QString& origin)
@@ -62,6 +71,8 @@ public:
     void replace(int at, const QVector<QVariant>& values);
     void remove(int at);
     QVector<QVariant> row(int at, int columns) const;
+    // The row's first `columns` values into out[0..columns), valid until the store changes.
+    void view(int at, CellView* out, int columns) const;
     QVariant value(int at, int column) const;
     qint64 rowid(int at) const { return rowids_[size_t(at)]; }
     static QByteArray pack(const QVector<QVariant>& values);
@@ -133,10 +144,17 @@ public:
     // Rows of the whole result (plus the pending new row). While rows are still to be read the engine
     // counts them once, without reading them; a statement it cannot count is read to the end.
     int resultRowCount();
+    // The same when it is known without asking the engine (every row read, or counted already); else -1.
+    int knownRowCount() const;
     // Reads on until `row` (0-based) is read or the result ends; the cursor stays where it is.
     void fetchUntil(int row);
     QVariant rowValue(int row, int column) const;
     QVector<QVariant> rowValues(int row) const; // a whole row at once, for walks over every row
+    // Posts an edited record, then visits every record from the first to the last once, in order,
+    // reading the rest of the result as it goes (what is read is kept, as reading on keeps it):
+    // visit(row, cells) sees the values of row `row` (0-based) as stored, cells[0..fieldCount()),
+    // valid during the call only. The cursor does not move. Returns the number of records visited.
+    int walkRows(const std::function<void(int row, const CellView* cells)>& visit);
     int currentRow() const { return cur_; }
     int insertRow() const { return state_ == DatasetState::Insert ? insertAt_ : -1; }
 

@@ -89,6 +89,20 @@ void WorkbookWriter::writeText(int row, int column, const QString& text) {
         QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
 }
 
+void WorkbookWriter::writeTextUtf8(int row, int column, const char* utf8, qsizetype size) {
+    // A text that may be too long goes the careful way; a UTF-8 text has no more characters than bytes.
+    if (size > MaxTextLength) {
+        writeText(row, column, QString::fromUtf8(utf8, size));
+        return;
+    }
+    if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    cell_.resize(0);
+    cell_.append(utf8, size);
+    lxw_format* format = column < textColumns_.size() && textColumns_[column] ? text_ : nullptr;
+    checkCell(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), cell_.constData(), format),
+              row, column);
+}
+
 void WorkbookWriter::writeNumber(int row, int column, double value) {
     if (!sheet_) addSheet(QStringLiteral("Sheet1"));
     checkCell(worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);

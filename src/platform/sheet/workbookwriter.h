@@ -31,6 +31,8 @@ class WorkbookWriter {
     void setColumn(int column, double width, bool text);
     void writeTitle(int row, int column, const QString& text);
     void writeText(int row, int column, const QString& text);
+    // Valid UTF-8 as it stands, for writers of many cells: no conversion on the way.
+    void writeTextUtf8(int row, int column, const char* utf8, qsizetype size);
     void writeNumber(int row, int column, double value);
     void commit();
 
@@ -49,6 +51,7 @@ class WorkbookWriter {
     lxw_format* text_ = nullptr;
     QVector<bool> textColumns_;
     QVector<lxw_worksheet*> sheets_;
+    QByteArray cell_; // one cell's text with its terminator, kept from cell to cell
 };
 
 } // namespace sheet

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace sheet {
@@ -18,7 +19,12 @@ constexpr quint16 kInteger = 0x0002;
 constexpr quint16 kNumber = 0x0003;
 constexpr quint16 kEof = 0x000A;
 constexpr qsizetype kDimensionsOffset = 10;
-constexpr qsizetype kBufferSize = 64 * 1024;
+constexpr qsizetype kBufferSize = 1024 * 1024;
+// A LABEL's text is converted from at most this many UTF-16 units or UTF-8 bytes, each giving at most
+// four bytes: enough for 255 bytes of whole characters, whatever the text.
+constexpr qsizetype kLabelUnits = TXLSWriter::LabelBytes + 1;
+constexpr qsizetype kLabelUtf8 = 4 * kLabelUnits;
+constexpr qsizetype kLargestRecord = 12 + 4 * kLabelUtf8;
 
 inline void putWord(char* p, quint16 value) {
     qToLittleEndian(value, p);
@@ -37,9 +43,10 @@ std::array<char, 12> dimensionRecord(quint16 rows, quint16 columns) {
 
 } // namespace
 
-TXLSWriter::TXLSWriter(const QString& fileName) : fileName_(fileName), file_(fileName) {
+TXLSWriter::TXLSWriter(const QString& fileName)
+    : fileName_(fileName), file_(fileName), buffer_(new char[kBufferSize]) {
+    end_ = buffer_.get();
     if (!file_.open(QIODevice::WriteOnly)) fail(QStringLiteral("创建"));
-    buffer_.reserve(kBufferSize + 1024);
 }
 
 TXLSWriter::~TXLSWriter() = default; // an uncommitted QSaveFile removes its temporary file
@@ -50,19 +57,20 @@ void TXLSWriter::fail(const QString& what) {
 }
 
 void TXLSWriter::flush() {
-    if (buffer_.isEmpty()) return;
-    if (file_.write(buffer_) != buffer_.size()) fail(QStringLiteral("写入"));
-    buffer_.resize(0);
+    const qint64 size = end_ - buffer_.get();
+    if (size == 0) return;
+    if (file_.write(buffer_.get(), size) != size) fail(QStringLiteral("写入"));
+    end_ = buffer_.get();
 }
 
-void TXLSWriter::flushIfFull() {
-    if (buffer_.size() >= kBufferSize) flush();
+Q_ALWAYS_INLINE char* TXLSWriter::room(qsizetype bytes) {
+    if (end_ + bytes > buffer_.get() + kBufferSize) flush();
+    return end_;
 }
 
 void TXLSWriter::WriteWord(quint16 value) {
-    char b[2];
-    putWord(b, value);
-    buffer_.append(b, 2);
+    putWord(room(2), value);
+    end_ += 2;
 }
 
 std::array<char, 3> TXLSWriter::MakeCellAttributes(CellAttributes a) {
@@ -97,7 +105,7 @@ void TXLSWriter::WriteBOF() {
 
 void TXLSWriter::WriteDimension() {
     const auto r = dimensionRecord(MaxRows, MaxCols);
-    buffer_.append(r.data(), qsizetype(r.size()));
+    end_ = std::copy(r.begin(), r.end(), room(qsizetype(r.size())));
 }
 
 void TXLSWriter::RewriteDimension() {
@@ -115,46 +123,43 @@ void TXLSWriter::WriteCodePage(quint16 codePage) {
     WriteWord(codePage);
 }
 
-void TXLSWriter::cellHeader(quint16 id, quint16 length, quint16 row, quint16 column,
-                            CellAttributes attributes) {
-    char h[11];
-    putWord(h, id);
-    putWord(h + 2, length);
-    putWord(h + 4, row);
-    putWord(h + 6, column);
-    const auto a = MakeCellAttributes(attributes);
-    std::memcpy(h + 8, a.data(), 3);
-    buffer_.append(h, sizeof h);
+Q_ALWAYS_INLINE char* TXLSWriter::cellHeader(char* p, quint16 id, quint16 length, quint16 row, quint16 column,
+                                             CellAttributes attributes) {
+    putWord(p, id);
+    putWord(p + 2, length);
+    putWord(p + 4, row);
+    putWord(p + 6, column);
+    if (attributes) {
+        const auto a = MakeCellAttributes(attributes);
+        std::memcpy(p + 8, a.data(), 3);
+    } else {
+        p[8] = p[9] = p[10] = 0;
+    }
+    return p + 11;
 }
 
-// The text's bytes follow a LABEL header with its lengths still open at `start`.
-void TXLSWriter::finishLabel(qsizetype start) {
-    const qsizetype textStart = start + 12;
-    const qsizetype n =
-        text::wholeCharacterPrefix(buffer_.constData() + textStart, buffer_.size() - textStart, LabelBytes);
-    buffer_.resize(textStart + n);
-    char* p = buffer_.data() + start;
-    putWord(p + 2, quint16(8 + n));
-    p[11] = char(n);
-    flushIfFull();
+// The text's bytes stand after the LABEL header at `record`, up to `textEnd`; the cut and the lengths
+// follow them.
+Q_ALWAYS_INLINE void TXLSWriter::finishLabel(char* record, char* textEnd) {
+    char* text = record + 12;
+    const qsizetype n = text::wholeCharacterPrefix(text, textEnd - text, LabelBytes);
+    putWord(record + 2, quint16(8 + n));
+    record[11] = char(n);
+    end_ = text + n;
 }
 
 void TXLSWriter::WriteStringCell(quint16 row, quint16 column, CellAttributes attributes, QStringView text) {
-    const qsizetype start = buffer_.size();
-    cellHeader(kLabel, 8, row, column, attributes);
-    buffer_.append('\0');
+    char* record = room(kLargestRecord);
+    cellHeader(record, kLabel, 8, row, column, attributes);
     // Every character takes at least one byte: what lies past 256 code units is cut anyway.
-    text::appendGbk(buffer_, text.left(LabelBytes + 1));
-    finishLabel(start);
+    finishLabel(record, text::putGbk(record + 12, text.left(kLabelUnits)));
 }
 
 void TXLSWriter::WriteStringCellUtf8(quint16 row, quint16 column, CellAttributes attributes, const char* utf8,
                                      qsizetype size) {
-    const qsizetype start = buffer_.size();
-    cellHeader(kLabel, 8, row, column, attributes);
-    buffer_.append('\0');
-    text::appendGbkFromUtf8(buffer_, utf8, qMin(size, qsizetype(4 * (LabelBytes + 1))));
-    finishLabel(start);
+    char* record = room(kLargestRecord);
+    cellHeader(record, kLabel, 8, row, column, attributes);
+    finishLabel(record, text::putGbkFromUtf8(record + 12, utf8, qMin(size, kLabelUtf8)));
 }
 
 void TXLSWriter::WriteIntegerCell(quint16 row, quint16 column, CellAttributes attributes, qint64 value) {
@@ -162,17 +167,15 @@ void TXLSWriter::WriteIntegerCell(quint16 row, quint16 column, CellAttributes at
         WriteNumberCell(row, column, attributes, double(value));
         return;
     }
-    cellHeader(kInteger, 9, row, column, attributes);
-    WriteWord(quint16(value));
-    flushIfFull();
+    char* p = cellHeader(room(13), kInteger, 9, row, column, attributes);
+    putWord(p, quint16(value));
+    end_ = p + 2;
 }
 
 void TXLSWriter::WriteNumberCell(quint16 row, quint16 column, CellAttributes attributes, double value) {
-    cellHeader(kNumber, 15, row, column, attributes);
-    char b[8];
-    qToLittleEndian(value, b);
-    buffer_.append(b, 8);
-    flushIfFull();
+    char* p = cellHeader(room(19), kNumber, 15, row, column, attributes);
+    qToLittleEndian(value, p);
+    end_ = p + 8;
 }
 
 void TXLSWriter::WriteEOF() {

@@ -1,12 +1,12 @@
 #pragma once
 // A bare BIFF2 worksheet record stream (BOF, DIMENSIONS, cells, EOF), written straight to the file
 // through one buffer, so memory stays flat however many rows go out.
-#include <QByteArray>
 #include <QFlags>
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <memory>
 
 namespace sheet {
 
@@ -64,15 +64,18 @@ class TXLSWriter {
 
   private:
     void WriteWord(quint16 value);
-    void cellHeader(quint16 id, quint16 length, quint16 row, quint16 column, CellAttributes attributes);
-    void finishLabel(qsizetype start);
-    void flushIfFull();
+    // Makes room for a record of up to `bytes` bytes and returns where it goes.
+    char* room(qsizetype bytes);
+    char* cellHeader(char* p, quint16 id, quint16 length, quint16 row, quint16 column,
+                     CellAttributes attributes);
+    void finishLabel(char* record, char* textEnd);
     void flush();
     [[noreturn]] void fail(const QString& what);
 
     QString fileName_;
     QSaveFile file_;
-    QByteArray buffer_;
+    std::unique_ptr<char[]> buffer_; // records not yet written, from buffer_[0] to end_
+    char* end_ = nullptr;
 };
 
 } // namespace sheet

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <memory>
 #include <stdexcept>
@@ -151,12 +152,9 @@ inline char* putCharacter(char* p, char32_t c, const BmpTable& t) {
 
 } // namespace
 
-void appendGbk(QByteArray& out, QStringView text) {
+char* putGbk(char* p, QStringView text) {
     const BmpTable& t = bmpTable();
-    const qsizetype start = out.size();
     const qsizetype n = text.size();
-    out.resize(start + n * 4);
-    char* p = out.data() + start;
     const char16_t* s = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
@@ -169,16 +167,20 @@ void appendGbk(QByteArray& out, QStringView text) {
             p = putCharacter(p, c, t);
         }
     }
-    out.resize(p - out.constData());
+    return p;
 }
 
-void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size) {
-    const BmpTable& t = bmpTable();
-    const qsizetype start = out.size();
-    out.resize(start + size * 4);
-    char* p = out.data() + start;
+char* putGbkFromUtf8(char* p, const char* utf8, qsizetype size) {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     qsizetype i = 0;
+    // ASCII stays as it is, eight bytes at a time: codes, dates and numbers never need the table.
+    for (quint64 w; i + 8 <= size; i += 8, p += 8) {
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ULL) break;
+        std::memcpy(p, &w, 8);
+    }
+    if (i == size) return p;
+    const BmpTable& t = bmpTable();
     while (i < size) {
         const unsigned char b0 = s[i];
         if (b0 < 0x80) {
@@ -205,7 +207,21 @@ void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size) {
         p = putCharacter(p, ok ? c : U'\uFFFD', t);
         i += ok ? len : 1;
     }
-    out.resize(p - out.constData());
+    return p;
+}
+
+void appendGbk(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 4);
+    char* end = putGbk(out.data() + start, text);
+    out.resize(end - out.constData());
+}
+
+void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size) {
+    const qsizetype start = out.size();
+    out.resize(start + size * 4);
+    char* end = putGbkFromUtf8(out.data() + start, utf8, size);
+    out.resize(end - out.constData());
 }
 
 qsizetype wholeCharacterPrefix(const char* bytes, qsizetype size, qsizetype limit) {

@@ -15,6 +15,9 @@ QString fromGbk(const QByteArray& bytes);
 // writers of many short texts (a spreadsheet of 65,535 rows) where a converter per call costs too much.
 void appendGbk(QByteArray& out, QStringView text);
 void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size);
+// The same into room the caller holds: at most 4 bytes per UTF-16 unit or per UTF-8 byte. Returns the end.
+char* putGbk(char* out, QStringView text);
+char* putGbkFromUtf8(char* out, const char* utf8, qsizetype size);
 
 // How many of the first `limit` bytes hold whole GB18030 characters: a cut there never splits one.
 qsizetype wholeCharacterPrefix(const char* bytes, qsizetype size, qsizetype limit);
