@@ -132,13 +132,13 @@ int GridToExcel(dbui::DBGrid* grid, const GridProgress& progress) {
 
     auto rowAt = [&](int record) {
         ds->fetchUntil(record);
-        const QVector<QVariant> values = ds->rowValues(record);
         QVector<QVariant> out(fields.size());
         for (int k = 0; k < fields.size(); ++k) {
             const int f = fields[k];
-            if (f < 0 || f >= values.size()) continue;
+            if (f < 0) continue;
             const db::FieldKind kind = ds->field(f).kind();
-            const QVariant& v = values[f];
+            // Only the shown fields are unpacked: the employee query holds every column of FileData.
+            const QVariant v = ds->rowValue(record, f);
             if (kind == db::FieldKind::Image || v.isNull()) continue;
             if (kind == db::FieldKind::Integer || kind == db::FieldKind::Float)
                 out[k] = v;

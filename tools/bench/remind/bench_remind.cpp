@@ -110,13 +110,34 @@ int main(int argc, char** argv) {
         }
         exchange::writeGridWorkbook(xlsx, sheetColumns, -12, records, [&](int r) {
             q.fetchUntil(r);
-            const QVector<QVariant> v = q.rowValues(r);
             QVector<QVariant> out;
             for (int f : fields)
-                out << v[f];
+                out << q.rowValue(r, f);
             return out;
         });
         grid = std::min(grid, t.nsecsElapsed() / 1e6);
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        db::Query q(&db);
+        q.setSql(QStringLiteral("select * from filedata limit 65535"));
+        q.open();
+        const int records = q.resultRowCount();
+        const double opened = t.nsecsElapsed() / 1e6;
+        q.fetchUntil(records - 1);
+        const double fetched = t.nsecsElapsed() / 1e6;
+        qint64 sum = 0;
+        for (int r = 0; r < records; ++r)
+            sum += q.rowValues(r).size();
+        const double unpacked = t.nsecsElapsed() / 1e6;
+        t.restart();
+        QVector<exchange::GridSheetColumn> cols(9, exchange::GridSheetColumn{"c", 93, true});
+        exchange::writeGridWorkbook(xlsx, cols, -12, 65535, [](int r) {
+            return QVector<QVariant>(9, QVariant(QStringLiteral("张三%1").arg(r)));
+        });
+        std::printf("  parts: open+count %.1f, fetch %.1f, unpack %.1f ms (%lld); writer alone %.1f ms\n", opened,
+                    fetched, unpacked, sum, t.nsecsElapsed() / 1e6);
     }
     std::printf("grid hand-over of 65,535 rows x 9 columns: %.1f ms (%.1f MB), sqlite3 writing them as TSV "
                 "%.1f ms, ratio %.2f x\n",
