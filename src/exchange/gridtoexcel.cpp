@@ -38,9 +38,12 @@ int fontHeight(const QWidget* grid) {
     return -qRound(f.pointSizeF() * grid->logicalDpiY() / 72.0);
 }
 
-// "到期提醒.xlsx" for the reminders' grid: named after the window the grid stands in.
+// "到期提醒.xlsx" for the reminders' grid: named after the window the grid stands in (the child window,
+// not the frame around it).
 QString workbookName(const QWidget* grid) {
-    QString title = grid->window() ? grid->window()->windowTitle() : QString();
+    QString title;
+    for (const QWidget* w = grid; w && title.isEmpty(); w = w->parentWidget())
+        title = w->windowTitle();
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     for (QChar& c : title)
         if (forbidden.contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');

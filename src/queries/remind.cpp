@@ -108,7 +108,7 @@ TRemind_Frm::TRemind_Frm(QWidget* owner) : MdiChildForm(owner) {
     connectGuarded(BitBtn2, this, &TRemind_Frm::BitBtn2Click);
     connect(ListView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { ui::guarded([this, item] { ListView1Click(item); }); });
-    setFixedSize(960, 520);
+    setFixedSize(1140, 520); // every column of the grid in view
 }
 
 QString TRemind_Frm::countText(int position) const {

@@ -17,7 +17,6 @@ RemindNotice::RemindNotice(const QString& databasePath, const QDate& today, QWid
     : QLabel(parent), owner_(owner) {
     setObjectName(QStringLiteral("RemindNotice"));
     setAccessibleName(QStringLiteral("到期提醒"));
-    setToolTip(QStringLiteral("单击打开到期提醒"));
     setCursor(Qt::PointingHandCursor);
     QLabel::hide();
     QPointer<RemindNotice> self(this);
@@ -49,6 +48,7 @@ void RemindNotice::waitForCounts() {
 
 void RemindNotice::show(const QVector<int>& counts) {
     setText(remindNotice(counts));
+    setToolTip(remindNoticeDetail(counts));
     QLabel::show();
 }
 

@@ -109,8 +109,17 @@ QVector<int> remindCounts(db::Database& db, const QDate& reference) {
 
 QString remindNotice(const QVector<int>& counts) {
     if (counts.size() != kRemindKindCount) return QString();
+    return QStringLiteral("本月合同到期%1人 试用到期%2人 今日生日%3人")
+        .arg(counts[3])
+        .arg(counts[11])
+        .arg(counts[4]);
+}
+
+QString remindNoticeDetail(const QVector<int>& counts) {
+    if (counts.size() != kRemindKindCount) return QString();
     return QStringLiteral(
-               "到期提醒：本月合同到期 %1 人（今日 %2 人），本月试用到期 %3 人（今日 %4 人），今日生日 %5 人")
+               "到期提醒：本月合同到期 %1 人（今日 %2 人），本月试用到期 %3 人（今日 %4 人），今日生日 %5 "
+               "人。单击打开到期提醒。")
         .arg(counts[3])
         .arg(counts[2])
         .arg(counts[11])

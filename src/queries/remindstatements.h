@@ -47,8 +47,10 @@ void countRemindKinds(db::Database& db, const QDate& reference,
                       const std::function<void(int position, int count)>& counted);
 QVector<int> remindCounts(db::Database& db, const QDate& reference);
 
-// The line the main window shows after login: what ends this month and whose birthday is today, from
-// the fourteen counts of today's date. Empty when nothing is due.
+// The short line the main window's status bar shows after login, from the fourteen counts of today's
+// date: contracts and probations ending this month, birthdays today; the detail adds what ends today.
+// Empty without the fourteen counts.
 QString remindNotice(const QVector<int>& counts);
+QString remindNoticeDetail(const QVector<int>& counts);
 
 } // namespace queries

@@ -192,11 +192,14 @@ class RemindFormTest : public QObject {
         queries::RemindNotice* notice = queries::startRemindNotice(frame.statusBar(), &frame);
         QVERIFY(notice);
         notice->waitForCounts();
-        QCOMPARE(
-            notice->text(),
-            QString(
-                "到期提醒：本月合同到期 1 人（今日 1 人），本月试用到期 1 人（今日 1 人），今日生日 1 人"));
+        QCOMPARE(notice->text(), QString("本月合同到期1人 试用到期1人 今日生日1人"));
+        QVERIFY(notice->toolTip().startsWith(
+            "到期提醒：本月合同到期 1 人（今日 1 人），本月试用到期 1 人（今日 1 人）"));
         QVERIFY(!notice->isHidden());
+        // A click on it opens the reminders.
+        frame.show();
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QVERIFY(childforms::findForm(typeid(TRemind_Frm)));
     }
 };
 

@@ -148,10 +148,11 @@ class RemindStatementsTest : public QObject {
         counts[4] = 2;
         counts[10] = 0;
         counts[11] = 3;
+        QCOMPARE(queries::remindNotice(counts), QString("本月合同到期4人 试用到期3人 今日生日2人"));
         QCOMPARE(
-            queries::remindNotice(counts),
-            QString(
-                "到期提醒：本月合同到期 4 人（今日 1 人），本月试用到期 3 人（今日 0 人），今日生日 2 人"));
+            queries::remindNoticeDetail(counts),
+            QString("到期提醒：本月合同到期 4 人（今日 1 人），本月试用到期 3 人（今日 0 人），今日生日 2 "
+                    "人。单击打开到期提醒。"));
         QCOMPARE(queries::remindNotice({}), QString());
     }
 };
