@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
     for (int c : n)
         shown << QString::number(c);
     std::printf("%d employees, counts %s\n", rows, qPrintable(shown.join(' ')));
-    std::printf("fourteen counts: %.1f ms; refresh with the leavers' first screen: %.1f ms; sqlite3 running the "
-                "fourteen select count(*): %.1f ms; ratios %.2f x and %.2f x (best of %d)\n",
-                counts, refresh, cli, counts / cli, refresh / cli, repeats);
+    std::printf(
+        "fourteen counts: %.1f ms; refresh with the leavers' first screen: %.1f ms; sqlite3 running the "
+        "fourteen select count(*): %.1f ms; ratios %.2f x and %.2f x (best of %d)\n",
+        counts, refresh, cli, counts / cli, refresh / cli, repeats);
 
     // The notice: its own connection opened and today's counts, as the background thread does them.
     double notice = 1e18;
@@ -84,18 +85,21 @@ int main(int argc, char** argv) {
         notice = std::min(notice, t.nsecsElapsed() / 1e6);
         if (i == 0) std::printf("notice: %s\n", qPrintable(text));
     }
-    std::printf("notice in the background (own connection + counts): %.1f ms; the main thread only starts it\n",
-                notice);
+    std::printf(
+        "notice in the background (own connection + counts): %.1f ms; the main thread only starts it\n",
+        notice);
 
     // The hand-over of a full sheet: the reminders' nine columns of 65,535 employees into a workbook,
     // against sqlite3 writing the same rows as tab-separated text.
-    const QString columns = "员工编号, 姓名, 性别, 隶属部门, 出生年月, 合同签定日期, 合同终止日期, 开始试用日期, 终止试用日期";
+    const QString columns =
+        "员工编号, 姓名, 性别, 隶属部门, 出生年月, 合同签定日期, 合同终止日期, 开始试用日期, 终止试用日期";
     const QString select = QStringLiteral("select %1 from filedata limit 65535").arg(columns);
     const QString tsv = dir + "/grid.tsv";
     const QString xlsx = dir + "/grid.xlsx";
     double cliTsv = 1e18, grid = 1e18;
     for (int i = 0; i < 3; ++i) {
-        cliTsv = std::min(cliTsv, sqliteCli(file, QStringLiteral(".mode tabs\n.output %1\n%2;").arg(tsv, select)));
+        cliTsv =
+            std::min(cliTsv, sqliteCli(file, QStringLiteral(".mode tabs\n.output %1\n%2;").arg(tsv, select)));
         QElapsedTimer t;
         t.start();
         db::Query q(&db);
@@ -136,8 +140,8 @@ int main(int argc, char** argv) {
         exchange::writeGridWorkbook(xlsx, cols, -12, 65535, [](int r) {
             return QVector<QVariant>(9, QVariant(QStringLiteral("张三%1").arg(r)));
         });
-        std::printf("  parts: open+count %.1f, fetch %.1f, unpack %.1f ms (%lld); writer alone %.1f ms\n", opened,
-                    fetched, unpacked, sum, t.nsecsElapsed() / 1e6);
+        std::printf("  parts: open+count %.1f, fetch %.1f, unpack %.1f ms (%lld); writer alone %.1f ms\n",
+                    opened, fetched, unpacked, sum, t.nsecsElapsed() / 1e6);
     }
     std::printf("grid hand-over of 65,535 rows x 9 columns: %.1f ms (%.1f MB), sqlite3 writing them as TSV "
                 "%.1f ms, ratio %.2f x\n",
