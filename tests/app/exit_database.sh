@@ -20,9 +20,7 @@ check() { # what, condition...
 run_scene() { # name keys-function [kill]
     local name=$1 keys=$2 kill=${3:-}
     xvfb-run -a -s '-screen 0 1280x1024x24' bash -c "
-        # The program in the plainest language setting; xdotool needs UTF-8 to read Chinese titles. It
-        # draws on the virtual display even when the caller runs the other tests offscreen.
-        unset QT_QPA_PLATFORM
+        # The program in the plainest language setting; xdotool needs UTF-8 to read Chinese titles.
         LANG=C LC_ALL=C '$work/program/hr' > '$work/$name.out' 2>&1 &
         export LC_ALL=C.UTF-8
         pid=\$!
