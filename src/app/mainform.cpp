@@ -262,10 +262,11 @@ void TForm1::pending(QAction* action) {
 void TForm1::connectCommands() {
     // Windows that other parts of the program will bring; each line becomes a setCommand with
     // ShowChildForm(<reference>, this) once its window exists.
-    for (QAction* a : {Action1, Action2, Action37})
+    for (QAction* a : {Action1, Action2})
         pending(a);
 
     setCommand(Action6, [this] { queries::showStatistics(this); });
+    setCommand(Action37, [this] { queries::showRemind(this); });
     setCommand(Action7, [this] { queries::showQueryForm(queries::Family::Basic, this); });
     const QList<QAction*> byKind{Action18, Action19, Action20, Action21,
                                  Action22, Action23, Action24, Action25};

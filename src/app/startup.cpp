@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/buttonkeys.h"
 #include "platform/ui/dialogs.h"
+#include "queries/commands.h"
 #include "records/dataform.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
@@ -104,6 +105,7 @@ int run(QApplication& application) {
     // Without a window manager nothing maximises the frame: give it the whole screen first.
     if (QScreen* screen = QGuiApplication::primaryScreen()) Form1->setGeometry(screen->availableGeometry());
     Form1->showMaximized();
+    queries::startRemindNotice(Form1);
     return application.exec();
 }
 

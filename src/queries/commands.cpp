@@ -1,7 +1,12 @@
 #include "queries/commands.h"
 #include "platform/ui/childforms.h"
+
 #include "queries/familyforms.h"
+#include "queries/remind.h"
+#include "queries/remindnotice.h"
 #include "queries/statisticsform.h"
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace queries {
 
@@ -29,6 +34,14 @@ QWidget* showQueryForm(Family family, QWidget* owner) {
 
 QWidget* showStatistics(QWidget* owner) {
     return ShowChildForm(Statistics_Form, owner);
+}
+
+QWidget* showRemind(QWidget* owner) {
+    return ShowChildForm(Remind_Frm, owner);
+}
+
+void startRemindNotice(QWidget* mainWindow) {
+    if (auto* frame = qobject_cast<QMainWindow*>(mainWindow)) startRemindNotice(frame->statusBar(), frame);
 }
 
 } // namespace queries

@@ -9,4 +9,8 @@ namespace queries {
 QWidget* showQueryForm(Family family, QWidget* owner);
 // "数据统计"
 QWidget* showStatistics(QWidget* owner);
+// "到期提醒"
+QWidget* showRemind(QWidget* owner);
+// The notice of what falls due today and this month, counted in the background into the status bar.
+void startRemindNotice(QWidget* mainWindow);
 } // namespace queries

@@ -132,8 +132,7 @@ class ShellTest : public QObject {
         QCOMPARE(Form1->Action2->statusTip(), QString("将数据库数据导出Excel格式文件"));
         QCOMPARE(Form1->Action13->statusTip(), QString("数据备份、恢复"));
         QCOMPARE(Form1->Action37->statusTip(), QString());
-        // Commands of windows not in the program yet are there, disabled.
-        QVERIFY(!Form1->Action37->isEnabled() && Form1->pendingCommands().contains(Form1->Action37));
+        QVERIFY(Form1->Action37->isEnabled() && !Form1->pendingCommands().contains(Form1->Action37));
         QVERIFY(Form1->Action8->isEnabled() && !Form1->pendingCommands().contains(Form1->Action8));
     }
 
@@ -179,6 +178,8 @@ class ShellTest : public QObject {
                                         << "TDatainputs_Form";
         QTest::newRow("statistics") << "Action6"
                                     << "TStatistics_Form";
+        QTest::newRow("reminders") << "Action37"
+                                   << "TRemind_Frm";
         QTest::newRow("universal query") << "Action7"
                                          << "TBasic_Form";
         const char* byKind[] = {"TBasic_Form",  "TBwork_Form", "TBSociety_Form",  "TBTraining_Form",

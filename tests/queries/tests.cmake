@@ -1,3 +1,5 @@
 hr_test(tst_querystatements CORE ${TEST_DIR}/tst_querystatements.cpp)
 hr_test(test_queryforms GUI ${TEST_DIR}/test_queryforms.cpp ${TEST_DIR}/fixture.h)
 hr_test(test_statisticsform GUI ${TEST_DIR}/test_statisticsform.cpp ${TEST_DIR}/fixture.h)
+hr_test(tst_remindstatements CORE ${TEST_DIR}/tst_remindstatements.cpp)
+hr_test(test_remindform GUI ${TEST_DIR}/test_remindform.cpp ${TEST_DIR}/fixture.h)

@@ -84,9 +84,10 @@ void WorkbookWriter::writeText(int row, int column, const QString& text) {
         if (view.back().isHighSurrogate()) view.chop(1);
     }
     lxw_format* format = column < textColumns_.size() && textColumns_[column] ? text_ : nullptr;
-    check(
+    // The place is named only when the write fails: spelling it out for every cell cost more than the write.
+    checkCell(
         worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), view.toUtf8().constData(), format),
-        QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(column + 1));
+        row, column);
 }
 
 void WorkbookWriter::writeTextUtf8(int row, int column, const char* utf8, qsizetype size) {

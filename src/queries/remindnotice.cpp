@@ -1,0 +1,67 @@
+#include "queries/remindnotice.h"
+
+#include "data/datamodules.h"
+#include "platform/db/database.h"
+#include "queries/commands.h"
+#include "queries/remindstatements.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStatusBar>
+#include <QThread>
+
+namespace queries {
+
+RemindNotice::RemindNotice(const QString& databasePath, const QDate& today, QWidget* owner, QWidget* parent)
+    : QLabel(parent), owner_(owner) {
+    setObjectName(QStringLiteral("RemindNotice"));
+    setAccessibleName(QStringLiteral("到期提醒"));
+    setCursor(Qt::PointingHandCursor);
+    QLabel::hide();
+    QPointer<RemindNotice> self(this);
+    thread_ = QThread::create([self, databasePath, today] {
+        QVector<int> counts;
+        try {
+            db::Database own;
+            own.open(databasePath);
+            counts = remindCounts(own, today);
+        } catch (...) {
+            return; // a notice that cannot be counted is simply not shown
+        }
+        // The label waits for this thread before it goes, so it is still there to hear.
+        emit self->counted(counts);
+    });
+    connect(this, &RemindNotice::counted, this, &RemindNotice::show, Qt::QueuedConnection);
+    thread_->start(QThread::LowPriority);
+}
+
+RemindNotice::~RemindNotice() {
+    thread_->wait();
+    delete thread_;
+}
+
+void RemindNotice::waitForCounts() {
+    thread_->wait();
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void RemindNotice::show(const QVector<int>& counts) {
+    setText(remindNotice(counts));
+    setToolTip(remindNoticeDetail(counts));
+    QLabel::show();
+}
+
+void RemindNotice::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) showRemind(owner_);
+}
+
+RemindNotice* startRemindNotice(QStatusBar* bar, QWidget* owner) {
+    if (!data::database().isOpen()) return nullptr;
+    auto* notice = new RemindNotice(data::database().path(), QDate::currentDate(), owner, bar);
+    bar->addWidget(notice, 1);
+    return notice;
+}
+
+} // namespace queries
