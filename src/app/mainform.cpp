@@ -6,6 +6,7 @@
 #include "app/setpasswd.h"
 #include "app/usermanage.h"
 #include "data/datamodules.h"
+#include "exchange/commands.h"
 #include "platform/text/appdirs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/childforms.h"
@@ -264,6 +265,9 @@ void TForm1::connectCommands() {
     // ShowChildForm(<reference>, this) once its window exists.
     for (QAction* a : {Action1, Action2, Action37})
         pending(a);
+
+    setCommand(Action1, [this] { exchange::importWorkbook(this); });
+    setCommand(Action2, [this] { exchange::exportText(this); });
 
     setCommand(Action6, [this] { queries::showStatistics(this); });
     setCommand(Action7, [this] { queries::showQueryForm(queries::Family::Basic, this); });
