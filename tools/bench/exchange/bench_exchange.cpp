@@ -1,7 +1,7 @@
 // Times the text export of generated employees against sqlite3 writing the same columns as
 // tab-separated text to a file, and the import of a 65,535-row workbook (the program's own .xls, and
 // an .xlsx) against sqlite3's .import of the same rows as tab-separated text, each into a fresh
-// database. Usage: bench_exchange [employees] [folder]
+// database. Usage: bench_exchange [employees] [folder] [text|import]
 #include "exchange/textexport.h"
 #include "exchange/workbookimport.h"
 #include "exchange/xlsfile.h"
@@ -77,27 +77,31 @@ int main(int argc, char** argv) {
     columns.removeAll("照片");
     const QString textSql = QStringLiteral("select %1 from FileData").arg(columns.join(','));
     const QStringList tab{"-separator", "\t"};
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     // Text export.
-    sqlite(file, tab + QStringList{textSql}, dir + "/warm.txt"); // page cache warm for both sides
-    double cli = 1e18, ours = 1e18;
-    {
-        db::Database db;
-        db.open(file, false);
-        const long before = peakRssMb();
-        for (int i = 0; i < 3; ++i) {
-            cli = std::min(cli, sqlite(file, tab + QStringList{textSql}, dir + "/cli.txt"));
-            QElapsedTimer t;
-            t.start();
-            exchange::exportFileDataText(db, dir + "/export.xls");
-            ours = std::min(ours, t.nsecsElapsed() / 1e6);
+    if (only.isEmpty() || only == "text") {
+        sqlite(file, tab + QStringList{textSql}, dir + "/warm.txt"); // page cache warm for both sides
+        double cli = 1e18, ours = 1e18;
+        {
+            db::Database db;
+            db.open(file, false);
+            const long before = peakRssMb();
+            for (int i = 0; i < 3; ++i) {
+                cli = std::min(cli, sqlite(file, tab + QStringList{textSql}, dir + "/cli.txt"));
+                QElapsedTimer t;
+                t.start();
+                exchange::exportFileDataText(db, dir + "/export.xls");
+                ours = std::min(ours, t.nsecsElapsed() / 1e6);
+            }
+            std::printf(
+                "%d employees, text export: %.1f ms (%lld bytes) against sqlite3 -separator tab to a file "
+                "%.1f ms (%lld bytes): ratio %.2f x; peak memory %ld MB (%ld MB before)\n",
+                rows, ours, QFileInfo(dir + "/export.xls").size(), cli, QFileInfo(dir + "/cli.txt").size(),
+                ours / cli, peakRssMb(), before);
         }
-        std::printf(
-            "%d employees, text export: %.1f ms (%lld bytes) against sqlite3 -separator tab to a file "
-            "%.1f ms (%lld bytes): ratio %.2f x; peak memory %ld MB (%ld MB before)\n",
-            rows, ours, QFileInfo(dir + "/export.xls").size(), cli, QFileInfo(dir + "/cli.txt").size(),
-            ours / cli, peakRssMb(), before);
     }
+    if (only == "text") return 0;
 
     // Import of 65,535 rows.
     const int sheetRows = std::min(rows, 65535);
