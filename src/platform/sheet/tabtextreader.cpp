@@ -150,8 +150,10 @@ bool looksLikeTabText(const QByteArray& head) {
         const char c = head.at(i);
         if (quoted) {
             if (c == '"') {
-                if (i + 1 < head.size() && head.at(i + 1) == '"') ++i;
-                else quoted = false;
+                if (i + 1 < head.size() && head.at(i + 1) == '"')
+                    ++i;
+                else
+                    quoted = false;
             }
             continue;
         }
