@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libsqlite3-dev sqlite3 libjpeg-dev
       libxlsxwriter-dev libfreexl-dev libsodium-dev fonts-wqy-microhei xvfb xauth xdotool imagemagick
-      poppler-utils python3-xlrd python3-openpyxl)
+      poppler-utils python3-xlrd python3-openpyxl
+      libminizip-dev python3-xlwt)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,6 +6,7 @@
 #include "app/setpasswd.h"
 #include "app/usermanage.h"
 #include "data/datamodules.h"
+#include "exchange/commands.h"
 #include "platform/text/appdirs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/childforms.h"
@@ -248,22 +249,14 @@ void TForm1::createStatusBar() {
 }
 
 void TForm1::setCommand(QAction* action, const std::function<void()>& handler) {
-    pending_.removeAll(action);
     disconnect(action, &QAction::triggered, nullptr, nullptr);
     connect(action, &QAction::triggered, this, [handler] { ui::guarded(handler); });
     action->setEnabled(true);
 }
 
-void TForm1::pending(QAction* action) {
-    pending_ << action;
-    action->setEnabled(false);
-}
-
 void TForm1::connectCommands() {
-    // Windows that other parts of the program will bring; each line becomes a setCommand with
-    // ShowChildForm(<reference>, this) once its window exists.
-    for (QAction* a : {Action1, Action2})
-        pending(a);
+    setCommand(Action1, [this] { exchange::importWorkbook(this); });
+    setCommand(Action2, [this] { exchange::exportText(this); });
 
     setCommand(Action6, [this] { queries::showStatistics(this); });
     setCommand(Action37, [this] { queries::showRemind(this); });

@@ -15,8 +15,7 @@ class QStyle;
 
 // The frame of the whole program: a maximised MDI window with a menu bar, toolbar and status bar.
 // Every command is a QAction member named after the command; connectCommands() is the one place
-// where each command is tied to what it opens. A command whose window is not part of the program
-// yet is listed there as pending and stays disabled.
+// where each command is tied to what it opens.
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
@@ -36,7 +35,6 @@ class TForm1 : public QMainWindow {
     // Every command, in menu order.
     QList<QAction*> commands() const { return commands_; }
     // The commands waiting for their windows (disabled).
-    QList<QAction*> pendingCommands() const { return pending_; }
     // Ties a command to its handler and enables it (used by connectCommands and by later windows).
     void setCommand(QAction* action, const std::function<void()>& handler);
 
@@ -99,7 +97,6 @@ class TForm1 : public QMainWindow {
     void createToolBar();
     void createStatusBar();
     void connectCommands();
-    void pending(QAction* action);
     QAction* makeAction(const QString& name, const QString& caption, const QString& hint,
                         const QString& icon = QString());
     QList<QWidget*> childWindows() const;
@@ -112,7 +109,6 @@ class TForm1 : public QMainWindow {
     QTimer* Timer1;
     QVector<QLabel*> panels_;
     QList<QAction*> commands_;
-    QList<QAction*> pending_;
     QActionGroup* styleGroup_ = nullptr;
     QStyle* standardStyle_ = nullptr;
     QStyle* xpStyle_ = nullptr;

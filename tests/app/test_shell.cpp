@@ -132,8 +132,8 @@ class ShellTest : public QObject {
         QCOMPARE(Form1->Action2->statusTip(), QString("将数据库数据导出Excel格式文件"));
         QCOMPARE(Form1->Action13->statusTip(), QString("数据备份、恢复"));
         QCOMPARE(Form1->Action37->statusTip(), QString());
-        QVERIFY(Form1->Action37->isEnabled() && !Form1->pendingCommands().contains(Form1->Action37));
-        QVERIFY(Form1->Action8->isEnabled() && !Form1->pendingCommands().contains(Form1->Action8));
+        QVERIFY(Form1->Action37->isEnabled() && Form1->Action1->isEnabled() && Form1->Action2->isEnabled());
+        QVERIFY(Form1->Action8->isEnabled());
     }
 
     void toolbarInOrder() {

@@ -11,6 +11,7 @@ class TestGbk : public QObject {
     void badBytesBecomeReplacementCharacters_data();
     void badBytesBecomeReplacementCharacters();
     void tableEncoderMatchesConverter();
+    void tableDecoderMatchesConverter();
     void brokenUtf8BecomesReplacementCode();
     void wholeCharacterPrefix_data();
     void wholeCharacterPrefix();
@@ -97,6 +98,21 @@ void TestGbk::tableEncoderMatchesConverter() {
     const QByteArray utf8 = text.toUtf8();
     text::appendGbkFromUtf8(fromUtf8, utf8.constData(), utf8.size());
     QCOMPARE(fromUtf8, expected);
+}
+
+// Every character's bytes, and damaged bytes, read back through the table as through the converter.
+void TestGbk::tableDecoderMatchesConverter() {
+    QList<char32_t> all;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF) all.append(c);
+    const QByteArray bytes = text::toGbk(QString::fromUcs4(all.constData(), all.size()));
+    QCOMPARE(text::fromGbkTable(bytes.constData(), bytes.size()), text::fromGbk(bytes));
+    for (const QByteArray& odd :
+         {QByteArray("\xB0\xA1\xB0"),
+          QByteArray("a\x80"
+                     "b"),
+          QByteArray("\xB0\x7F"), QByteArray("\x81\x30\x81\x30\xD5\xC5"), QByteArray()})
+        QCOMPARE(text::fromGbkTable(odd.constData(), odd.size()), text::fromGbk(odd));
 }
 
 void TestGbk::brokenUtf8BecomesReplacementCode() {

@@ -4,6 +4,7 @@
 #include "platform/text/gbk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtEndian>
 
 namespace sheet {
@@ -13,6 +14,9 @@ constexpr quint16 kDimensions = 0x0000;
 constexpr quint16 kInteger = 0x0002;
 constexpr quint16 kNumber = 0x0003;
 constexpr quint16 kLabel = 0x0004;
+constexpr quint16 kBoolErr = 0x0005;
+constexpr quint16 kFormula = 0x0006;
+constexpr quint16 kString = 0x0007;
 constexpr quint16 kEof = 0x000A;
 constexpr quint16 kCodePage = 0x0042;
 constexpr quint16 kBof2 = 0x0009;
@@ -22,18 +26,60 @@ quint16 word(const QByteArray& b, int at) {
     return qFromLittleEndian<quint16>(b.constData() + at);
 }
 
+QString errorText(quint8 code) {
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    default:
+        return QStringLiteral("#ERR%1").arg(code);
+    }
+}
+
 } // namespace
 
-Biff2Reader::Biff2Reader(const QString& fileName) : fileName_(fileName), file_(fileName) {
-    if (!file_.open(QIODevice::ReadOnly))
+Biff2Reader::Biff2Reader(const QString& fileName) : fileName_(fileName) {
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly))
         throw text::FileError(QStringLiteral("无法打开文件 \"%1\"：%2")
-                                  .arg(QDir::toNativeSeparators(fileName_), file_.errorString()));
+                                  .arg(QDir::toNativeSeparators(fileName_), file->errorString()));
+    owned_ = std::move(file);
+    device_ = owned_.get();
+    start();
+}
+
+Biff2Reader::Biff2Reader(QIODevice* device, const QString& fileName) : fileName_(fileName), device_(device) {
+    start();
+}
+
+Biff2Reader::~Biff2Reader() = default;
+
+bool Biff2Reader::looksLikeBiff2(const QByteArray& head) {
+    if (head.size() < 8) return false;
+    const quint16 id = word(head, 0);
+    const quint16 length = word(head, 2);
+    if (id == kBof2) return length >= 4 && word(head, 6) == 0x0010;
+    return id == kBofLater && length >= 4 && length <= 16 && word(head, 6) == 0x0010;
+}
+
+void Biff2Reader::start() {
     quint16 id = 0;
     QByteArray body;
     if (!readRecord(id, body) || (id != kBof2 && id != kBofLater) || body.size() < 4)
         fail(QStringLiteral("没有 BIFF 文件头"));
-    // A BOF of the later layout starts a workbook stream only when it says worksheet (0x10).
-    if (id == kBofLater && word(body, 2) != 0x0010) fail(QStringLiteral("不是工作表"));
+    // A BOF starts a worksheet stream only when it says worksheet (0x10).
+    if (word(body, 2) != 0x0010) fail(QStringLiteral("不是工作表"));
 }
 
 void Biff2Reader::fail(const QString& reason) const {
@@ -43,20 +89,21 @@ void Biff2Reader::fail(const QString& reason) const {
 
 bool Biff2Reader::readRecord(quint16& id, QByteArray& body) {
     char head[4];
-    const qint64 got = file_.read(head, 4);
+    const qint64 got = device_->read(head, 4);
     if (got == 0) return false;
-    if (got != 4) fail(QStringLiteral("记录不完整"));
+    if (got != 4) fail(QStringLiteral("记录不完整，文件可能已被截断"));
     id = qFromLittleEndian<quint16>(head);
     const quint16 length = qFromLittleEndian<quint16>(head + 2);
     body.resize(length);
-    if (length && file_.read(body.data(), length) != length) fail(QStringLiteral("记录不完整"));
+    if (length && device_->read(body.data(), length) != length)
+        fail(QStringLiteral("记录不完整，文件可能已被截断"));
     return true;
 }
 
 QString Biff2Reader::decode(const QByteArray& bytes) const {
     // 1252 and 367 (ASCII) are the Western pages; anything else is taken for GBK, as the program writes.
     if (codePage_ == 1252 || codePage_ == 367) return QString::fromLatin1(bytes);
-    return text::fromGbk(bytes);
+    return text::fromGbkTable(bytes.constData(), bytes.size());
 }
 
 bool Biff2Reader::next(Biff2Cell& cell) {
@@ -79,8 +126,10 @@ bool Biff2Reader::next(Biff2Cell& cell) {
             break;
         case kLabel:
         case kInteger:
-        case kNumber: {
-            const int need = id == kLabel ? 8 : id == kInteger ? 9 : 15;
+        case kNumber:
+        case kBoolErr:
+        case kFormula: {
+            const int need = id == kLabel ? 8 : id == kInteger ? 9 : id == kBoolErr ? 9 : 15;
             if (body.size() < need) fail(QStringLiteral("单元格记录太短"));
             cell.row = word(body, 0);
             cell.column = word(body, 2);
@@ -92,9 +141,47 @@ bool Biff2Reader::next(Biff2Cell& cell) {
             } else if (id == kInteger) {
                 cell.kind = Biff2Cell::Kind::Integer;
                 cell.value = int(word(body, 7));
-            } else {
+            } else if (id == kNumber) {
                 cell.kind = Biff2Cell::Kind::Number;
                 cell.value = qFromLittleEndian<double>(body.constData() + 7);
+            } else if (id == kBoolErr) {
+                const quint8 v = quint8(body.at(7));
+                if (body.at(8)) {
+                    cell.kind = Biff2Cell::Kind::Error;
+                    cell.value = errorText(v);
+                } else {
+                    cell.kind = Biff2Cell::Kind::Boolean;
+                    cell.value = v != 0;
+                }
+            } else {
+                // A formula's last result: a double, or a marker in the top word for the other kinds.
+                if (word(body, 13) != 0xFFFF) {
+                    cell.kind = Biff2Cell::Kind::Number;
+                    cell.value = qFromLittleEndian<double>(body.constData() + 7);
+                } else {
+                    const quint8 type = quint8(body.at(7));
+                    const quint8 v = quint8(body.at(9));
+                    if (type == 1) {
+                        cell.kind = Biff2Cell::Kind::Boolean;
+                        cell.value = v != 0;
+                    } else if (type == 2) {
+                        cell.kind = Biff2Cell::Kind::Error;
+                        cell.value = errorText(v);
+                    } else {
+                        cell.kind = Biff2Cell::Kind::Label;
+                        cell.value = QString();
+                        if (type == 0) {
+                            // The text follows in a STRING record.
+                            quint16 sid = 0;
+                            QByteArray s;
+                            if (!readRecord(sid, s) || sid != kString || s.isEmpty())
+                                fail(QStringLiteral("公式的文字结果缺失"));
+                            const int n = quint8(s.at(0));
+                            if (s.size() < 1 + n) fail(QStringLiteral("文字结果超出记录"));
+                            cell.value = decode(s.mid(1, n));
+                        }
+                    }
+                }
             }
             return true;
         }

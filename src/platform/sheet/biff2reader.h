@@ -1,19 +1,23 @@
 #pragma once
 // Reads the plain BIFF2 record stream this program writes (and that of its earlier versions, which
-// carried no code page record): text, integer and number cells; other records are passed over.
-#include <QFile>
+// carried no code page record): text, integer, number, boolean and error cells, and the cached results
+// of formulas; other records are passed over.
+#include <QIODevice>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 namespace sheet {
 
 struct Biff2Cell {
-    enum class Kind { Label, Integer, Number };
+    enum class Kind { Label, Integer, Number, Boolean, Error };
     quint16 row = 0;
     quint16 column = 0;
     Kind kind = Kind::Label;
-    QVariant value; // QString for a label, int for an integer, double for a number
+    // QString for a label (and an error's text such as "#DIV/0!"), int for an integer, double for a
+    // number, bool for a boolean
+    QVariant value;
 };
 
 // Cells one by one, in file order. Throws text::FileError naming the file when it cannot be read
@@ -21,19 +25,27 @@ struct Biff2Cell {
 class Biff2Reader {
   public:
     explicit Biff2Reader(const QString& fileName);
+    // Reads from an open device; `fileName` names it in messages.
+    Biff2Reader(QIODevice* device, const QString& fileName);
+    ~Biff2Reader();
     bool next(Biff2Cell& cell); // false after EOF
     quint16 codePage() const { return codePage_; }
     quint16 rowBound() const { return rowBound_; } // last row + 1 from DIMENSIONS
     quint16 columnBound() const { return columnBound_; }
     bool sawEof() const { return sawEof_; }
 
+    // The stream starts with a BOF this reader takes (0x0009, or 0x0809 saying worksheet).
+    static bool looksLikeBiff2(const QByteArray& head);
+
   private:
+    void start();
     bool readRecord(quint16& id, QByteArray& body);
     [[noreturn]] void fail(const QString& reason) const;
     QString decode(const QByteArray& bytes) const;
 
     QString fileName_;
-    QFile file_;
+    std::unique_ptr<QIODevice> owned_;
+    QIODevice* device_ = nullptr;
     quint16 codePage_ = 0;
     quint16 rowBound_ = 0;
     quint16 columnBound_ = 0;

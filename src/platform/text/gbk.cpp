@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace text {
 namespace {
@@ -285,6 +286,54 @@ QString fromGbk(const QByteArray& bytes) {
         }
     }
     out.append(QString::fromUtf8(c.run(bytes.mid(runStart), replacement)));
+    return out;
+}
+
+} // namespace text
+
+namespace text {
+namespace {
+
+constexpr int kTrails = 0xFF - 0x40; // trail bytes 0x40..0xFE
+
+// Every two-byte code's character as fromGbk reads it, or 0 where that is not one BMP character.
+const std::vector<char16_t>& twoByteCodes() {
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(size_t(0x7F * kTrails), 0);
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                const QString s = fromGbk(QByteArray(pair, 2));
+                if (s.size() == 1 && s.at(0) != QChar(0xFFFD))
+                    t[size_t((lead - 0x80) * kTrails + (trail - 0x40))] = s.at(0).unicode();
+            }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString fromGbkTable(const char* bytes, qsizetype size) {
+    const auto& table = twoByteCodes();
+    QString out(size, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    qsizetype n = 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (b[i] < 0x80) {
+            o[n++] = b[i];
+            continue;
+        }
+        const char16_t c =
+            (b[i] >= 0x81 && b[i] <= 0xFE && i + 1 < size && b[i + 1] >= 0x40 && b[i + 1] <= 0xFE)
+                ? table[size_t((b[i] - 0x80) * kTrails + (b[i + 1] - 0x40))]
+                : 0;
+        if (c == 0) return fromGbk(QByteArray(bytes, size)); // four-byte codes and damaged bytes
+        o[n++] = c;
+        ++i;
+    }
+    out.truncate(n);
     return out;
 }
 

@@ -19,6 +19,10 @@ void appendGbkFromUtf8(QByteArray& out, const char* utf8, qsizetype size);
 char* putGbk(char* out, QStringView text);
 char* putGbkFromUtf8(char* out, const char* utf8, qsizetype size);
 
+// The same text as fromGbk, through a table of the two-byte codes built once, for readers of many
+// short texts (a spreadsheet of 65,535 rows).
+QString fromGbkTable(const char* bytes, qsizetype size);
+
 // How many of the first `limit` bytes hold whole GB18030 characters: a cut there never splits one.
 qsizetype wholeCharacterPrefix(const char* bytes, qsizetype size, qsizetype limit);
 

@@ -1,0 +1,108 @@
+#include "exchange/commands.h"
+
+#include "data/datamodules.h"
+#include "exchange/textexport.h"
+#include "exchange/workbookimport.h"
+#include "platform/db/sqlerror.h"
+#include "platform/text/fileerror.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+namespace exchange {
+namespace {
+
+// Every routine that shows a file dialog leaves the working directory as it found it.
+struct KeepWorkingDirectory {
+    QString dir = QDir::currentPath();
+    ~KeepWorkingDirectory() { QDir::setCurrent(dir); }
+};
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Bound grids show the new rows: the current employee table and the shared employee list.
+void refreshEmployeeViews() {
+    if (!DM) return;
+    for (db::Dataset* ds :
+         {static_cast<db::Dataset*>(&DM->File_Table1), static_cast<db::Dataset*>(&DM->File_Query1)})
+        if (ds->isActive()) ds->refresh();
+}
+
+} // namespace
+
+void importWorkbook(QWidget* owner) {
+    KeepWorkingDirectory keep;
+    const QString fileName =
+        Dialogs::openFileName(owner, QStringLiteral("请选择打开文件"), QString(),
+                              QStringLiteral("Excel文件(*.xls);;Excel 2007文件(*.xlsx)"));
+    if (fileName.isEmpty()) return;
+
+    // A pending edit of the current employee goes in first, as it would when the table moves on.
+    if (DM && DM->File_Table1.isActive()) DM->File_Table1.checkBrowseMode();
+
+    ImportSummary summary;
+    {
+        QProgressDialog progress(QStringLiteral("正在导入员工档案……"), QStringLiteral("取消"), 0, 0, owner);
+        progress.setObjectName(QStringLiteral("ImportProgress"));
+        progress.setWindowTitle(QStringLiteral("数据导入"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        WaitCursor wait;
+        try {
+            summary = importEmployees(data::database(), fileName, [&progress](int rows) {
+                progress.setLabelText(QStringLiteral("正在导入员工档案……（已读取 %1 条）").arg(rows));
+                progress.setValue(0);
+                QCoreApplication::processEvents();
+                return !progress.wasCanceled();
+            });
+        } catch (const ImportError& e) {
+            progress.close();
+            Dialogs::message(owner, QStringLiteral("错误"), e.text(), Dialogs::Icon::Error);
+            return;
+        } catch (const text::FileError& e) {
+            progress.close();
+            Dialogs::message(owner, QStringLiteral("错误"), e.text() + QStringLiteral("\n没有导入任何记录。"),
+                             Dialogs::Icon::Error);
+            return;
+        }
+    }
+    refreshEmployeeViews();
+    Dialogs::message(owner, QStringLiteral("提示"), importSummaryText(summary));
+}
+
+void exportText(QWidget* owner) {
+    if (!Dialogs::question(owner, QStringLiteral("提示"), QStringLiteral("确认导出Excel文件!"))) return;
+    try {
+        // What the clerk has typed into the current record goes out too, as walking the table posts it.
+        if (DM && DM->File_Table1.isActive()) DM->File_Table1.checkBrowseMode();
+        KeepWorkingDirectory keep;
+        QString fileName = Dialogs::saveFileName(owner, QStringLiteral("请选择存储文件"), QString(),
+                                                 QStringLiteral("Excel文件(*.xls)"));
+        if (fileName.isEmpty()) return;
+        if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".xls");
+        {
+            WaitCursor wait;
+            exportFileDataText(data::database(), fileName);
+        }
+        Dialogs::message(owner, QStringLiteral("提示"), QStringLiteral("成功导出！"));
+    } catch (const text::FileError& e) {
+        Dialogs::message(owner, QStringLiteral("错误"), QStringLiteral("导出数据异常") + e.text(),
+                         Dialogs::Icon::Error);
+    } catch (const db::SqlError& e) {
+        Dialogs::message(owner, QStringLiteral("错误"), QStringLiteral("导出数据异常") + e.text(),
+                         Dialogs::Icon::Error);
+    } catch (const std::exception& e) {
+        Dialogs::message(owner, QStringLiteral("错误"),
+                         QStringLiteral("导出数据异常") + QString::fromUtf8(e.what()), Dialogs::Icon::Error);
+    }
+}
+
+} // namespace exchange

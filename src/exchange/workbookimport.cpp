@@ -1,0 +1,266 @@
+#include "exchange/workbookimport.h"
+
+#include "platform/db/database.h"
+#include "platform/db/dataset.h"
+#include "platform/sheet/sheetreader.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+#include <vector>
+
+namespace exchange {
+namespace {
+
+constexpr int kProgressEvery = 500;
+constexpr int kListedNumbers = 20;
+
+struct FieldInfo {
+    QString name;
+    db::FieldKind kind;
+};
+
+std::vector<FieldInfo> fileDataFields(db::Database& db) {
+    auto st = db.prepare(QStringLiteral("SELECT * FROM FileData LIMIT 0"));
+    std::vector<FieldInfo> fields;
+    for (int i = 0; i < st->columnCount(); ++i)
+        fields.push_back({st->columnName(i), db::kindFromDeclaredType(st->declaredType(i))});
+    return fields;
+}
+
+// Trimmed as the first cell is checked: spaces and control characters at both ends.
+QString trimmedControl(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool blank(const sheet::Cell& c) {
+    return c.isEmpty() || (c.kind == sheet::Cell::Kind::Text && trimmedControl(c.text).isEmpty());
+}
+
+QString listed(const QStringList& items) {
+    QStringList shown = items.mid(0, kListedNumbers);
+    QString text = shown.join(QStringLiteral("、"));
+    if (items.size() > kListedNumbers) text += QStringLiteral(" 等 %1 个").arg(items.size());
+    return text;
+}
+
+class Importer {
+  public:
+    Importer(db::Database& db, const QString& fileName, const ImportProgress& progress)
+        : db_(db), fileName_(fileName), progress_(progress) {}
+
+    ImportSummary run() {
+        auto reader = sheet::openRows(fileName_);
+        fields_ = fileDataFields(db_);
+        if (fields_.empty()) throw ImportError(QStringLiteral("员工档案表没有字段"));
+        for (int i = 0; i < int(fields_.size()); ++i) {
+            // The text export leaves the photo out, so its columns are the other fields.
+            if (reader->format() == sheet::SheetFormat::TabText &&
+                fields_[size_t(i)].kind == db::FieldKind::Image)
+                continue;
+            columns_.push_back(i);
+        }
+        number_ = fieldIndex(QStringLiteral("员工编号"));
+        name_ = fieldIndex(QStringLiteral("姓名"));
+        dept_ = fieldIndex(QStringLiteral("隶属部门"));
+        node_ = fieldIndex(QStringLiteral("nodeid"));
+        parent_ = fieldIndex(QStringLiteral("parentid"));
+        if (number_ < 0) throw ImportError(QStringLiteral("员工档案表没有“员工编号”字段"));
+        loadDepartments();
+
+        QStringList names, marks;
+        for (int i = 0; i < int(fields_.size()); ++i) {
+            if (fields_[size_t(i)].kind == db::FieldKind::Image) continue;
+            written_.push_back(i);
+            names << db::Database::quoteIdentifier(fields_[size_t(i)].name);
+            marks << QStringLiteral("?");
+        }
+        db::Transaction tx(db_);
+        auto insert =
+            db_.connection().prepare(QStringLiteral("INSERT INTO FileData (%1) VALUES (%2)")
+                                         .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        auto exists =
+            db_.connection().prepare(QStringLiteral("SELECT 1 FROM FileData WHERE %1 = ? LIMIT 1")
+                                         .arg(db::Database::quoteIdentifier(fields_[size_t(number_)].name)));
+
+        ImportSummary summary;
+        QSet<QString> seen;
+        QStringList present, twice;
+        std::vector<QVariant> values(fields_.size());
+        int expected = 0;
+        int row = 0;
+        sheet::Row cells;
+        while (reader->next(row, cells)) {
+            if (row != expected) break; // the row before was empty
+            expected = row + 1;
+            if (row == 0 && reader->format() != sheet::SheetFormat::TabText && isTitleRow(cells)) continue;
+            if (cells.empty() || blank(cells[0])) break;
+            readRow(row, cells, values);
+
+            const QString number = values[size_t(number_)].toString();
+            bool refused = false;
+            if (seen.contains(number)) {
+                if (!twice.contains(number)) twice << number;
+                refused = true;
+            } else {
+                seen.insert(number);
+                exists->reset();
+                exists->bind(1, number);
+                if (exists->step()) {
+                    present << number;
+                    refused = true;
+                }
+            }
+            if (refused || !present.isEmpty() || !twice.isEmpty()) continue; // keep looking, write no more
+
+            file(values, summary);
+            insert->reset();
+            for (int i = 0; i < int(written_.size()); ++i)
+                insert->bind(i + 1, values[size_t(written_[size_t(i)])]);
+            while (insert->step()) {
+            }
+            ++summary.imported;
+            if (progress_ && summary.imported % kProgressEvery == 0 && !progress_(summary.imported))
+                throw ImportError(QStringLiteral("导入已取消，没有导入任何记录。"));
+        }
+        if (!present.isEmpty() || !twice.isEmpty()) {
+            QString text = QStringLiteral("文件 \"%1\" 不能导入，没有导入任何记录：")
+                               .arg(QDir::toNativeSeparators(fileName_));
+            if (!present.isEmpty())
+                text += QStringLiteral("\n员工档案中已有这些员工编号：%1").arg(listed(present));
+            if (!twice.isEmpty())
+                text += QStringLiteral("\n文件中重复出现这些员工编号：%1").arg(listed(twice));
+            throw ImportError(text);
+        }
+        exists.reset();
+        insert.reset();
+        tx.commit();
+        return summary;
+    }
+
+  private:
+    int fieldIndex(const QString& name) const {
+        for (int i = 0; i < int(fields_.size()); ++i)
+            if (fields_[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+
+    void loadDepartments() {
+        auto st = db_.prepare(QStringLiteral("SELECT nodename, nodeid, parentid FROM tb1"));
+        while (st->step())
+            nodes_[st->textValue(0)].push_back({st->textValue(1), st->textValue(2)});
+    }
+
+    // The program's own export starts with the field names; that row holds no employee.
+    bool isTitleRow(const sheet::Row& cells) const {
+        if (cells.empty() || cells[0].kind != sheet::Cell::Kind::Text) return false;
+        if (cells.size() > columns_.size()) return false;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (cells[c].isEmpty()) continue;
+            if (cells[c].kind != sheet::Cell::Kind::Text ||
+                cells[c].text != fields_[size_t(columns_[c])].name)
+                return false;
+        }
+        return cells[0].text == fields_[size_t(number_)].name;
+    }
+
+    [[noreturn]] void refuse(int row, int column, const QString& reason) const {
+        QString where = QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(columnLetters(column));
+        if (column < int(columns_.size()))
+            where += QStringLiteral("（%1）").arg(fields_[size_t(columns_[size_t(column)])].name);
+        throw ImportError(QStringLiteral("文件 \"%1\" %2：%3。没有导入任何记录。")
+                              .arg(QDir::toNativeSeparators(fileName_), where, reason));
+    }
+
+    void readRow(int row, const sheet::Row& cells, std::vector<QVariant>& values) const {
+        for (QVariant& v : values)
+            v = QVariant();
+        for (size_t c = columns_.size(); c < cells.size(); ++c)
+            if (!blank(cells[c]))
+                refuse(row, int(c),
+                       QStringLiteral("员工档案只有 %1 个字段，这一行的单元格多于字段").arg(columns_.size()));
+        for (size_t c = 0; c < cells.size() && c < columns_.size(); ++c) {
+            const sheet::Cell& cell = cells[c];
+            if (cell.kind == sheet::Cell::Kind::Error)
+                refuse(row, int(c), QStringLiteral("单元格是错误值 %1").arg(cell.text));
+            if (blank(cell)) continue; // left empty; the cells after it are still read
+            const FieldInfo& field = fields_[size_t(columns_[c])];
+            const QString text = cell.displayText();
+            switch (field.kind) {
+            case db::FieldKind::Image:
+                refuse(row, int(c), QStringLiteral("照片不能从表格导入，这一列应当是空的"));
+            case db::FieldKind::Integer: {
+                bool ok = false;
+                const qint64 v = trimmedControl(text).toLongLong(&ok);
+                if (!ok) refuse(row, int(c), QStringLiteral("“%1”不是整数").arg(text));
+                values[size_t(columns_[c])] = v;
+                break;
+            }
+            case db::FieldKind::Float: {
+                bool ok = false;
+                const double v = trimmedControl(text).toDouble(&ok);
+                if (!ok) refuse(row, int(c), QStringLiteral("“%1”不是数值").arg(text));
+                values[size_t(columns_[c])] = v;
+                break;
+            }
+            default:
+                values[size_t(columns_[c])] = text;
+                break;
+            }
+        }
+    }
+
+    // Files the employee under the department its 隶属部门 names, when one node alone has that name.
+    void file(std::vector<QVariant>& values, ImportSummary& summary) const {
+        if (node_ < 0 || !values[size_t(node_)].toString().isEmpty()) return;
+        const QString dept = dept_ < 0 ? QString() : values[size_t(dept_)].toString();
+        const auto it = nodes_.constFind(dept);
+        if (!dept.isEmpty() && it != nodes_.constEnd() && it->size() == 1) {
+            values[size_t(node_)] = it->first().first;
+            if (parent_ >= 0) values[size_t(parent_)] = it->first().second;
+            return;
+        }
+        QString who = values[size_t(number_)].toString();
+        if (name_ >= 0 && !values[size_t(name_)].toString().isEmpty())
+            who += QLatin1Char(' ') + values[size_t(name_)].toString();
+        summary.unfiled << who;
+    }
+
+    db::Database& db_;
+    QString fileName_;
+    ImportProgress progress_;
+    std::vector<FieldInfo> fields_;
+    std::vector<int> columns_; // field index of each file column
+    std::vector<int> written_; // fields the insert names
+    int number_ = -1, name_ = -1, dept_ = -1, node_ = -1, parent_ = -1;
+    QHash<QString, QVector<QPair<QString, QString>>> nodes_;
+};
+
+} // namespace
+
+QString columnLetters(int column) {
+    QString s;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+ImportSummary importEmployees(db::Database& db, const QString& fileName, const ImportProgress& progress) {
+    return Importer(db, fileName, progress).run();
+}
+
+QString importSummaryText(const ImportSummary& summary) {
+    QString text = QStringLiteral("成功导入 %1 条记录。").arg(summary.imported);
+    if (!summary.unfiled.isEmpty())
+        text += QStringLiteral("\n以下 %1 名员工没有归入部门（“隶属部门”不是部门树中唯一的部门名称）：\n%2")
+                    .arg(summary.unfiled.size())
+                    .arg(listed(summary.unfiled));
+    return text;
+}
+
+} // namespace exchange

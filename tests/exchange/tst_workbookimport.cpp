@@ -1,0 +1,308 @@
+// The import into FileData and the text export, on a database of the test's own: round trips through
+// every form the program reads, the refusals that leave FileData as it was, filing under departments.
+#include "exchange/textexport.h"
+#include "exchange/workbookimport.h"
+#include "exchange/xlsfile.h"
+#include "platform/db/database.h"
+#include "platform/db/dataset.h"
+#include "platform/sheet/xlswriter.h"
+#include "platform/text/fileerror.h"
+#include "platform/text/gbk.h"
+#include "store/schema.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using db::Database;
+
+namespace {
+
+std::unique_ptr<Database> freshDatabase(const QString& file) {
+    QFile::remove(file);
+    auto db = std::make_unique<Database>();
+    db->open(file, true);
+    store::createSchema(*db);
+    db->exec("insert into tb1 (nodeid, nodename, parentid, layer, icoindex) values "
+             "('000_001', '财务部', '000', '1', 1), ('000_002', '销售部', '000', '1', 1), "
+             "('000_003', '一组', '000', '1', 1), ('000_002_001', '一组', '000_002', '2', 2)");
+    return db;
+}
+
+// Every FileData row (rowid order), every column but the photo, as text. The spreadsheet export
+// leaves long text (memo) columns empty, so its round trips compare the other columns.
+QList<QStringList> textRows(Database& db, bool withMemos = true) {
+    QList<QStringList> out;
+    auto st = db.prepare("select * from FileData order by rowid");
+    while (st->step()) {
+        QStringList row;
+        for (int i = 0; i < st->columnCount(); ++i) {
+            const db::FieldKind kind = db::kindFromDeclaredType(st->declaredType(i));
+            if (kind == db::FieldKind::Image || (kind == db::FieldKind::Memo && !withMemos)) continue;
+            row << st->textValue(i);
+        }
+        out << row;
+    }
+    return out;
+}
+
+int count(Database& db) {
+    return db.scalar("select count(*) from FileData").toInt();
+}
+
+// A BIFF2 sheet of text cells; "" leaves the cell out.
+void writeSheet(const QString& file, const QList<QStringList>& rows) {
+    sheet::TXLSWriter w(file);
+    w.WriteBOF();
+    w.WriteDimension();
+    w.WriteCodePage();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty()) w.WriteStringCell(quint16(r), quint16(c), {}, rows[r][c]);
+    w.WriteEOF();
+    w.commit();
+}
+
+} // namespace
+
+class TestWorkbookImport : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<Database> source;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QByteArray python(const QStringList& args) {
+        QProcess p;
+        p.start("/usr/bin/python3",
+                QStringList{qEnvironmentVariable("HR_SOURCE_DIR") + "/tests/exchange/books.py"} + args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            qWarning().noquote() << "books.py failed:" << p.readAllStandardError();
+        return p.readAllStandardOutput();
+    }
+    // The clerks' employees: Chinese text everywhere, dates, an integer state, empty fields between
+    // filled ones, a quote, and long text.
+    void fillSource(Database& db) {
+        const QStringList cols = store::catalogueColumns("FileData");
+        for (int i = 0; i < 3; ++i) {
+            QStringList names, marks;
+            db::Params p;
+            for (const QString& c : cols) {
+                QVariant v;
+                if (c == "照片") continue;
+                if (c == "员工编号")
+                    v = QStringLiteral("E%1").arg(i + 1, 3, 10, QChar('0'));
+                else if (c == "姓名")
+                    v = QStringList{"张三", "李四", "欧阳·娜娜"}[i];
+                else if (c == "隶属部门")
+                    v = i == 2 ? "销售部" : "财务部";
+                else if (c == "nodeid")
+                    v = i == 2 ? "000_002" : "000_001";
+                else if (c == "parentid")
+                    v = "000";
+                else if (c == "出生年月")
+                    v = "1990-01-0" + QString::number(i + 1);
+                else if (c == "职位类别")
+                    v = i;
+                else if (c == "备注说明")
+                    v = i == 1 ? QString() : QStringLiteral("他说 'O''Neil' 是%1号").arg(i);
+                else if (c == "邮编")
+                    v = i == 0 ? QString() : "010020";
+                else if (c == "电话")
+                    v = "13800138000";
+                else
+                    v = QStringLiteral("%1的%2").arg(c).arg(i);
+                names << Database::quoteIdentifier(c);
+                marks << ":p" + QString::number(names.size());
+                p.insert("p" + QString::number(names.size()), v);
+            }
+            db.exec(
+                QStringLiteral("insert into FileData (%1) values (%2)").arg(names.join(','), marks.join(',')),
+                p);
+        }
+    }
+
+  private slots:
+    void init() {
+        source = freshDatabase(path("source.db"));
+        fillSource(*source);
+    }
+    void cleanup() { source.reset(); }
+
+    // What the program writes it takes back: every text column of every row is the same afterwards.
+    void roundTrip_data() {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("our .xls (BIFF2)") << "biff2";
+        QTest::newRow("our .xlsx") << "xlsx";
+        QTest::newRow("BIFF8 by xlwt") << "biff8";
+        QTest::newRow("our text export") << "text";
+    }
+    void roundTrip() {
+        QFETCH(QString, form);
+        db::Query q(source.get());
+        q.setSql("select * from FileData");
+        q.open();
+        QString file = path("out." + QString(form == "xlsx" ? "xlsx" : "xls"));
+        if (form == "biff2") exchange::DataSetToXLS(q, file);
+        if (form == "xlsx" || form == "biff8") exchange::DataSetToXLSX(q, path("out.xlsx"));
+        if (form == "biff8") python({"xls-from-xlsx", path("out.xlsx"), file});
+        if (form == "text") QCOMPARE(exchange::exportFileDataText(*source, file), 3);
+        q.close();
+
+        auto target = freshDatabase(path("target.db"));
+        const exchange::ImportSummary s = exchange::importEmployees(*target, file);
+        QCOMPARE(s.imported, 3);
+        QVERIFY(s.unfiled.isEmpty());
+        QCOMPARE(textRows(*target, form == "text"), textRows(*source, form == "text"));
+    }
+
+    // Rows from the top, up to the first row whose first cell is empty; an empty cell in the middle
+    // leaves its field empty and the cells after it are still read; employees without a node are filed
+    // under the department their 隶属部门 names, when one node alone has that name.
+    void rowsCellsAndFiling() {
+        auto db = freshDatabase(path("t.db"));
+        const QString file = path("rows.xls");
+        writeSheet(file, {{"N1", "甲", "销售部", "", "", "男"},
+                          {"N2", "乙", "一组"},
+                          {"N3", "丙", "", "000_009", "000"},
+                          {"N4", "丁", "没有的部门"},
+                          {"", "空编号的行到此为止"},
+                          {"N6", "戊"}});
+        exchange::ImportSummary s = exchange::importEmployees(*db, file);
+        QCOMPARE(s.imported, 4);
+        QCOMPARE(s.unfiled, (QStringList{"N2 乙", "N4 丁"}));
+        auto st =
+            db->prepare("select 员工编号, 隶属部门, nodeid, parentid, 性别 from FileData order by rowid");
+        QStringList rows;
+        while (st->step())
+            rows << QStringList{st->textValue(0), st->textValue(1), st->textValue(2), st->textValue(3),
+                                st->textValue(4)}
+                        .join('/');
+        QCOMPARE(rows, (QStringList{"N1/销售部/000_002/000/男", "N2/一组///", "N3//000_009/000/",
+                                    "N4/没有的部门///"}));
+        QVERIFY(exchange::importSummaryText(s).contains("成功导入 4 条记录。"));
+        QVERIFY(exchange::importSummaryText(s).contains("N4 丁"));
+    }
+
+    // Each refusal names what is wrong and leaves FileData as it was.
+    void refusals_data() {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QStringList>("says");
+        QStringList wide(60, "x");
+        wide[0] = "W1";
+        QStringList badState(33);
+        badState[0] = "B3";
+        badState[32] = "在职"; // 职位类别 is a whole number
+        QStringList photo(32);
+        photo[0] = "P1";
+        photo[31] = "photo.jpg";
+        QTest::newRow("number already in FileData")
+            << QList<QStringList>{{"N1"}, {"E002", "李四"}, {"N3"}} << QStringList{"已有", "E002"};
+        QTest::newRow("number twice in the file")
+            << QList<QStringList>{{"N1"}, {"N2"}, {"N1"}, {"N2"}} << QStringList{"重复", "N1、N2"};
+        QTest::newRow("bad value on row 3") << QList<QStringList>{{"B1"}, {"B2"}, badState}
+                                            << QStringList{"第 3 行", "AG 列", "职位类别", "“在职”不是整数"};
+        QTest::newRow("row wider than FileData")
+            << QList<QStringList>{{"W0"}, wide} << QStringList{"第 2 行", "BF 列", "单元格多于字段"};
+        QTest::newRow("a photo cell") << QList<QStringList>{photo} << QStringList{"第 1 行", "照片"};
+    }
+    void refusals() {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QStringList, says);
+        const QString file = path("refused.xls");
+        writeSheet(file, rows);
+        const auto before = textRows(*source);
+        try {
+            exchange::importEmployees(*source, file);
+            QFAIL("imported");
+        } catch (const exchange::ImportError& e) {
+            for (const QString& s : says)
+                QVERIFY2(e.text().contains(s), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(file), qPrintable(e.text()));
+            QVERIFY(e.text().contains("没有导入任何记录"));
+        }
+        QCOMPARE(textRows(*source), before);
+        QCOMPARE(source->transactionDepth(), 0);
+    }
+
+    // A file cut short after many good rows imports nothing: the rows read before the damage go too.
+    void damagedFileImportsNothing() {
+        QList<QStringList> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows << QStringList{QStringLiteral("D%1").arg(i), "某人"};
+        writeSheet(path("long.xls"), rows);
+        const QByteArray whole = [&] {
+            QFile f(path("long.xls"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QFile cut(path("cut.xls"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.left(whole.size() - 30));
+        cut.close();
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(text::FileError,
+                                 exchange::importEmployees(*source, path("cut.xls"), [&](int) {
+                                     ++calls;
+                                     return true;
+                                 }));
+        QVERIFY(calls > 0); // rows had gone in before the damage showed
+        QCOMPARE(count(*source), 3);
+        // Cancelling from the progress is a refusal like the others.
+        QVERIFY_THROWS_EXCEPTION(exchange::ImportError, exchange::importEmployees(*source, path("long.xls"),
+                                                                                  [](int) { return false; }));
+        QCOMPARE(count(*source), 3);
+    }
+
+    // The text export's bytes: GBK, every field but the photo followed by a TAB, CR LF, values with a
+    // TAB, line break or quote in double quotes; Python's csv module reads the same columns back.
+    void textExportBytes() {
+        source->exec("update FileData set 姓名 = '张\t三', 地址 = '第一行' || char(13, 10) || '第二行', "
+                     "备注说明 = '他说\"好\"' where 员工编号 = 'E001'");
+        const QString file = path("text.xls");
+        QCOMPARE(exchange::exportFileDataText(*source, file), 3);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith(text::toGbk("E001\t\"张\t三\"\t财务部\t000_001\t000\t性别的0\t")));
+        QVERIFY(bytes.contains(text::toGbk("\t\"第一行\r\n第二行\"\t")));
+        QVERIFY(bytes.contains(
+            text::toGbk("\t户口性质的0\t0\t在职类别的0\t"))); // the photo left out, the state as digits
+        QVERIFY(bytes.contains(text::toGbk("\t\"他说\"\"好\"\"\"\t")));
+        QVERIFY(bytes.endsWith("\t\r\n"));
+
+        const QJsonObject read = QJsonDocument::fromJson(python({"read-text", file})).object();
+        const QJsonArray rows = read["rows"].toArray();
+        QCOMPARE(rows.size(), 3);
+        const int fields = store::catalogueColumns("FileData").size() - 1;
+        for (const auto& row : rows) {
+            QCOMPARE(row.toArray().size(), fields + 1); // the TAB after the last value ends in an empty one
+            QCOMPARE(row.toArray().last().toString(), QString());
+        }
+        QCOMPARE(rows[0].toArray()[1].toString(), QStringLiteral("张\t三"));
+        QCOMPARE(rows[0].toArray()[13].toString(), QStringLiteral("第一行\r\n第二行"));
+        QCOMPARE(read["crlf"].toInt(), 4); // three line ends and the one inside a value
+        QCOMPARE(rows[1].toArray()[0].toString(), QStringLiteral("E002"));
+
+        // And it comes back whole.
+        auto target = freshDatabase(path("back.db"));
+        QCOMPARE(exchange::importEmployees(*target, file).imported, 3);
+        QCOMPARE(textRows(*target), textRows(*source));
+    }
+
+    // A file that cannot be written leaves an earlier one as it was and names the file.
+    void textExportFailure() {
+        const QString file = path("nodir/sub/out.xls");
+        try {
+            exchange::exportFileDataText(*source, file);
+            QFAIL("written");
+        } catch (const text::FileError& e) {
+            QVERIFY2(e.text().contains(QDir::toNativeSeparators(file)), qPrintable(e.text()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbookImport)
+#include "tst_workbookimport.moc"
