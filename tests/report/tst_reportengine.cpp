@@ -322,6 +322,54 @@ private slots:
         QVERIFY(!all.contains(QStringLiteral("r0c2")));
     }
 
+    // Twelve columns of 200 px (about 53 mm) are four times as wide as A4: each page of rows comes as
+    // four paper-wide pages of three whole columns, every piece with the column titles and its own number.
+    void gridWiderThanThePaperGoesOnInPieces()
+    {
+        QStandardItemModel model(120, 12);
+        QStringList titles;
+        for (int c = 0; c < 12; ++c)
+            titles << QStringLiteral("T%1").arg(c);
+        model.setHorizontalHeaderLabels(titles);
+        for (int r = 0; r < 120; ++r)
+            for (int c = 0; c < 12; ++c)
+                model.setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+        QTableView view;
+        view.setModel(&model);
+        for (int c = 0; c < 12; ++c)
+            view.setColumnWidth(c, 200);
+        PrintGrid grid;
+        grid.setGrid(&view);
+        auto rep = grid.buildReport();
+        auto r = rep->preparedReport();
+        r->ensureComplete();
+        QCOMPARE(r->pageSize().toSize(), QSize(210, 297));
+        QVERIFY(r->pageCount() >= 8);
+        QCOMPARE(r->pageCount() % 4, 0);
+        QMap<QString, int> seen;
+        for (int p = 0; p < r->pageCount(); ++p) {
+            QStringList heads;
+            QString footer;
+            for (const PageItem& it : r->page(p).items) {
+                QVERIFY2(it.x >= 0 && it.x + it.w <= 210.01, qPrintable(QStringLiteral("%1 page %2 x %3 w %4").arg(it.text).arg(p).arg(it.x).arg(it.w)));
+                if (it.kind != PageItem::Text)
+                    continue;
+                if (r->style(it.style).fill == QColor(0, 0, 128).rgba())
+                    heads << it.text;
+                else if (it.totalPages)
+                    footer = it.text;
+                else
+                    ++seen[it.text];
+            }
+            const int g = p % 4;
+            QCOMPARE(heads, (QStringList{titles.at(3 * g), titles.at(3 * g + 1), titles.at(3 * g + 2)}));
+            QCOMPARE(footer.left(footer.indexOf(QString::fromUtf8("，"))), QString::fromUtf8("第 %1 页").arg(p + 1));
+        }
+        QCOMPARE(seen.size(), 120 * 12);
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    }
+
     void stretchedRowsGrowWithLongText()
     {
         ReportDatasets::registerDataset(QStringLiteral("frAddBook"), sample::addBook(4));

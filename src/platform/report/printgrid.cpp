@@ -80,6 +80,64 @@ ReportObject cell(const GridBandStyle& s, qreal x, qreal w, qreal h, const QVect
 
 Segment literal(const QString& t) { return Segment{Segment::Literal, t, {}, {}, {}}; }
 
+QString pageFooterText(int page)
+{
+    return QStringLiteral("第 %1 页，共 %2 页").arg(page).arg(PreparedReport::kTotalPagesMark);
+}
+
+// Cuts each page of a report laid out wider than the paper into paper-wide pages at the given column
+// boundaries (mm from the left margin), page by page as the preview asks for them. The page footer
+// goes on every piece with the piece's own number.
+class ColumnSlicer : public PageProducer {
+public:
+    ColumnSlicer(std::shared_ptr<PreparedReport> wide, QVector<qreal> cuts, qreal left, qreal footerTop)
+        : m_wide(std::move(wide)), m_cuts(std::move(cuts)), m_left(left), m_footerTop(footerTop)
+    {
+    }
+    bool produce(PreparedReport& out, int pageTarget) override
+    {
+        while (out.pageCount() < pageTarget) {
+            // A page is finished once the next one has begun or the report is complete.
+            while (m_wide->pageCount() <= m_next + 1 && m_wide->prepareMore(1)) {
+            }
+            if (m_next >= m_wide->pageCount())
+                return false;
+            slice(out, m_wide->page(m_next++));
+        }
+        return m_next < m_wide->pageCount() || !m_wide->isComplete();
+    }
+
+private:
+    void slice(PreparedReport& out, const Page& page)
+    {
+        for (int g = 0; g + 1 < m_cuts.size(); ++g) {
+            Page& piece = out.addPage();
+            const int number = out.pageCount();
+            const qreal from = m_left + m_cuts.at(g), to = m_left + m_cuts.at(g + 1);
+            for (const PageItem& it : page.items) {
+                const bool footer = it.y >= m_footerTop - 0.01;
+                if (footer ? g > 0 && it.x > m_left + 0.01 : (it.x < from - 0.01 || it.x >= to - 0.01))
+                    continue;
+                PageItem copy = it;
+                copy.style = out.styleIndex(m_wide->style(it.style));
+                if (it.image >= 0)
+                    copy.image = out.addImage(m_wide->imageData(it.image));
+                if (footer) {
+                    if (it.totalPages)
+                        copy.text = pageFooterText(number);
+                } else {
+                    copy.x = float(qMax(m_left, it.x - from + m_left));
+                }
+                piece.items.append(copy);
+            }
+        }
+    }
+    std::shared_ptr<PreparedReport> m_wide;
+    QVector<qreal> m_cuts;
+    qreal m_left, m_footerTop;
+    int m_next = 0;
+};
+
 } // namespace
 
 GridPrintSettings GridPrintSettings::standard()
@@ -137,12 +195,23 @@ std::unique_ptr<Report> PrintGrid::buildReport()
     qreal factor = 1;
     if (total > 0 && s.fitWidth && total > usable)
         factor = qMax(usable / total, 1.0 - s.shrinkLimitPercent / 100.0);
-    // A grid wider than the paper is squeezed rather than cut off: a printed list with columns
-    // missing would look complete and not be.
-    if (total * factor > usable)
-        factor = usable / total;
     for (qreal& w : widths)
-        w *= factor;
+        w = qMin(w * factor, usable);
+    // A grid wider than the paper is neither cut off (a printed list with columns missing would look
+    // complete and not be) nor squeezed past reading: its columns are laid out on one wide page and
+    // cut into paper-wide groups of whole columns, each printed on a page of its own.
+    QVector<qreal> cuts{0};
+    qreal x = 0;
+    for (qreal w : widths) {
+        if (x + w - cuts.last() > usable + 0.001)
+            cuts << x;
+        x += w;
+    }
+    cuts << x;
+    const QSizeF paper = t.pageSize;
+    const bool sliced = cuts.size() > 2;
+    if (sliced)
+        t.pageSize.setWidth(t.margins.left() + x + t.margins.right());
 
     auto lineHeight = [](const GridBandStyle& st) { return qMax(5.0, points(st.fontHeightPx) * 25.4 / 72.0 * 1.7); };
     if (!s.titleText.isEmpty()) {
@@ -166,7 +235,7 @@ std::unique_ptr<Report> PrintGrid::buildReport()
     body.type = Band::MasterData;
     body.dataset = m_datasetName;
     body.height = lineHeight(s.body);
-    qreal x = 0;
+    x = 0;
     for (int i = 0; i < columns.size(); ++i) {
         head.objects << cell(s.columnHeader, x, widths.at(i), head.height, {literal(titles.at(i))}, Qt::AlignCenter);
         body.objects << cell(s.body, x, widths.at(i), body.height,
@@ -178,6 +247,13 @@ std::unique_ptr<Report> PrintGrid::buildReport()
     ReportDatasets::registerDataset(m_datasetName, std::make_shared<ModelProvider>(model, columns, beforeRead, afterRead));
     rep->setTemplate(t);
     rep->prepareReport();
+    if (sliced) {
+        auto pages = std::make_shared<PreparedReport>(paper);
+        pages->setProducer(std::make_unique<ColumnSlicer>(rep->preparedReport(), cuts, t.margins.left(),
+            t.pageSize.height() - t.margins.bottom() - footer.height));
+        pages->prepareMore(1);
+        rep->setPreparedReport(pages);
+    }
     return rep;
 }
 

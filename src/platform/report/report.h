@@ -33,6 +33,8 @@ class Report : public QObject {
     // Throws ReportError for a name the report datasets do not know. True when there are pages.
     bool prepareReport();
     std::shared_ptr<PreparedReport> preparedReport() const { return m_prepared; }
+    // Pages made some other way from this report's (the grid printer cuts wide pages up).
+    void setPreparedReport(std::shared_ptr<PreparedReport> pages) { m_prepared = std::move(pages); }
 
     // Attaches the prepared pages to the preview control (nothing when there are none); without
     // a preview control, opens the engine's own preview window modally.
