@@ -122,6 +122,15 @@ void TForm2::btOKClick() {
                          Dialogs::Icon::Error);
     } else {
         try {
+            // The number was made when the dialog opened; another clerk may have taken it since. Check it
+            // and insert in one write transaction, so two departments never share a number.
+            db::Transaction tx(db);
+            if (!db.scalar(QStringLiteral("select 1 from tb1 where nodeid = :nodeid"),
+                           {{QStringLiteral("nodeid"), result_.nodeid}})
+                     .isNull()) {
+                result_.nodeid = records::NewNodeNo(db, source_);
+                edtNodeno->setText(result_.nodeid);
+            }
             db.exec(QStringLiteral("Insert into tb1 (nodeid,nodename,parentid,layer,icoindex) "
                                    "values (:nodeid,:nodename,:parentid,:layer,:icoindex)"),
                     {{QStringLiteral("nodeid"), result_.nodeid},
@@ -129,6 +138,7 @@ void TForm2::btOKClick() {
                      {QStringLiteral("parentid"), result_.parentid},
                      {QStringLiteral("layer"), result_.layer},
                      {QStringLiteral("icoindex"), result_.icoindex}});
+            tx.commit();
             saved_ = true;
         } catch (const std::exception& e) {
             Dialogs::message(this, QStringLiteral("错误"),

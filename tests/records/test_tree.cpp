@@ -179,6 +179,31 @@ class TreeTest : public QObject {
         QCOMPARE(group->parent()->text(0), QString("O'Neil 部"));
     }
 
+    // Another clerk saves a department under the same parent while this dialog is open: the number shown
+    // when it opened is taken by then, so the new department gets the next free one instead of a duplicate.
+    void numberTakenMeanwhileGetsTheNextOne() {
+        standardTree();
+        Dialogs::ScopedRecorder rec;
+        TDeptTreeView view(TDeptTreeView::Flavour::RecordsCentre);
+        view.LoadRootNodes();
+        view.setCurrentItem(view.topLevelItem(0));
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* d = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            shown = d->edtNodeno->text();
+            addNode(shown, "质检部", "000", "1");
+            d->edtNodeName->setText("财务部");
+            d->btOK->click();
+        });
+        view.pmAddDept->trigger();
+        QCOMPARE(shown, QString("000_003"));
+        QCOMPARE(count("select count(*) from tb1 where nodeid='000_003'"), 1);
+        QCOMPARE(count("select count(*) from tb1 where nodeid='000_004' and nodename='财务部'"), 1);
+        QCOMPARE(TDeptTreeView::record(view.currentItem()).nodeid, QString("000_004"));
+        QVERIFY(rec->shown.isEmpty());
+    }
+
     void enablingFollowsTheSelection_data() {
         QTest::addColumn<bool>("picker");
         QTest::newRow("records centre") << false;
