@@ -1,3 +1,4 @@
+#include "dbengine.h"
 #include "platform/db/dataset.h"
 #include "store/schema.h"
 
@@ -20,8 +21,7 @@ class DatasetTest : public QObject {
 private slots:
     void init() {
         db = std::make_unique<Database>();
-        QFile::remove(dir.filePath("t.db"));
-        db->open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
         store::createSchema(*db);
     }
     void cleanup() { db.reset(); }
@@ -131,7 +131,7 @@ private slots:
         db->exec("insert into FileData (员工编号, 隶属部门, 性别, 地址, 照片, 职位类别) values "
                  "('1','部一','男','长地址',x'424d00',0), ('2','部一','女','',x'424d',1), ('3','部二','男',null,null,2)");
         const QString sql = "select \"隶属部门\", 地址, 照片, 职位类别, count(*) as 男 into tmp_gg from filedata "
-                            "where 性别 = '男' group by 隶属部门";
+                            "where 性别 = '男' group by 隶属部门, 地址, 照片, 职位类别";
         QCOMPARE(db->exec(sql), 2);
         db->exec("insert into tmp_gg (隶属部门) values ('stale')");
         QCOMPARE(db->exec(sql), 2); // run again: the table is made anew
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(count("select count(*) from Work"), 1);
     }
     void scriptsRunEveryStatement() {
-        db->connection().execScript("create table a(x); insert into a values (1); -- and\n"
+        db->connection().execScript("create table a(x integer); insert into a values (1); -- and\n"
                                     "insert into a values (2);");
         QCOMPARE(count("select sum(x) from a"), 3);
     }

@@ -13,7 +13,8 @@ FieldKind kindFromDeclaredType(const QString& declared) {
         t.contains(QLatin1String("CLOB")))
         return FieldKind::Memo;
     if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))) return FieldKind::Text;
-    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE"))) return FieldKind::Image;
+    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) || t == QLatin1String("BYTEA"))
+        return FieldKind::Image;
     if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
         t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")))
         return FieldKind::Float;
