@@ -35,6 +35,9 @@ private slots:
         QTest::newRow("a named subquery keeps its name")
             << "select x.n from (select 1 as n) x" << "select x.n from (select 1 as n) x";
         QTest::newRow("an alias keeps its letter case") << "select 1 AS Total" << "select 1 AS \"Total\"";
+        QTest::newRow("IS between values")
+            << "on (A.学历 IS C.学历) and a.x is not b.x and y is null and z is not null"
+            << "on (A.学历 IS NOT DISTINCT FROM C.学历) and a.x IS DISTINCT FROM b.x and y is null and z is not null";
         QTest::newRow("the engine's lock words") << "BEGIN IMMEDIATE" << "BEGIN";
         QTest::newRow("insert returns the new key")
             << "insert into Work (员工编号) values (?)" << "insert into \"Work\" (\"员工编号\") values ($1) RETURNING \"rowid\"";

@@ -188,6 +188,8 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
     const Token& first = tokens[real[0]];
     tr.rows = is(first, "select") || is(first, "with") || is(first, "values");
     tr.insert = is(first, "insert");
+    tr.control = is(first, "begin") || is(first, "commit") || is(first, "end") || is(first, "rollback") ||
+                 is(first, "savepoint") || is(first, "release") || is(first, "start");
     tr.catalogue = is(first, "create") || is(first, "drop") || is(first, "alter");
     const bool createTable = is(first, "create") && real.size() > 1 && is(tokens[real[1]], "table");
 
@@ -336,6 +338,29 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
             if (word && call && t.text.compare(QLatin1String("ifnull"), Qt::CaseInsensitive) == 0) {
                 out.push_back(QStringLiteral("coalesce"));
                 break;
+            }
+            if (word && is(t, "is") && after) {
+                // a IS b, a IS NOT b between two values: equality that takes null for a value
+                const Token* operand = after;
+                bool negated = false;
+                if (is(*after, "not")) {
+                    negated = true;
+                    size_t k = i + 1;
+                    while (k < tokens.size() && blank(tokens[k])) ++k;
+                    operand = nextReal(k);
+                }
+                const bool keyword = operand && (is(*operand, "null") || is(*operand, "true") || is(*operand, "false") ||
+                                                 is(*operand, "unknown") || is(*operand, "distinct") ||
+                                                 is(*operand, "of") || is(*operand, "document"));
+                if (operand && !keyword) {
+                    out.push_back(negated ? QStringLiteral("IS DISTINCT FROM") : QStringLiteral("IS NOT DISTINCT FROM"));
+                    if (negated) {
+                        size_t k = i + 1;
+                        while (k < tokens.size() && blank(tokens[k])) ++k;
+                        i = k; // NOT is part of it
+                    }
+                    break;
+                }
             }
             if (word && (is(t, "immediate") || is(t, "deferred") || is(t, "exclusive")) && is(first, "begin")) {
                 out.push_back(QString());

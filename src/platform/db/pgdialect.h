@@ -16,6 +16,7 @@ struct Translation {
     bool insert = false;    // an INSERT: the new row keys come back
     bool catalogue = false; // CREATE, DROP or ALTER: the names known change
     bool star = false;      // a select list takes every column with '*'
+    bool control = false;   // BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE
     bool empty = false;     // nothing for the server to do (blanks, or a setting only the file has)
     bool more = false;      // a second statement follows the first
 };

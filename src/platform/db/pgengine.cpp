@@ -209,7 +209,9 @@ void PgConnection::execScript(const QString& sql) {
         const pg::Translation tr = pg::translate(one, names_);
         if (tr.empty) continue;
         const QByteArray text = tr.sql.toUtf8();
-        PGresult* r = tr.insert || tr.rows ? run(text) : guarded([&] { return PQexec(conn_, text.constData()); });
+        PGresult* r = tr.control ? runPlain(text.constData())
+                      : tr.insert || tr.rows ? run(text)
+                                             : guarded([&] { return PQexec(conn_, text.constData()); });
         changes_ = std::atoi(PQcmdTuples(r));
         if (tr.insert && PQntuples(r) > 0) lastId_ = std::atoll(PQgetvalue(r, PQntuples(r) - 1, 0));
         PQclear(r);
