@@ -6,6 +6,8 @@
 #include "app/qttexts.h"
 #include "app/setpasswd.h"
 #include "data/datamodules.h"
+#include "data/server.h"
+#include "platform/text/appdirs.h"
 #include "exchange/reportprint.h"
 #include "platform/ui/application.h"
 #include "platform/ui/buttonkeys.h"
@@ -15,6 +17,7 @@
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -88,7 +91,29 @@ struct CloseDatabaseAtEnd {
 };
 } // namespace
 
+namespace {
+// `--server NAME`: the section of data/server.ini the run works on; false when it cannot.
+bool chooseServer(const QStringList& arguments) {
+    const int at = arguments.indexOf(QStringLiteral("--server"));
+    if (at < 0) return true;
+    if (at + 1 >= arguments.size()) {
+        Dialogs::errorBox(QStringLiteral("--server 后面要写 server.ini 中的服务器名"));
+        return false;
+    }
+    // Connected once before any window, so that an unreachable server ends the run with its
+    // host and port named, before anything half starts.
+    return ui::guarded([&] {
+        const QString conninfo =
+            data::serverFromIni(QDir(text::dataDir()).filePath(QStringLiteral("server.ini")), arguments[at + 1]);
+        db::Database probe;
+        probe.openServer(conninfo);
+        data::setServer(conninfo);
+    });
+}
+} // namespace
+
 int run(QApplication& application) {
+    if (!chooseServer(QCoreApplication::arguments())) return 1;
     CloseDatabaseAtEnd closeAtEnd;
     createMainWindow();
     createDataModules();

@@ -7,4 +7,9 @@ namespace data {
 // file in the data directory (the default). Set before the first data module opens the database.
 void setServer(const QString& conninfo);
 QString server();
+
+// The connection settings of section `name` of `iniFile` (data/server.ini beside the program:
+// host, port, database, user). A password is refused there: libpq takes it from ~/.pgpass or the
+// service file. Throws db::SqlError naming the file and the section.
+QString serverFromIni(const QString& iniFile, const QString& name);
 } // namespace data
