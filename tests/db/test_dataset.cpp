@@ -239,6 +239,58 @@ private slots:
         QCOMPARE(count("select sum(x) from a"), 3);
     }
 
+    // Two clerks on one server database: different records both land; the same record is not
+    // overwritten unseen, and a deleted one is not brought back.
+    void otherClerksChangesAreNotOverwritten() {
+        if (!testing::onServer()) QSKIP("several connections write at once only on the server");
+        addWork("1", "甲");
+        addWork("2", "乙");
+        Database other;
+        other.openServer(testing::testServer());
+        Table a(db.get(), "Work");
+        a.setIndexFieldNames("员工编号");
+        a.open();
+        Table b(&other, "Work");
+        b.setIndexFieldNames("员工编号");
+        b.open();
+        a.edit();
+        a.fieldByName("级别").setAsString("A改");
+        a.post();
+        b.next();
+        b.edit();
+        b.fieldByName("级别").setAsString("B改");
+        b.post();
+        QCOMPARE(count("select count(*) from Work where 级别 in ('A改', 'B改')"), 2);
+
+        auto refusedWith = [](Dataset& d, const QString& words) {
+            try {
+                d.post();
+            } catch (const SqlError& e) {
+                return e.text().contains(words);
+            }
+            return false;
+        };
+        b.first(); // read before A's change
+        b.edit();
+        b.fieldByName("级别").setAsString("B覆盖");
+        QVERIFY(refusedWith(b, "已被其他用户修改"));
+        QCOMPARE(b.state(), DatasetState::Browse);
+        QCOMPARE(b.fieldByName("级别").asString(), QString("A改")); // read again
+        QCOMPARE(db->scalar("select 级别 from Work where 员工编号='1'").toString(), QString("A改"));
+        b.edit(); // seen now: the second try is written
+        b.fieldByName("级别").setAsString("B覆盖");
+        b.post();
+        QCOMPARE(db->scalar("select 级别 from Work where 员工编号='1'").toString(), QString("B覆盖"));
+
+        db->exec("delete from Work where 员工编号='2'");
+        b.next();
+        b.edit();
+        b.fieldByName("级别").setAsString("复活");
+        QVERIFY(refusedWith(b, "已被其他用户删除"));
+        QCOMPARE(b.recordCount(), 1);
+        QCOMPARE(count("select count(*) from Work"), 1);
+    }
+
     void textIsKeptExactly() {
         const QString mixed = QString::fromUtf8("0123 Ελληνικά 한국어 𠀋 emoji 😀");
         addWork("0123", mixed);
