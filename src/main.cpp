@@ -1,10 +1,18 @@
 #include "app/startup.h"
 #include "platform/ui/application.h"
 
+#include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--copy-to-server") == 0 || std::strcmp(argv[i], "--copy-from-server") == 0) {
+            QCoreApplication core(argc, argv);
+            return app::copyCommand(QCoreApplication::arguments());
+        }
+    }
     const bool headless = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
                           std::getenv("QT_QPA_PLATFORM") == nullptr;
     if (headless) {

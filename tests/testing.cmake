@@ -2,7 +2,11 @@
 # Each test program gets a folder of its own, so that the folder beside the
 # test binary can serve as a private program folder (data/, txt/, reports/).
 function(hr_test name kind)
-  add_executable(${name} ${ARGN})
+  if(kind STREQUAL "CORE")
+    add_executable(${name} ${ARGN})
+  else()
+    add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/serverchoice.cpp)
+  endif()
   if(kind STREQUAL "CORE")
     target_link_libraries(${name} PRIVATE hrcore Qt6::Test)
   else()
@@ -16,3 +20,19 @@ function(hr_test name kind)
 endfunction()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
 file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# The throw-away database server the "…_server" entries run against; CTest starts it before the
+# first of them and stops it after the last.
+set(HR_PG_TEST_DIR ${CMAKE_BINARY_DIR}/pg-test)
+add_test(NAME pg_server_start COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/pg-test-server.sh start ${HR_PG_TEST_DIR})
+add_test(NAME pg_server_stop COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/pg-test-server.sh stop ${HR_PG_TEST_DIR})
+set_tests_properties(pg_server_start PROPERTIES FIXTURES_SETUP pg_server TIMEOUT 120)
+set_tests_properties(pg_server_stop PROPERTIES FIXTURES_CLEANUP pg_server TIMEOUT 120)
+
+# hr_server_test(<name>): the test <name> once more, on the test server (one at a time: they share
+# its database).
+function(hr_server_test name)
+  add_test(NAME ${name}_server COMMAND ${name})
+  set_tests_properties(${name}_server PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED pg_server RESOURCE_LOCK pg_server
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;HR_SOURCE_DIR=${CMAKE_SOURCE_DIR};HR_TEST_SERVER=host=${HR_PG_TEST_DIR} dbname=hr user=hr")
+endfunction()

@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "app/passwords.h"
 #include "data/datamodules.h"
+#include "data/server.h"
 #include "platform/text/appdirs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -87,6 +88,9 @@ void Tlogin_Form::FormShow() {
     if (listed_) return;
     db::Table& users = DM->Users_Table;
     if (!users.isActive()) users.open();
+    // On the shared server the clerk sees which database the accounts come from.
+    if (!data::server().isEmpty())
+        setWindowTitle(QStringLiteral("请选择进入该系统的用户 — 数据库 %1").arg(data::database().path()));
     users.first();
     while (!users.eof()) {
         PW_UserName_Edit->addItem(users.fieldByName(QStringLiteral("用户名")).asString());

@@ -6,6 +6,10 @@
 #include "app/qttexts.h"
 #include "app/setpasswd.h"
 #include "data/datamodules.h"
+#include "data/copy.h"
+#include "data/server.h"
+#include "store/schema.h"
+#include "platform/text/appdirs.h"
 #include "exchange/reportprint.h"
 #include "platform/ui/application.h"
 #include "platform/ui/buttonkeys.h"
@@ -15,6 +19,8 @@
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
 #include <QApplication>
+#include <cstdio>
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -88,7 +94,55 @@ struct CloseDatabaseAtEnd {
 };
 } // namespace
 
+namespace {
+// `--server NAME`: the section of data/server.ini the run works on; false when it cannot.
+bool chooseServer(const QStringList& arguments) {
+    const int at = arguments.indexOf(QStringLiteral("--server"));
+    if (at < 0) return true;
+    if (at + 1 >= arguments.size()) {
+        Dialogs::errorBox(QStringLiteral("--server 后面要写 server.ini 中的服务器名"));
+        return false;
+    }
+    // Connected once before any window, so that an unreachable server ends the run with its
+    // host and port named, before anything half starts.
+    return ui::guarded([&] {
+        const QString conninfo =
+            data::serverFromIni(QDir(text::dataDir()).filePath(QStringLiteral("server.ini")), arguments[at + 1]);
+        db::Database probe;
+        probe.openServer(conninfo);
+        data::setServer(conninfo);
+    });
+}
+} // namespace
+
+int copyCommand(const QStringList& arguments) {
+    const bool toServer = arguments.contains(QStringLiteral("--copy-to-server"));
+    const QString option = toServer ? QStringLiteral("--copy-to-server") : QStringLiteral("--copy-from-server");
+    const int at = arguments.indexOf(option);
+    if (at < 0 || at + 1 >= arguments.size()) {
+        std::fprintf(stderr, "用法：hr --copy-to-server 服务器名 | --copy-from-server 服务器名\n");
+        return 2;
+    }
+    try {
+        const QString dir = text::dataDir();
+        const QString conninfo = data::serverFromIni(QDir(dir).filePath(QStringLiteral("server.ini")), arguments[at + 1]);
+        db::Database file, server;
+        file.open(QDir(dir).filePath(store::databaseFileName()), !toServer);
+        server.openServer(conninfo);
+        const auto counts = toServer ? data::copyDatabase(file, server) : data::copyDatabase(server, file);
+        for (const auto& c : counts)
+            std::printf("%s\t%d\n", c.first.toUtf8().constData(), c.second);
+        std::printf("%s %s → %s\n", "复制完成：", (toServer ? file : server).path().toUtf8().constData(),
+                    (toServer ? server : file).path().toUtf8().constData());
+        return 0;
+    } catch (const db::SqlError& e) {
+        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
+        return 1;
+    }
+}
+
 int run(QApplication& application) {
+    if (!chooseServer(QCoreApplication::arguments())) return 1;
     CloseDatabaseAtEnd closeAtEnd;
     createMainWindow();
     createDataModules();

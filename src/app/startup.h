@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 
 class QApplication;
 
@@ -20,4 +21,8 @@ void createMainWindow();
 void createDataModules();
 // Asks for the first administrator when there is no account; false when the user gave up.
 bool ensureFirstAdministrator();
+// `hr --copy-to-server NAME` / `--copy-from-server NAME`: copies the file in the data directory to the
+// server named in data/server.ini or back, printing a count per table. Needs no display. Returns the
+// exit code (0 copied, 1 failed, 2 arguments not understood).
+int copyCommand(const QStringList& arguments);
 } // namespace app

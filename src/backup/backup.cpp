@@ -1,5 +1,5 @@
 #include "backup/backup.h"
-#include "platform/db/engine.h"
+#include "platform/db/sqliteengine.h"
 #include "platform/db/sqlerror.h"
 #include "platform/text/appdirs.h"
 #include "store/schema.h"
@@ -73,7 +73,7 @@ QString checkBackup(const QString& file) {
     if (!info.isFile()) return QStringLiteral("%1 不是文件").arg(native(file));
     if (info.size() == 0) return QStringLiteral("文件 %1 是空的").arg(native(file));
     try {
-        db::Connection conn(file, false, true);
+        db::SqliteConnection conn(file, false, true);
         QStringList problems;
         {
             auto st = conn.prepare(QStringLiteral("PRAGMA integrity_check(20)"));
@@ -112,7 +112,7 @@ QString makeBackup(const QString& database, const QString& folder, const QDateTi
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     try {
-        db::Connection source(database, false);
+        db::SqliteConnection source(database, false);
         source.backupTo(part);
     } catch (const db::SqlError& e) {
         QFile::remove(part);
@@ -144,10 +144,10 @@ QString restoreBackup(const QString& backupFile, const QString& database, const 
     const QString tmp = database + QStringLiteral(".restore-tmp");
     QFile::remove(tmp);
     QString aside;
-    std::unique_ptr<db::Connection> held;
+    std::unique_ptr<db::SqliteConnection> held;
     try {
         if (current.exists()) {
-            held = std::make_unique<db::Connection>(database, false);
+            held = std::make_unique<db::SqliteConnection>(database, false);
             // Leaving write-ahead logging needs the only connection to the file: while the program (or
             // anyone else) still has it open this fails, and the file is left alone. Afterwards the
             // file alone is the database, with no log beside it to be replayed onto the new one.
@@ -164,7 +164,7 @@ QString restoreBackup(const QString& backupFile, const QString& database, const 
             held->execScript(QStringLiteral("BEGIN EXCLUSIVE"));
         }
         {
-            db::Connection source(backupFile, false, true);
+            db::SqliteConnection source(backupFile, false, true);
             source.backupTo(tmp);
         }
         const QString copied = checkBackup(tmp);

@@ -1,4 +1,5 @@
 #include "data/datamodules.h"
+#include "data/server.h"
 #include "platform/report/datasetprovider.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/defaultlists.h"
@@ -21,6 +22,33 @@ QString CurrentUserName;
 
 namespace data {
 
+namespace {
+QString& serverSetting() {
+    static QString conninfo;
+    return conninfo;
+}
+
+void fillRegionCodes(db::Database& db) {
+    if (!db.tableExists(QStringLiteral("SFZ")) ||
+        db.scalar(QStringLiteral("select count(*) from SFZ")).toLongLong() > 0)
+        return;
+    db::Transaction tx(db);
+    auto st = db.prepare(QStringLiteral("insert into SFZ (BM, DQ) values (:bm, :dq)"),
+                         {{QStringLiteral("bm"), QString()}, {QStringLiteral("dq"), QString()}});
+    for (const store::RegionCode& rc : store::loadRegionCodes()) {
+        st->reset();
+        st->bind(1, rc.code);
+        st->bind(2, rc.name);
+        st->step();
+    }
+    st.reset();
+    tx.commit();
+}
+} // namespace
+
+void setServer(const QString& conninfo) { serverSetting() = conninfo; }
+QString server() { return serverSetting(); }
+
 db::Database& database() {
     static db::Database* db = new db::Database();
     return *db;
@@ -29,6 +57,15 @@ db::Database& database() {
 void connectDataDirectory() {
     db::Database& db = database();
     if (db.isOpen()) return;
+    if (!server().isEmpty()) {
+        db.openServer(server());
+        if (!db.tableExists(QStringLiteral("FileData"))) {
+            db.close();
+            throw db::SqlError(QStringLiteral("服务器上的数据库 %1 还没有人事数据").arg(db.path()));
+        }
+        store::installRules(db);
+        return;
+    }
     const QString dir = text::dataDir();
     if (!QFileInfo(dir).isDir())
         throw db::SqlError(QStringLiteral("数据目录 %1 不存在").arg(QDir::toNativeSeparators(dir)));
@@ -46,25 +83,24 @@ void closeDatabase() {
 void fillRegionCodes(const QString& file) {
     db::Database db;
     db.open(file, false);
-    if (!db.tableExists(QStringLiteral("SFZ")) ||
-        db.scalar(QStringLiteral("select count(*) from SFZ")).toLongLong() > 0)
-        return;
-    db::Transaction tx(db);
-    auto st = db.prepare(QStringLiteral("insert into SFZ (BM, DQ) values (:bm, :dq)"),
-                         {{QStringLiteral("bm"), QString()}, {QStringLiteral("dq"), QString()}});
-    for (const store::RegionCode& rc : store::loadRegionCodes()) {
-        st->reset();
-        st->bind(1, rc.code);
-        st->bind(2, rc.name);
-        st->step();
-    }
-    st.reset();
-    tx.commit();
+    fillRegionCodes(db);
 }
 
 bool prepareInstallation() {
     bool created = false;
     const QString dir = text::dataDir();
+    if (!server().isEmpty()) {
+        // The shared database: the tables made once, by whoever comes first.
+        db::Database db;
+        db.openServer(server());
+        if (!db.tableExists(QStringLiteral("FileData"))) {
+            store::createSchema(db);
+            created = true;
+        }
+        fillRegionCodes(db);
+        text::installDefaultLists(text::txtDir());
+        return created;
+    }
     QFileInfo info(dir);
     if (!info.exists()) QDir().mkpath(dir);
     const QString file = QDir(dir).filePath(store::databaseFileName());

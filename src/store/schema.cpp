@@ -125,6 +125,26 @@ QStringList catalogueColumns(const QString& table) {
 void installRules(db::Database& db) {
     // Only a number that changes is checked, so rows of an older file that already share one can
     // still be edited and put right.
+    if (db.engine() == db::Engine::Server) {
+        QString message = numberTakenText();
+        message.replace(QLatin1Char('\''), QLatin1String("''"));
+        db.connection().execScript(
+            QStringLiteral(
+                "CREATE OR REPLACE FUNCTION filedata_number_check() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                "BEGIN\n"
+                "  IF coalesce(NEW.\"员工编号\", '') <> '' AND (TG_OP = 'INSERT' OR NEW.\"员工编号\" IS DISTINCT FROM "
+                "OLD.\"员工编号\") AND EXISTS (SELECT 1 FROM \"FileData\" f WHERE f.\"员工编号\" = NEW.\"员工编号\" "
+                "AND f.\"rowid\" <> NEW.\"rowid\") THEN\n"
+                "    RAISE EXCEPTION USING MESSAGE = '%1';\n"
+                "  END IF;\n"
+                "  RETURN NEW;\n"
+                "END $$;\n"
+                "DROP TRIGGER IF EXISTS filedata_number ON FileData;\n"
+                "CREATE TRIGGER filedata_number BEFORE INSERT OR UPDATE OF 员工编号 ON FileData "
+                "FOR EACH ROW EXECUTE FUNCTION filedata_number_check();")
+                .arg(message));
+        return;
+    }
     const QString raise = QStringLiteral("SELECT RAISE(ABORT, '%1');").arg(numberTakenText());
     db.connection().execScript(
         QStringLiteral(

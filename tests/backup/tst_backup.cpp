@@ -2,6 +2,7 @@
 // database aside, damaged backups refused with the current file untouched, and the command line.
 #include "backup/backup.h"
 #include "platform/db/database.h"
+#include "platform/db/sqliteengine.h"
 #include "store/schema.h"
 
 #include <QCryptographicHash>
@@ -99,7 +100,7 @@ void TestBackup::backupWhileAnotherConnectionWrites() {
         const QString file = backup::makeBackup(database, folder);
         QVERIFY2(backup::checkBackup(file).isEmpty(), qPrintable(backup::checkBackup(file)));
         // Read without the program's own opening, which would switch the file to write-ahead logging.
-        db::Connection copy(file, false, true);
+        db::SqliteConnection copy(file, false, true);
         auto value = [&](const char* sql) {
             auto st = copy.prepare(QString::fromUtf8(sql));
             st->step();

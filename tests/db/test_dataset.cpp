@@ -1,3 +1,4 @@
+#include "dbengine.h"
 #include "platform/db/dataset.h"
 #include "store/schema.h"
 
@@ -20,8 +21,7 @@ class DatasetTest : public QObject {
 private slots:
     void init() {
         db = std::make_unique<Database>();
-        QFile::remove(dir.filePath("t.db"));
-        db->open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
         store::createSchema(*db);
     }
     void cleanup() { db.reset(); }
@@ -131,7 +131,7 @@ private slots:
         db->exec("insert into FileData (员工编号, 隶属部门, 性别, 地址, 照片, 职位类别) values "
                  "('1','部一','男','长地址',x'424d00',0), ('2','部一','女','',x'424d',1), ('3','部二','男',null,null,2)");
         const QString sql = "select \"隶属部门\", 地址, 照片, 职位类别, count(*) as 男 into tmp_gg from filedata "
-                            "where 性别 = '男' group by 隶属部门";
+                            "where 性别 = '男' group by 隶属部门, 地址, 照片, 职位类别";
         QCOMPARE(db->exec(sql), 2);
         db->exec("insert into tmp_gg (隶属部门) values ('stale')");
         QCOMPARE(db->exec(sql), 2); // run again: the table is made anew
@@ -234,9 +234,61 @@ private slots:
         QCOMPARE(count("select count(*) from Work"), 1);
     }
     void scriptsRunEveryStatement() {
-        db->connection().execScript("create table a(x); insert into a values (1); -- and\n"
+        db->connection().execScript("create table a(x integer); insert into a values (1); -- and\n"
                                     "insert into a values (2);");
         QCOMPARE(count("select sum(x) from a"), 3);
+    }
+
+    // Two clerks on one server database: different records both land; the same record is not
+    // overwritten unseen, and a deleted one is not brought back.
+    void otherClerksChangesAreNotOverwritten() {
+        if (!testing::onServer()) QSKIP("several connections write at once only on the server");
+        addWork("1", "甲");
+        addWork("2", "乙");
+        Database other;
+        other.openServer(testing::testServer());
+        Table a(db.get(), "Work");
+        a.setIndexFieldNames("员工编号");
+        a.open();
+        Table b(&other, "Work");
+        b.setIndexFieldNames("员工编号");
+        b.open();
+        a.edit();
+        a.fieldByName("级别").setAsString("A改");
+        a.post();
+        b.next();
+        b.edit();
+        b.fieldByName("级别").setAsString("B改");
+        b.post();
+        QCOMPARE(count("select count(*) from Work where 级别 in ('A改', 'B改')"), 2);
+
+        auto refusedWith = [](Dataset& d, const QString& words) {
+            try {
+                d.post();
+            } catch (const SqlError& e) {
+                return e.text().contains(words);
+            }
+            return false;
+        };
+        b.first(); // read before A's change
+        b.edit();
+        b.fieldByName("级别").setAsString("B覆盖");
+        QVERIFY(refusedWith(b, "已被其他用户修改"));
+        QCOMPARE(b.state(), DatasetState::Browse);
+        QCOMPARE(b.fieldByName("级别").asString(), QString("A改")); // read again
+        QCOMPARE(db->scalar("select 级别 from Work where 员工编号='1'").toString(), QString("A改"));
+        b.edit(); // seen now: the second try is written
+        b.fieldByName("级别").setAsString("B覆盖");
+        b.post();
+        QCOMPARE(db->scalar("select 级别 from Work where 员工编号='1'").toString(), QString("B覆盖"));
+
+        db->exec("delete from Work where 员工编号='2'");
+        b.next();
+        b.edit();
+        b.fieldByName("级别").setAsString("复活");
+        QVERIFY(refusedWith(b, "已被其他用户删除"));
+        QCOMPARE(b.recordCount(), 1);
+        QCOMPARE(count("select count(*) from Work"), 1);
     }
 
     void textIsKeptExactly() {

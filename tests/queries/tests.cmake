@@ -3,3 +3,7 @@ hr_test(test_queryforms GUI ${TEST_DIR}/test_queryforms.cpp ${TEST_DIR}/fixture.
 hr_test(test_statisticsform GUI ${TEST_DIR}/test_statisticsform.cpp ${TEST_DIR}/fixture.h)
 hr_test(tst_remindstatements CORE ${TEST_DIR}/tst_remindstatements.cpp)
 hr_test(test_remindform GUI ${TEST_DIR}/test_remindform.cpp ${TEST_DIR}/fixture.h)
+
+# The same windows on the database server.
+hr_server_test(test_queryforms)
+hr_server_test(test_statisticsform)

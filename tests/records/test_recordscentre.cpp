@@ -1,5 +1,6 @@
 #include "accessnames.h"
 #include "data/datamodules.h"
+#include "dbengine.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "records/recordscentre.h"
@@ -327,11 +328,10 @@ class RecordsCentreTest : public QObject {
         chooseCategory(1);
         clickNode("000");
         QVERIFY(DM->File_Query1.locate("员工编号", "E1"));
-        database().exec(
-            "create trigger no_delete before delete on FileData begin select raise(abort, '不许删'); end");
+        testing::refuseWith(database(), "no_delete", "delete", "FileData", {}, "不许删");
         rec->answers << 1;
         form->pmdel->trigger();
-        database().exec("drop trigger no_delete");
+        testing::dropRule(database(), "no_delete");
         QVERIFY2(rec->texts().last().contains("不许删"), qPrintable(rec->texts().join('\n')));
         QCOMPARE(count("select count(*) from FileData where 员工编号='E1'"), 1);
         QCOMPARE(count("select count(*) from Work where 员工编号='E1'"), 1);

@@ -1,5 +1,6 @@
 // The seven sub-record tabs and their editing windows, driven as a clerk would: buttons, pickers, keys.
 #include "data/datamodules.h"
+#include "dbengine.h"
 #include "platform/text/listfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/childforms.h"
@@ -122,7 +123,7 @@ class SubRecordsTest : public QObject {
             base().exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(t)));
         base().exec(QStringLiteral("delete from FileData"));
         base().exec(QStringLiteral("delete from tb1 where nodeid <> '000'"));
-        base().exec(QStringLiteral("drop trigger if exists refuse"));
+        testing::dropRule(base(), "refuse");
         const QString ins = QStringLiteral("insert into FileData (员工编号, 姓名, 性别, 隶属部门, nodeid, "
                                            "parentid, 职务) values (:a,:b,:c,:d,:e,:f,:g)");
         base().exec(ins, {{"a", "E001"},
@@ -488,9 +489,8 @@ class SubRecordsTest : public QObject {
         QFETCH(SubKind, kind);
         QFETCH(QString, control);
         QFETCH(QString, masterField);
-        base().exec(QStringLiteral("create trigger refuse before update on FileData when new.\"%1\" = '禁止' "
-                                   "begin select raise(abort, '不允许的值'); end")
-                        .arg(masterField));
+        testing::refuseWith(base(), "refuse", "update", "FileData",
+                            QStringLiteral("new.\"%1\" = '禁止'").arg(masterField), "不允许的值");
         auto p = page(kind);
         QTest::mouseClick(p->newButton(), Qt::LeftButton);
         TSubRecordForm* f = openForm(kind);
@@ -528,8 +528,7 @@ class SubRecordsTest : public QObject {
     }
 
     void subRowRefused() {
-        base().exec(QStringLiteral("create trigger refuse before insert on Work when new.级别 = 'X' "
-                                   "begin select raise(abort, '级别不对'); end"));
+        testing::refuseWith(base(), "refuse", "insert", "Work", "new.级别 = 'X'", "级别不对");
         auto p = page(SubKind::Work);
         QTest::mouseClick(p->newButton(), Qt::LeftButton);
         TSubRecordForm* f = openForm(SubKind::Work);

@@ -7,3 +7,8 @@ hr_test(test_subrecords GUI ${TEST_DIR}/test_subrecords.cpp)
 hr_test(test_tree GUI ${TEST_DIR}/test_tree.cpp)
 hr_test(test_dataform GUI ${TEST_DIR}/test_dataform.cpp)
 hr_test(test_recordscentre GUI ${TEST_DIR}/test_recordscentre.cpp)
+
+# The same windows on the database server.
+hr_server_test(test_recordscentre)
+hr_server_test(test_dataform)
+hr_server_test(test_subrecords)

@@ -1,5 +1,7 @@
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/db/pgengine.h"
+#include "platform/db/sqliteengine.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,7 +14,7 @@ Database::~Database() { close(); }
 
 void Database::open(const QString& path, bool create) {
     close();
-    auto conn = std::make_unique<Connection>(path, create);
+    auto conn = std::make_unique<SqliteConnection>(path, create);
     try {
         // Must run before any statement is active, or the engine ignores it.
         conn->execScript(QStringLiteral("PRAGMA case_sensitive_like = ON;"));
@@ -26,6 +28,15 @@ void Database::open(const QString& path, bool create) {
     path_ = path;
     depth_ = 0;
 }
+
+void Database::openServer(const QString& conninfo) {
+    close();
+    conn_ = std::make_unique<PgConnection>(conninfo);
+    path_ = conn_->path();
+    depth_ = 0;
+}
+
+Engine Database::engine() const { return conn_ ? conn_->engine() : Engine::Embedded; }
 
 void Database::close() {
     for (Dataset* ds : datasets_) ds->dropPendingRead();
@@ -141,6 +152,16 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
 // written, not from a trial run: a grouped statement would otherwise do all its work twice.
 int Database::makeTable(const MakeTable& mt, const Params& params) {
     Transaction tx(*this);
+    if (engine() == Engine::Server) {
+        // The server copies the rows and the columns' kinds in one statement of its own.
+        const QString existing = canonicalTableName(mt.table);
+        auto st = prepare(mt.select, params);
+        const int rows = static_cast<PgStatement&>(*st).copyInto(quoteIdentifier(existing.isEmpty() ? mt.table : existing));
+        st.reset();
+        tx.commit();
+        emit tableReplaced(mt.table);
+        return rows;
+    }
     QStringList names, types;
     {
         auto st = prepare(mt.select, params);
@@ -206,29 +227,16 @@ int Database::makeTable(const MakeTable& mt, const Params& params) {
     return rows;
 }
 
-QStringList Database::tableNames() {
-    QStringList out;
-    auto st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    while (st->step()) out << st->textValue(0);
-    return out;
-}
+QStringList Database::tableNames() { return connection().tableNames(); }
 
-QString Database::canonicalTableName(const QString& table) {
-    auto st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND "
-                                     "lower(name) = lower(:t)"),
-                      {{QStringLiteral("t"), table}});
-    return st->step() ? st->textValue(0) : QString();
-}
+QString Database::canonicalTableName(const QString& table) { return connection().canonicalTableName(table); }
 
 bool Database::tableExists(const QString& table) { return !canonicalTableName(table).isEmpty(); }
 
 QStringList Database::columnNames(const QString& table) {
     const QString name = canonicalTableName(table);
     if (name.isEmpty()) throw SqlError(QStringLiteral("表 %1 不存在").arg(table));
-    QStringList out;
-    auto st = prepare(QStringLiteral("SELECT name FROM pragma_table_info(:t)"), {{QStringLiteral("t"), name}});
-    while (st->step()) out << st->textValue(0);
-    return out;
+    return connection().columnNames(name);
 }
 
 QString Database::checkedColumn(const QString& table, const QString& column) {
@@ -252,8 +260,8 @@ QString Database::quoteLiteral(const QString& value) {
 
 void Database::begin() {
     finishPendingReads();
-    connection().execScript(depth_ == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                                        : QStringLiteral("SAVEPOINT sp%1").arg(depth_));
+    if (depth_ == 0) connection().beginTransaction();
+    else connection().execScript(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
     ++depth_;
 }
 

@@ -14,7 +14,7 @@ namespace db {
 class Dataset;
 using Params = QMap<QString, QVariant>; // parameter name without its ':' -> value
 
-// One database file, one connection; every named connection of the data modules is a handle onto it.
+// One database (a file, or a database on the server), one connection; every named connection of the data modules is a handle onto it.
 class Database : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +23,10 @@ public:
 
     // Opens the file; create = make it when missing. Throws SqlError naming the file.
     void open(const QString& path, bool create = false);
+    // Connects to the database server instead (libpq's connection settings, no password in them).
+    // Throws SqlError naming host and port.
+    void openServer(const QString& conninfo);
+    Engine engine() const;
     void close();
     bool isOpen() const { return conn_ != nullptr; }
     QString path() const { return path_; }

@@ -13,7 +13,8 @@ FieldKind kindFromDeclaredType(const QString& declared) {
         t.contains(QLatin1String("CLOB")))
         return FieldKind::Memo;
     if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))) return FieldKind::Text;
-    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE"))) return FieldKind::Image;
+    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) || t == QLatin1String("BYTEA"))
+        return FieldKind::Image;
     if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
         t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")))
         return FieldKind::Float;
@@ -753,8 +754,58 @@ void Dataset::post() {
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i) sets << QStringLiteral("%1 = :p%2").arg(cols[i]).arg(i);
             params.insert(QStringLiteral("rid"), rows_.rowid(cur_));
-            db_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :rid").arg(table, sets.join(QLatin1Char(','))),
-                      params);
+            QString where = QStringLiteral("rowid = :rid");
+            // Several clerks share the server's database: the row is written only as it was read, so
+            // that nobody's change is overwritten unseen.
+            const bool shared = db_->engine() == Engine::Server;
+            if (shared) {
+                const QVector<QVariant> read = rows_.row(cur_, int(fields_.size()));
+                for (const auto& f : fields_) {
+                    if (f->originName().isEmpty()) continue;
+                    const QString key = QStringLiteral("o%1").arg(f->index());
+                    where += QStringLiteral(" AND %1 IS :%2").arg(Database::quoteIdentifier(f->originName()), key);
+                    params.insert(key, read[f->index()]);
+                }
+            }
+            const int written = db_->exec(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where), params);
+            if (shared && written == 0) {
+                // Another connection changed or deleted the record meanwhile: it is read again (or
+                // dropped) and the clerk told.
+                QStringList cols;
+                std::vector<int> at;
+                for (const auto& f : fields_) {
+                    if (f->originName().isEmpty()) continue;
+                    cols << Database::quoteIdentifier(f->originName());
+                    at.push_back(f->index());
+                }
+                auto st = db_->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :rid")
+                                           .arg(cols.join(QLatin1Char(',')), Database::quoteIdentifier(target_)),
+                                       {{QStringLiteral("rid"), rows_.rowid(cur_)}});
+                const bool still = st->step();
+                QVector<QVariant> row = rows_.row(cur_, int(fields_.size()));
+                if (still)
+                    for (size_t i = 0; i < at.size(); ++i) row[at[i]] = st->value(int(i));
+                st.reset();
+                state_ = DatasetState::Browse;
+                modified_ = false;
+                QString text;
+                if (still) {
+                    rows_.replace(cur_, row);
+                    text = QStringLiteral("该记录已被其他用户修改，已重新读出它现在的内容，您的修改没有保存。");
+                } else {
+                    rows_.remove(cur_);
+                    if (cur_ >= rows_.size()) cur_ = rows_.size() - 1;
+                    eof_ = rows_.size() == 0;
+                    bof_ = cur_ <= 0;
+                    text = QStringLiteral("该记录已被其他用户删除，您的修改没有保存。");
+                }
+                loadCurrent();
+                notify(&Dataset::rowsChanged);
+                notifyState();
+                notify(&Dataset::recordChanged);
+                throw SqlError(text);
+            }
         }
         rows_.replace(cur_, buffer_);
     }

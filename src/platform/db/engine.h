@@ -1,85 +1,81 @@
 #pragma once
-// The one place that talks to the SQL engine. Everything above it speaks in
-// Connection / Statement terms, so another engine only replaces this pair.
+// The engine interface under the dataset kit. Everything above it speaks in Connection / Statement
+// terms; the embedded file (sqliteengine.*) and the database server (pgengine.*) each implement it.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace db {
 
 enum class ValueType { Null, Integer, Float, Text, Blob };
+enum class Engine { Embedded, Server };
 
 class Statement {
 public:
-    ~Statement();
+    virtual ~Statement() = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    int parameterCount() const;
-    QString parameterName(int index) const; // 1-based, with its leading ':'
-    void bind(int index, const QVariant& value);
-    void clearBindings();
+    virtual int parameterCount() const = 0;
+    virtual QString parameterName(int index) const = 0; // 1-based, with its leading ':'
+    virtual void bind(int index, const QVariant& value) = 0;
+    virtual void clearBindings() = 0;
 
-    bool step(); // true while a row is there
-    void reset();
-    bool isBusy() const;
+    virtual bool step() = 0; // true while a row is there
+    virtual void reset() = 0;
+    virtual bool isBusy() const = 0;
 
-    int columnCount() const;
-    QString columnName(int i) const;
-    QString declaredType(int i) const; // empty for expressions
-    QString originTable(int i) const;
-    QString originName(int i) const; // the table column behind a result column
-    ValueType type(int i) const;
-    qint64 intValue(int i) const;
-    double floatValue(int i) const;
-    QString textValue(int i) const;
-    QByteArray rawText(int i) const; // UTF-8 bytes as stored
-    QByteArray blobValue(int i) const;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int i) const = 0;
+    virtual QString declaredType(int i) const = 0; // empty for expressions
+    virtual QString originTable(int i) const = 0;
+    virtual QString originName(int i) const = 0; // the table column behind a result column
+    virtual ValueType type(int i) const = 0;
+    virtual qint64 intValue(int i) const = 0;
+    virtual double floatValue(int i) const = 0;
+    virtual QString textValue(int i) const = 0;
+    virtual QByteArray rawText(int i) const = 0; // UTF-8 bytes as stored
+    virtual QByteArray blobValue(int i) const = 0;
     // Text or blob bytes as stored (the column being of that type), valid until the next step.
-    QByteArrayView bytes(int i, ValueType type) const;
-    QVariant value(int i) const;
-    bool readOnly() const;
-    QString sql() const;
+    virtual QByteArrayView bytes(int i, ValueType type) const = 0;
+    virtual QVariant value(int i) const;
+    virtual bool readOnly() const = 0;
+    virtual QString sql() const = 0;
 
-private:
-    friend class Connection;
-    Statement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
-    void check(int rc) const;
-    sqlite3* db_;
-    sqlite3_stmt* st_;
+protected:
+    Statement() = default;
 };
 
 class Connection {
 public:
-    // Opens (and creates when create is set) the database file; a read-only connection never writes
-    // to the file, not even to roll back a journal left behind.
-    explicit Connection(const QString& path, bool create, bool readOnly = false);
-    ~Connection();
+    virtual ~Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    virtual Engine engine() const = 0;
     // One statement; a text holding a second one is refused, so that none is silently dropped.
-    std::unique_ptr<Statement> prepare(const QString& sql);
+    virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
     // A script: runs every statement of the text in turn, without parameters.
-    void execScript(const QString& sql);
-    qint64 lastInsertRowId() const;
-    int changes() const;
-    bool inTransaction() const;
-    QString path() const { return path_; }
+    virtual void execScript(const QString& sql) = 0;
+    virtual qint64 lastInsertRowId() const = 0;
+    virtual int changes() const = 0;
+    virtual bool inTransaction() const = 0;
+    // The file, or the server's database as "database@host:port".
+    virtual QString path() const = 0;
 
-    // Copies the whole database into `target` (made or overwritten) with the engine's online backup:
-    // one consistent snapshot even while other connections write. The copy ends up in rollback-journal
-    // mode, so that the file alone is the database. Throws SqlError.
-    void backupTo(const QString& target);
+    // The catalogue, as the engine keeps it: tables, and a table's columns in their order (the
+    // kit's own row key left out). Names come in the spelling they were made with.
+    virtual QStringList tableNames() = 0;
+    virtual QString canonicalTableName(const QString& table) = 0; // empty when none
+    virtual QStringList columnNames(const QString& canonicalTable) = 0;
+    // Opens a transaction (nested ones are savepoints, made by the caller).
+    virtual void beginTransaction() = 0;
 
-private:
-    sqlite3* db_ = nullptr;
-    QString path_;
+protected:
+    Connection() = default;
 };
 
 } // namespace db

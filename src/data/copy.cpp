@@ -1,0 +1,59 @@
+#include "data/copy.h"
+#include "platform/db/dataset.h"
+#include "store/schema.h"
+
+namespace data {
+
+namespace {
+QString kindName(const QString& declared) {
+    switch (db::kindFromDeclaredType(declared)) {
+    case db::FieldKind::Memo: return QStringLiteral("LONGTEXT");
+    case db::FieldKind::Integer: return QStringLiteral("INTEGER");
+    case db::FieldKind::Float: return QStringLiteral("REAL");
+    case db::FieldKind::Image: return QStringLiteral("BLOB");
+    default: return QStringLiteral("TEXT");
+    }
+}
+} // namespace
+
+QVector<QPair<QString, int>> copyDatabase(db::Database& from, db::Database& to) {
+    QVector<QPair<QString, int>> counts;
+    const QStringList tables = from.tableNames();
+    for (const QString& t : tables) {
+        const QString there = to.canonicalTableName(t);
+        if (!there.isEmpty() &&
+            to.scalar(QStringLiteral("select count(*) from %1").arg(db::Database::quoteIdentifier(there))).toLongLong() > 0)
+            throw db::SqlError(QStringLiteral("目标数据库 %1 的表 %2 中已有数据，没有复制任何内容").arg(to.path(), there));
+    }
+    db::Transaction tx(to);
+    for (const QString& t : tables) {
+        const QString table = db::Database::quoteIdentifier(t);
+        QStringList cols, quoted;
+        auto source = from.prepare(QStringLiteral("select * from %1 order by rowid").arg(table));
+        QStringList defs;
+        for (int i = 0; i < source->columnCount(); ++i) {
+            cols << source->columnName(i);
+            quoted << db::Database::quoteIdentifier(source->columnName(i));
+            defs << quoted.last() + QLatin1Char(' ') + kindName(source->declaredType(i));
+        }
+        if (!to.tableExists(t))
+            to.connection().execScript(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+        auto insert = to.connection().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        int rows = 0;
+        while (source->step()) {
+            insert->reset();
+            for (int i = 0; i < cols.size(); ++i) insert->bind(i + 1, source->value(i));
+            insert->step();
+            ++rows;
+        }
+        counts.append({t, rows});
+    }
+    store::installRules(to);
+    tx.commit();
+    return counts;
+}
+
+} // namespace data

@@ -1,0 +1,515 @@
+#include "platform/db/pgengine.h"
+#include "platform/db/sqlerror.h"
+
+#include <libpq-fe.h>
+
+#include <QSet>
+#include <cstdlib>
+#include <cstring>
+
+namespace db {
+
+namespace {
+// The server's type numbers the kit reads values by.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kNumeric = 1700;
+
+QString serverTypeName(Oid type) {
+    switch (type) {
+    case kInt8:
+    case kOid: return QStringLiteral("bigint");
+    case kInt2:
+    case kInt4: return QStringLiteral("integer");
+    case kBool: return QStringLiteral("boolean");
+    case kFloat4:
+    case kFloat8: return QStringLiteral("double precision");
+    case kNumeric: return QStringLiteral("numeric");
+    case kBytea: return QStringLiteral("bytea");
+    default: return QStringLiteral("text");
+    }
+}
+
+QString quoted(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+struct Result {
+    PGresult* r;
+    explicit Result(PGresult* p) : r(p) {}
+    ~Result() { PQclear(r); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+};
+
+void quiet(void*, const char*) {}
+} // namespace
+
+// ---- PgConnection
+
+PgConnection::PgConnection(const QString& conninfo) {
+    conn_ = PQconnectdb(conninfo.toUtf8().constData());
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const QString msg = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        const QString where = conn_ ? QStringLiteral("%1:%2").arg(host(), port()) : QString();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw SqlError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(where, msg));
+    }
+    PQsetNoticeProcessor(conn_, &quiet, nullptr);
+    PQsetClientEncoding(conn_, "UTF8");
+    where_ = QStringLiteral("%1@%2:%3").arg(QString::fromUtf8(PQdb(conn_)), host(), port());
+    installHelpers();
+    refreshNames();
+}
+
+PgConnection::~PgConnection() { PQfinish(conn_); }
+
+QString PgConnection::host() const {
+    const char* h = conn_ ? PQhost(conn_) : nullptr;
+    return h && *h ? QString::fromUtf8(h) : QStringLiteral("localhost");
+}
+
+QString PgConnection::port() const {
+    const char* p = conn_ ? PQport(conn_) : nullptr;
+    return p && *p ? QString::fromUtf8(p) : QStringLiteral("5432");
+}
+
+void PgConnection::fail(PGresult* r) {
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString msg = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    lastState_ = state ? QByteArray(state) : QByteArray();
+    PQclear(r);
+    throw SqlError(msg);
+}
+
+PGresult* PgConnection::runPlain(const char* sql) {
+    PGresult* r = PQexec(conn_, sql);
+    const ExecStatusType s = PQresultStatus(r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r);
+    return r;
+}
+
+PGresult* PgConnection::guarded(const std::function<PGresult*()>& call) {
+    const bool inside = inTransaction();
+    if (inside) PQclear(runPlain("SAVEPOINT hr_statement"));
+    PGresult* r = call();
+    const ExecStatusType s = PQresultStatus(r);
+    const bool ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    if (inside) {
+        PQclear(PQexec(conn_, ok ? "RELEASE hr_statement" : "ROLLBACK TO hr_statement; RELEASE hr_statement"));
+    }
+    if (!ok) fail(r);
+    return r;
+}
+
+PGresult* PgConnection::run(const QByteArray& sql, const std::vector<std::optional<QByteArray>>& values,
+                            const std::vector<bool>& binary) {
+    const int n = int(values.size());
+    const auto count = size_t(n);
+    std::vector<const char*> data(count);
+    std::vector<int> lengths(count), formats(count);
+    std::vector<Oid> types(count);
+    for (int i = 0; i < n; ++i) {
+        const auto& v = values[size_t(i)];
+        data[size_t(i)] = v ? v->constData() : nullptr;
+        lengths[size_t(i)] = v ? int(v->size()) : 0;
+        const bool bin = i < int(binary.size()) && binary[size_t(i)];
+        formats[size_t(i)] = bin ? 1 : 0;
+        types[size_t(i)] = bin ? kBytea : 0;
+    }
+    return guarded([&] {
+        return PQexecParams(conn_, sql.constData(), n, types.data(), data.data(), lengths.data(), formats.data(), 0);
+    });
+}
+
+void PgConnection::installHelpers() {
+    // Memo text is text the catalogue can tell apart; GBK order compares the texts' GB18030 bytes
+    // (numbers keep their order by value).
+    PQclear(runPlain(R"SQL(DO $$BEGIN
+IF to_regtype('longtext') IS NULL THEN CREATE DOMAIN longtext AS text; END IF;
+IF to_regprocedure('gbk_order(text)') IS NULL THEN
+  CREATE FUNCTION gbk_order(t text) RETURNS bytea LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+    AS 'SELECT convert_to(t, ''GB18030'')';
+  CREATE FUNCTION gbk_order(n bigint) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS 'SELECT n';
+  CREATE FUNCTION gbk_order(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE STRICT
+    PARALLEL SAFE AS 'SELECT n';
+END IF;
+END$$)SQL"));
+}
+
+void PgConnection::refreshNames() {
+    Result r(runPlain("SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
+                      "WHERE c.relkind IN ('r','v','p') AND s.nspname = current_schema() "
+                      "UNION SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                      "JOIN pg_namespace s ON s.oid = c.relnamespace WHERE c.relkind IN ('r','v','p') "
+                      "AND s.nspname = current_schema() AND a.attnum > 0 AND NOT a.attisdropped"));
+    names_.clear();
+    for (int i = 0; i < PQntuples(r.r); ++i) {
+        const QString name = QString::fromUtf8(PQgetvalue(r.r, i, 0));
+        const QString lower = name.toLower();
+        if (!names_.contains(lower) || name == lower) names_.insert(lower, name);
+    }
+    names_.insert(QString::fromLatin1(pg::kRowKey), QString::fromLatin1(pg::kRowKey));
+    columns_.clear();
+    knownTables_.clear();
+}
+
+const PgConnection::ColumnInfo* PgConnection::column(unsigned table, int col) {
+    if (table == 0) return nullptr;
+    if (!knownTables_.contains(table)) {
+        knownTables_.insert(table);
+        const QByteArray id = QByteArray::number(table);
+        const char* values[1] = {id.constData()};
+        PGresult* r = PQexecParams(conn_,
+                                   "SELECT c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod) "
+                                   "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                   "WHERE a.attrelid = $1::oid AND a.attnum > 0",
+                                   1, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+            for (int i = 0; i < PQntuples(r); ++i) {
+                ColumnInfo info{QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 2)),
+                                QString::fromUtf8(PQgetvalue(r, i, 3))};
+                columns_.insert(quint64(table) << 16 | quint64(std::atoi(PQgetvalue(r, i, 1))), info);
+            }
+        }
+        PQclear(r);
+    }
+    const auto it = columns_.constFind(quint64(table) << 16 | quint64(col));
+    return it == columns_.constEnd() ? nullptr : &*it;
+}
+
+std::unique_ptr<Statement> PgConnection::prepare(const QString& sql) {
+    for (int attempt = 0;; ++attempt) {
+        pg::Translation tr = pg::translate(sql, names_);
+        if (tr.more)
+            throw SqlError(QStringLiteral("一次只能执行一条 SQL 语句，这段文字含有多条：%1").arg(sql.trimmed()));
+        if (tr.empty) {
+            if (sql.trimmed().isEmpty()) throw SqlError(QStringLiteral("空的 SQL 语句"));
+            tr.sql = QStringLiteral("SELECT 1 WHERE false");
+            tr.rows = false;
+        }
+        try {
+            auto st = std::unique_ptr<PgStatement>(new PgStatement(this, sql, std::move(tr)));
+            st->describe();
+            return st;
+        } catch (const SqlError&) {
+            // Another clerk may have made the table meanwhile: learn the names once more, then retry.
+            const bool unknownName = lastState_ == "42P01" || lastState_ == "42703";
+            if (attempt > 0 || !unknownName) throw;
+            refreshNames();
+        }
+    }
+}
+
+void PgConnection::execScript(const QString& sql) {
+    for (const QString& one : pg::splitScript(sql)) {
+        const pg::Translation tr = pg::translate(one, names_);
+        if (tr.empty) continue;
+        const QByteArray text = tr.sql.toUtf8();
+        PGresult* r = tr.control ? runPlain(text.constData())
+                      : tr.insert || tr.rows ? run(text)
+                                             : guarded([&] { return PQexec(conn_, text.constData()); });
+        changes_ = std::atoi(PQcmdTuples(r));
+        if (tr.insert && PQntuples(r) > 0) lastId_ = std::atoll(PQgetvalue(r, PQntuples(r) - 1, 0));
+        PQclear(r);
+        if (tr.catalogue) refreshNames();
+    }
+}
+
+bool PgConnection::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+
+void PgConnection::beginTransaction() { PQclear(runPlain("BEGIN")); }
+
+QStringList PgConnection::tableNames() {
+    Result r(runPlain("SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
+                      "WHERE c.relkind IN ('r','p') AND s.nspname = current_schema() ORDER BY c.relname"));
+    QStringList out;
+    for (int i = 0; i < PQntuples(r.r); ++i) out << QString::fromUtf8(PQgetvalue(r.r, i, 0));
+    return out;
+}
+
+QString PgConnection::canonicalTableName(const QString& table) {
+    const QByteArray name = table.toUtf8();
+    const char* values[1] = {name.constData()};
+    Result r(guarded([&] {
+        return PQexecParams(conn_,
+                            "SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
+                            "WHERE c.relkind IN ('r','v','p') AND s.nspname = current_schema() "
+                            "AND lower(c.relname) = lower($1) ORDER BY c.relname = $1 DESC LIMIT 1",
+                            1, nullptr, values, nullptr, nullptr, 0);
+    }));
+    return PQntuples(r.r) > 0 ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
+}
+
+QStringList PgConnection::columnNames(const QString& canonicalTable) {
+    const QByteArray name = canonicalTable.toUtf8();
+    const QByteArray key = QByteArray(pg::kRowKey);
+    const char* values[2] = {name.constData(), key.constData()};
+    Result r(guarded([&] {
+        return PQexecParams(conn_,
+                            "SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                            "JOIN pg_namespace s ON s.oid = c.relnamespace WHERE c.relname = $1 "
+                            "AND s.nspname = current_schema() AND a.attnum > 0 AND NOT a.attisdropped "
+                            "AND a.attname <> $2 ORDER BY a.attnum",
+                            2, nullptr, values, nullptr, nullptr, 0);
+    }));
+    QStringList out;
+    for (int i = 0; i < PQntuples(r.r); ++i) out << QString::fromUtf8(PQgetvalue(r.r, i, 0));
+    return out;
+}
+
+// ---- PgStatement
+
+PgStatement::PgStatement(PgConnection* conn, const QString& text, pg::Translation tr)
+    : conn_(conn), text_(text), tr_(std::move(tr)), translated_(tr_.sql.toUtf8()) {
+    values_.resize(size_t(tr_.parameters.size()));
+    binary_.resize(size_t(tr_.parameters.size()), false);
+}
+
+PgStatement::~PgStatement() {
+    closeCursor();
+    PQclear(result_);
+}
+
+void PgStatement::describe() {
+    if (!tr_.rows) return;
+    PGconn* c = conn_->conn_;
+    // Described before anything else runs: the next plain statement drops the unnamed one.
+    PGresult* d = conn_->guarded([&] {
+        PGresult* r = PQprepare(c, "", translated_.constData(), int(values_.size()), nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) return r;
+        PQclear(r);
+        return PQdescribePrepared(c, "");
+    });
+    rawCount_ = PQnfields(d);
+    const QString key = QString::fromLatin1(pg::kRowKey);
+    for (int i = 0; i < rawCount_; ++i) {
+        Column col;
+        col.name = QString::fromUtf8(PQfname(d, i));
+        col.type = PQftype(d, i);
+        col.table = PQftable(d, i);
+        col.tableColumn = PQftablecol(d, i);
+        col.raw = i;
+        // The row key comes with '*' but is no column of the record.
+        if (tr_.star && col.table != 0 && col.name == key) continue;
+        columns_.push_back(col);
+    }
+    PQclear(d);
+    decoded_.assign(columns_.size(), QByteArray());
+    decodedRow_.assign(columns_.size(), -1);
+}
+
+QString PgStatement::parameterName(int index) const {
+    return index >= 1 && index <= tr_.parameters.size() ? tr_.parameters[index - 1] : QString();
+}
+
+void PgStatement::bind(int index, const QVariant& value) {
+    if (index < 1 || index > int(values_.size())) throw SqlError(QStringLiteral("参数序号 %1 超出范围").arg(index));
+    auto& slot = values_[size_t(index - 1)];
+    binary_[size_t(index - 1)] = false;
+    if (!value.isValid() || value.isNull()) {
+        slot.reset();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool: slot = QByteArray::number(value.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: slot = QByteArray::number(value.toDouble(), 'g', 17); break;
+    case QMetaType::QByteArray:
+        slot = value.toByteArray();
+        binary_[size_t(index - 1)] = true;
+        break;
+    default: slot = value.toString().toUtf8();
+    }
+}
+
+void PgStatement::clearBindings() {
+    for (auto& v : values_) v.reset();
+}
+
+void PgStatement::closeCursor() {
+    if (cursor_.isEmpty()) return;
+    if (PQstatus(conn_->conn_) == CONNECTION_OK && PQtransactionStatus(conn_->conn_) != PQTRANS_INERROR)
+        PQclear(PQexec(conn_->conn_, ("CLOSE " + cursor_).constData()));
+    cursor_.clear();
+}
+
+void PgStatement::fetch() {
+    PQclear(result_);
+    result_ = nullptr;
+    row_ = -1;
+    PGresult* r = PQexec(conn_->conn_, ("FETCH FORWARD " + QByteArray::number(batch_) + " FROM " + cursor_).constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        cursor_.clear();
+        done_ = true;
+        conn_->fail(r);
+    }
+    result_ = r;
+    // The first screen comes with the first batch; after it larger ones, for fewer round trips.
+    batch_ = qMin(batch_ * 10, 10000);
+}
+
+bool PgStatement::step() {
+    if (!started_) {
+        started_ = true;
+        done_ = false;
+        if (tr_.rows) {
+            cursor_ = "hr_c" + QByteArray::number(++conn_->cursors_);
+            PQclear(conn_->run("DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + translated_, values_,
+                               binary_));
+            batch_ = 100;
+            fetch();
+        } else {
+            PGresult* r = conn_->run(translated_, values_, binary_);
+            conn_->changes_ = std::atoi(PQcmdTuples(r));
+            if (tr_.insert && PQntuples(r) > 0) conn_->lastId_ = std::atoll(PQgetvalue(r, PQntuples(r) - 1, 0));
+            PQclear(r);
+            if (tr_.catalogue) conn_->refreshNames();
+            done_ = true;
+            return false;
+        }
+    }
+    if (done_) return false;
+    ++row_;
+    std::fill(decodedRow_.begin(), decodedRow_.end(), -1);
+    if (result_ && row_ < PQntuples(result_)) return true;
+    if (result_ && PQntuples(result_) > 0 && !cursor_.isEmpty()) {
+        fetch();
+        row_ = 0;
+        if (PQntuples(result_) > 0) return true;
+    }
+    closeCursor();
+    PQclear(result_);
+    result_ = nullptr;
+    done_ = true;
+    return false;
+}
+
+void PgStatement::reset() {
+    closeCursor();
+    PQclear(result_);
+    result_ = nullptr;
+    row_ = -1;
+    started_ = false;
+    done_ = false;
+}
+
+QString PgStatement::columnName(int i) const { return columns_[size_t(i)].name; }
+
+QString PgStatement::declaredType(int i) const {
+    const Column& c = columns_[size_t(i)];
+    const auto* info = conn_->column(c.table, c.tableColumn);
+    return info ? info->type : QString();
+}
+
+QString PgStatement::originTable(int i) const {
+    const Column& c = columns_[size_t(i)];
+    const auto* info = conn_->column(c.table, c.tableColumn);
+    return info ? info->table : QString();
+}
+
+QString PgStatement::originName(int i) const {
+    const Column& c = columns_[size_t(i)];
+    const auto* info = conn_->column(c.table, c.tableColumn);
+    return info ? info->name : QString();
+}
+
+bool PgStatement::isNull(int i) const {
+    return !result_ || row_ < 0 || PQgetisnull(result_, row_, columns_[size_t(i)].raw);
+}
+
+const char* PgStatement::cell(int i) const { return PQgetvalue(result_, row_, columns_[size_t(i)].raw); }
+
+ValueType PgStatement::type(int i) const {
+    if (isNull(i)) return ValueType::Null;
+    switch (columns_[size_t(i)].type) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid: return ValueType::Integer;
+    case kFloat4:
+    case kFloat8: return ValueType::Float;
+    case kNumeric: return std::strpbrk(cell(i), ".eEN") ? ValueType::Float : ValueType::Integer;
+    case kBytea: return ValueType::Blob;
+    default: return ValueType::Text;
+    }
+}
+
+qint64 PgStatement::intValue(int i) const {
+    if (isNull(i)) return 0;
+    const char* v = cell(i);
+    if (columns_[size_t(i)].type == kBool) return *v == 't' ? 1 : 0;
+    if (std::strpbrk(v, ".eE")) return qint64(std::strtod(v, nullptr));
+    return std::strtoll(v, nullptr, 10);
+}
+
+double PgStatement::floatValue(int i) const { return isNull(i) ? 0.0 : std::strtod(cell(i), nullptr); }
+
+QString PgStatement::textValue(int i) const {
+    const QByteArrayView b = bytes(i, type(i));
+    return QString::fromUtf8(b);
+}
+
+QByteArray PgStatement::rawText(int i) const { return bytes(i, ValueType::Text).toByteArray(); }
+
+QByteArrayView PgStatement::bytes(int i, ValueType type) const {
+    if (isNull(i)) return {};
+    const int raw = columns_[size_t(i)].raw;
+    if (type == ValueType::Blob && columns_[size_t(i)].type == kBytea) {
+        if (decodedRow_[size_t(i)] != row_) {
+            const char* v = PQgetvalue(result_, row_, raw);
+            const int n = PQgetlength(result_, row_, raw);
+            decoded_[size_t(i)] = n >= 2 && v[0] == '\\' && v[1] == 'x'
+                                      ? QByteArray::fromHex(QByteArray::fromRawData(v + 2, n - 2))
+                                      : QByteArray(v, n);
+            decodedRow_[size_t(i)] = row_;
+        }
+        return QByteArrayView(decoded_[size_t(i)]);
+    }
+    return QByteArrayView(PQgetvalue(result_, row_, raw), PQgetlength(result_, row_, raw));
+}
+
+QByteArray PgStatement::blobValue(int i) const { return bytes(i, ValueType::Blob).toByteArray(); }
+
+int PgStatement::copyInto(const QString& table) {
+    QStringList defs;
+    QStringList names, picks, aliases;
+    QSet<QString> used;
+    for (int i = 0; i < rawCount_; ++i) aliases << QStringLiteral("c%1").arg(i);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        QString unique = c.name;
+        for (int k = 1; used.contains(unique.toLower()) || unique == QLatin1String(pg::kRowKey); ++k)
+            unique = c.name + QLatin1Char(':') + QString::number(k);
+        used.insert(unique.toLower());
+        const auto* info = conn_->column(c.table, c.tableColumn);
+        defs << quoted(unique) + QLatin1Char(' ') + (info ? info->type : serverTypeName(c.type));
+        names << quoted(unique);
+        picks << QStringLiteral("s.c%1").arg(c.raw);
+    }
+    defs << quoted(QString::fromLatin1(pg::kRowKey)) + QStringLiteral(" bigserial PRIMARY KEY");
+    PQclear(conn_->run("DROP TABLE IF EXISTS " + table.toUtf8()));
+    PQclear(conn_->run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))).toUtf8()));
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS s(%5)")
+                                  .arg(table, names.join(QLatin1Char(',')), picks.join(QLatin1Char(',')), tr_.sql,
+                                       aliases.join(QLatin1Char(',')))
+                                  .toUtf8();
+    PGresult* r = conn_->run(insert, values_, binary_);
+    const int rows = std::atoi(PQcmdTuples(r));
+    PQclear(r);
+    conn_->changes_ = rows;
+    conn_->refreshNames();
+    return rows;
+}
+
+} // namespace db

@@ -1,0 +1,249 @@
+#include "platform/db/sqliteengine.h"
+#include "platform/db/sqlerror.h"
+#include "platform/text/gbkorder.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+int compareGbk(void*, int aSize, const void* a, int bSize, const void* b) {
+    return text::compareGbk(static_cast<const char*>(a), aSize, static_cast<const char*>(b), bSize);
+}
+
+// What the engine leaves after the first statement: true when it holds only blanks, semicolons and
+// comments. Anything else would be dropped without a word, so it is refused instead.
+bool onlyBlanks(const char* p, const char* end) {
+    while (p < end) {
+        if (*p == ';' || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (p + 1 < end && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            p = p + 1 < end ? p + 2 : end;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(st_); }
+
+void SqliteStatement::check(int rc) const {
+    if (rc != SQLITE_OK) throw SqlError(errorText(db_));
+}
+
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(st_); }
+
+QString SqliteStatement::parameterName(int index) const {
+    const char* n = sqlite3_bind_parameter_name(st_, index);
+    return n ? QString::fromUtf8(n) : QString();
+}
+
+void SqliteStatement::bind(int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        check(sqlite3_bind_null(st_, index));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        check(sqlite3_bind_int64(st_, index, value.toLongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        check(sqlite3_bind_double(st_, index, value.toDouble()));
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        check(sqlite3_bind_blob64(st_, index, b.constData(), quint64(b.size()), SQLITE_TRANSIENT));
+        break;
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        check(sqlite3_bind_text64(st_, index, t.constData(), quint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+    }
+}
+
+void SqliteStatement::clearBindings() { sqlite3_clear_bindings(st_); }
+
+bool SqliteStatement::step() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const QString msg = errorText(db_);
+    sqlite3_reset(st_);
+    throw SqlError(msg);
+}
+
+void SqliteStatement::reset() { sqlite3_reset(st_); }
+bool SqliteStatement::isBusy() const { return sqlite3_stmt_busy(st_) != 0; }
+int SqliteStatement::columnCount() const { return sqlite3_column_count(st_); }
+QString SqliteStatement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(st_, i)); }
+
+QString SqliteStatement::declaredType(int i) const {
+    const char* t = sqlite3_column_decltype(st_, i);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+QString SqliteStatement::originTable(int i) const {
+    const char* t = sqlite3_column_table_name(st_, i);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+QString SqliteStatement::originName(int i) const {
+    const char* t = sqlite3_column_origin_name(st_, i);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+ValueType SqliteStatement::type(int i) const {
+    switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_INTEGER: return ValueType::Integer;
+    case SQLITE_FLOAT: return ValueType::Float;
+    case SQLITE_TEXT: return ValueType::Text;
+    case SQLITE_BLOB: return ValueType::Blob;
+    default: return ValueType::Null;
+    }
+}
+
+qint64 SqliteStatement::intValue(int i) const { return sqlite3_column_int64(st_, i); }
+double SqliteStatement::floatValue(int i) const { return sqlite3_column_double(st_, i); }
+
+QString SqliteStatement::textValue(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(st_, i));
+}
+
+QByteArray SqliteStatement::rawText(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return QByteArray(p, sqlite3_column_bytes(st_, i));
+}
+
+QByteArray SqliteStatement::blobValue(int i) const {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(st_, i));
+    return QByteArray(p, sqlite3_column_bytes(st_, i));
+}
+
+QByteArrayView SqliteStatement::bytes(int i, ValueType type) const {
+    const void* p = type == ValueType::Blob ? sqlite3_column_blob(st_, i)
+                                            : static_cast<const void*>(sqlite3_column_text(st_, i));
+    return QByteArrayView(static_cast<const char*>(p), sqlite3_column_bytes(st_, i));
+}
+
+QVariant SqliteStatement::value(int i) const {
+    switch (type(i)) {
+    case ValueType::Integer: return QVariant(intValue(i));
+    case ValueType::Float: return QVariant(floatValue(i));
+    case ValueType::Text: return QVariant(textValue(i));
+    case ValueType::Blob: return QVariant(blobValue(i));
+    default: return QVariant();
+    }
+}
+
+bool SqliteStatement::readOnly() const { return sqlite3_stmt_readonly(st_) != 0; }
+QString SqliteStatement::sql() const { return QString::fromUtf8(sqlite3_sql(st_)); }
+
+SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOnly) : path_(path) {
+    // One thread uses a connection; without the engine's own lock on every call a long result reads
+    // in a fraction of the time.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                      (create && !readOnly ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw SqlError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, msg));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    // Text sorts as the clerks' files always sorted it: ORDER BY 姓名 COLLATE GBK.
+    sqlite3_create_collation_v2(db_, "GBK", SQLITE_UTF8, nullptr, &compareGbk, nullptr);
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+
+std::unique_ptr<Statement> SqliteConnection::prepare(const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, &tail);
+    if (rc != SQLITE_OK) throw SqlError(errorText(db_));
+    if (!st) throw SqlError(QStringLiteral("空的 SQL 语句"));
+    auto statement = std::unique_ptr<Statement>(new SqliteStatement(db_, st));
+    if (tail && !onlyBlanks(tail, text.constData() + text.size()))
+        throw SqlError(QStringLiteral("一次只能执行一条 SQL 语句，这段文字含有多条：%1").arg(sql.trimmed()));
+    return statement;
+}
+
+void SqliteConnection::execScript(const QString& sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : errorText(db_);
+        sqlite3_free(err);
+        throw SqlError(msg);
+    }
+}
+
+void SqliteConnection::backupTo(const QString& target) {
+    SqliteConnection copy(target, true);
+    sqlite3_backup* b = sqlite3_backup_init(copy.db_, "main", db_, "main");
+    if (!b) throw SqlError(errorText(copy.db_));
+    // All pages in one step: the source stays in one read transaction, so the copy is one snapshot
+    // however much the other connections write meanwhile (under WAL they are not held up).
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 100; ++tries) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+        sqlite3_sleep(50);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) throw SqlError(QString::fromUtf8(sqlite3_errstr(rc)));
+    copy.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
+}
+
+qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+int SqliteConnection::changes() const { return sqlite3_changes(db_); }
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+QStringList SqliteConnection::tableNames() {
+    QStringList out;
+    auto st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (st->step()) out << st->textValue(0);
+    return out;
+}
+
+QString SqliteConnection::canonicalTableName(const QString& table) {
+    auto st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND "
+                                     "lower(name) = lower(?)"));
+    st->bind(1, table);
+    return st->step() ? st->textValue(0) : QString();
+}
+
+QStringList SqliteConnection::columnNames(const QString& canonicalTable) {
+    QStringList out;
+    auto st = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    st->bind(1, canonicalTable);
+    while (st->step()) out << st->textValue(0);
+    return out;
+}
+
+void SqliteConnection::beginTransaction() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+
+
+} // namespace db

@@ -1,0 +1,60 @@
+// Choosing the shared database: the settings file beside the program, and a server that is not there.
+#include "data/server.h"
+#include "platform/db/database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ServerChoiceTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString ini() const { return dir.filePath("server.ini"); }
+    void write(const QByteArray& text) {
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QString refusal(const QString& name) {
+        try {
+            data::serverFromIni(ini(), name);
+        } catch (const db::SqlError& e) {
+            return e.text();
+        }
+        return QString();
+    }
+
+private slots:
+    void settingsBecomeConnectionSettings() {
+        write("[总部]\nhost=db.example\nport=5433\ndatabase=hr\nuser=O'Brien\n[测试]\nhost=/tmp/x y\n");
+        QCOMPARE(data::serverFromIni(ini(), "总部"),
+                 QString("host='db.example' port='5433' dbname='hr' user='O\\'Brien' application_name='hr' "
+                         "connect_timeout=10"));
+        QVERIFY(data::serverFromIni(ini(), "测试").startsWith("host='/tmp/x y' application_name"));
+    }
+
+    void refusals() {
+        QFile::remove(ini());
+        QVERIFY(refusal("总部").contains("没有找到"));
+        write("[总部]\nhost=db.example\npassword=secret\n");
+        QVERIFY(refusal("分部").contains("没有服务器“分部”"));
+        const QString withPassword = refusal("总部");
+        QVERIFY2(withPassword.contains("密码不能明文保存"), qPrintable(withPassword));
+        QVERIFY(!withPassword.contains("secret"));
+    }
+
+    // Nobody listens there: the message names host and port, and nothing stays open.
+    void unreachableServerIsNamed() {
+        db::Database db;
+        try {
+            db.openServer("host=127.0.0.1 port=9 connect_timeout=3");
+            QFAIL("connected to nothing");
+        } catch (const db::SqlError& e) {
+            QVERIFY2(e.text().contains("127.0.0.1:9"), qPrintable(e.text()));
+        }
+        QVERIFY(!db.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerChoiceTest)
+#include "tst_serverchoice.moc"
