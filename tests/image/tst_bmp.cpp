@@ -31,6 +31,8 @@ class TestBmp : public QObject {
     void decodesToBmp();
     void damagedInputIsAnError_data();
     void damagedInputIsAnError();
+    void forgedSizeRefusedFromTheHeader();
+    void cutProgressiveIsAnError();
     void recognisesBmp();
 };
 
@@ -107,6 +109,43 @@ void TestBmp::damagedInputIsAnError() {
     QVERIFY(bmp.isEmpty());
     QVERIFY(!error.isEmpty());
     QVERIFY(!image::jpegToBmp(bytes, nullptr).size()); // no error text wanted: still no crash
+}
+
+static QByteArray progressiveJpeg() {
+    QFile f(qEnvironmentVariable("HR_SOURCE_DIR") + QStringLiteral("/tests/fuzz/seeds/jpeg/rgb-progressive.jpg"));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("progressive JPEG seed missing: %s", qPrintable(f.fileName()));
+    return f.readAll();
+}
+
+// A progressive image keeps every coefficient of the picture: libjpeg asks for that memory when
+// decoding starts, so a forged size has to be refused from the header alone.
+void TestBmp::forgedSizeRefusedFromTheHeader() {
+    for (const bool progressive : {false, true}) {
+        QByteArray bytes = progressive ? progressiveJpeg() : bytesOf(fx_rgb_jpg, fx_rgb_jpg_len);
+        const qsizetype sof = bytes.indexOf(QByteArray(progressive ? "\xFF\xC2" : "\xFF\xC0", 2));
+        QVERIFY(sof > 0);
+        for (int i = 5; i <= 8; ++i)
+            bytes[sof + i] = char(0xF0); // 61680 x 61680
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        QVERIFY(image::jpegToBmp(bytes, &error).isEmpty());
+        QVERIFY2(error.contains(QLatin1String("61680 x 61680 pixels is too large")), qPrintable(error));
+        QVERIFY(clock.elapsed() < 2000);
+    }
+}
+
+// Every cut of a progressive picture short of its end marker is a damaged file, not a grey picture.
+void TestBmp::cutProgressiveIsAnError() {
+    const QByteArray whole = progressiveJpeg();
+    QString error;
+    QVERIFY(!image::jpegToBmp(whole, &error).isEmpty());
+    for (qsizetype n = 0; n < whole.size() - 2; ++n) {
+        error.clear();
+        const QByteArray bmp = image::jpegToBmp(whole.left(n), &error);
+        QVERIFY2(bmp.isEmpty(), qPrintable(QStringLiteral("cut at %1 of %2 decoded").arg(n).arg(whole.size())));
+        QVERIFY(!error.isEmpty());
+    }
 }
 
 void TestBmp::recognisesBmp() {

@@ -13,6 +13,8 @@ namespace {
 // Large enough for any photo or scanned certificate, small enough that a forged header cannot make
 // us ask for gigabytes.
 constexpr unsigned long kMaxPixels = 100UL * 1000 * 1000;
+// A progressive CMYK image of that size keeps 2 bytes per sample (4 per pixel) for the whole image.
+constexpr long kMaxLibraryBytes = long(kMaxPixels) * 4 * 2 + 64L * 1024 * 1024;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -60,6 +62,16 @@ bool decode(const QByteArray& in, Pixels* out, QString* error) {
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(in.constData()),
                  static_cast<unsigned long>(in.size()));
     jpeg_read_header(&cinfo, TRUE);
+    // The header's size is judged before decoding starts: a progressive image gets its whole
+    // coefficient buffer in jpeg_start_decompress, several bytes per pixel. libjpeg itself may use
+    // no more than the largest allowed image needs.
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
+        static_cast<unsigned long long>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
+        std::snprintf(err.message, sizeof err.message, "image of %u x %u pixels is too large",
+                      static_cast<unsigned>(cinfo.image_width), static_cast<unsigned>(cinfo.image_height));
+        std::longjmp(err.jump, 1);
+    }
+    cinfo.mem->max_memory_to_use = kMaxLibraryBytes;
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (cmyk)
