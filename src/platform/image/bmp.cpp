@@ -2,7 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -42,7 +42,9 @@ void onMessage(j_common_ptr cinfo, int level) {
 struct Pixels {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> bgr; // top-down rows of width * 3 bytes
+    // Top-down rows of width * 3 bytes, left uninitialised: every row is written before it is read,
+    // and the pages of a picture refused halfway are never touched.
+    std::unique_ptr<unsigned char[]> bgr;
 };
 
 bool decode(const QByteArray& in, Pixels* out, QString* error) {
@@ -84,6 +86,8 @@ bool decode(const QByteArray& in, Pixels* out, QString* error) {
     const bool inverted = cmyk && cinfo.saw_Adobe_marker;
 
     jpeg_start_decompress(&cinfo);
+    // A progressive file is read whole by now: one cut short is refused before its pixels are made.
+    if (err.truncated) std::longjmp(err.jump, 1);
     const unsigned long width = cinfo.output_width;
     const unsigned long height = cinfo.output_height;
     if (width == 0 || height == 0 || width * height > kMaxPixels) {
@@ -93,14 +97,17 @@ bool decode(const QByteArray& in, Pixels* out, QString* error) {
     }
     out->width = static_cast<int>(width);
     out->height = static_cast<int>(height);
-    out->bgr.assign(width * height * 3, 0);
+    out->bgr.reset(new unsigned char[width * height * 3]);
 
     const int components = cinfo.output_components;
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                 static_cast<JDIMENSION>(width * components), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
-        unsigned char* dst = out->bgr.data() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
+        unsigned char* dst = out->bgr.get() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
         jpeg_read_scanlines(&cinfo, row, 1);
+        // The data ran out: the rest would be grey filling, and a few hundred bytes claiming a huge
+        // picture would keep us filling for seconds.
+        if (err.truncated) break;
         const unsigned char* src = row[0];
         for (unsigned long x = 0; x < width; ++x, dst += 3) {
             if (components == 1) {
@@ -172,7 +179,7 @@ QByteArray writeBmp(const Pixels& p) {
     put32(out, 42, 2835);
     char* dst = out.data() + headerSize;
     for (int y = p.height - 1; y >= 0; --y, dst += stride)
-        std::copy_n(p.bgr.data() + static_cast<size_t>(y) * rowBytes, rowBytes, dst);
+        std::copy_n(p.bgr.get() + static_cast<size_t>(y) * rowBytes, rowBytes, dst);
     return out;
 }
 
