@@ -60,7 +60,7 @@ class QuietImport : public registers::ImportFeedback {
 };
 
 // The workbook the import reads: the program's own text export of kImported employees numbered
-// I00000 on, every FileData field but the photo in the table's order under a title row.
+// I00000 on, every FileData field but the photo in the table's order (the export has no title row).
 constexpr int kImported = 1000;
 
 QString importFile() {
@@ -76,7 +76,6 @@ void writeImportFile(db::Database& db) {
             out += text::toGbk(v) + '\t';
         out += "\r\n";
     };
-    line(fields);
     for (int i = 0; i < kImported; ++i) {
         QStringList values;
         for (const QString& f : fields) {
