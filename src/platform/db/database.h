@@ -45,7 +45,6 @@ public:
     QString canonicalTableName(const QString& table);
 
     static QString quoteIdentifier(const QString& name);
-    // A text literal; a NUL in the value makes it an expression ('a' || char(0) || 'b') of the same text.
     static QString quoteLiteral(const QString& value);
 
     void begin();
