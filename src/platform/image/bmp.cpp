@@ -32,8 +32,9 @@ void onError(j_common_ptr cinfo) {
 
 void onMessage(j_common_ptr cinfo, int level) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    // A file cut short "decodes" with grey filled in; a photo that is half grey is a damaged file.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    // A file cut short "decodes" with grey filled in; a photo that is half grey is a damaged file. The
+    // data may also run into a marker (an end-of-image mark right after the cut): the same damage.
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) {
         err->truncated = true;
         (*cinfo->err->format_message)(cinfo, err->message);
     }
