@@ -120,19 +120,24 @@ static QByteArray progressiveJpeg() {
 // A progressive image keeps every coefficient of the picture: libjpeg asks for that memory when
 // decoding starts, so a forged size has to be refused from the header alone.
 void TestBmp::forgedSizeRefusedFromTheHeader() {
-    for (const bool progressive : {false, true}) {
-        QByteArray bytes = progressive ? progressiveJpeg() : bytesOf(fx_rgb_jpg, fx_rgb_jpg_len);
-        const qsizetype sof = bytes.indexOf(QByteArray(progressive ? "\xFF\xC2" : "\xFF\xC0", 2));
-        QVERIFY(sof > 0);
-        for (int i = 5; i <= 8; ++i)
-            bytes[sof + i] = char(0xF0); // 61680 x 61680
-        QElapsedTimer clock;
-        clock.start();
-        QString error;
-        QVERIFY(image::jpegToBmp(bytes, &error).isEmpty());
-        QVERIFY2(error.contains(QLatin1String("61680 x 61680 pixels is too large")), qPrintable(error));
-        QVERIFY(clock.elapsed() < 2000);
-    }
+    // 6000 x 6000 is 36 million pixels: more than Qt reads back into its 128 MB of 32-bit pixels, so
+    // the program could store such a photo but never show it again.
+    for (const int side : {61680, 6000})
+        for (const bool progressive : {false, true}) {
+            QByteArray bytes = progressive ? progressiveJpeg() : bytesOf(fx_rgb_jpg, fx_rgb_jpg_len);
+            const qsizetype sof = bytes.indexOf(QByteArray(progressive ? "\xFF\xC2" : "\xFF\xC0", 2));
+            QVERIFY(sof > 0);
+            for (int at : {5, 7}) {
+                bytes[sof + at] = char(side >> 8);
+                bytes[sof + at + 1] = char(side & 0xFF);
+            }
+            QElapsedTimer clock;
+            clock.start();
+            QString error;
+            QVERIFY(image::jpegToBmp(bytes, &error).isEmpty());
+            QVERIFY2(error.contains(QStringLiteral("%1 x %1 pixels is too large").arg(side)), qPrintable(error));
+            QVERIFY(clock.elapsed() < 2000);
+        }
 }
 
 // Every cut of a progressive picture short of its end marker is a damaged file, not a grey picture.

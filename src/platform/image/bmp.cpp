@@ -11,8 +11,9 @@ namespace image {
 namespace {
 
 // Large enough for any photo or scanned certificate, small enough that a forged header cannot make
-// us ask for gigabytes.
-constexpr unsigned long kMaxPixels = 100UL * 1000 * 1000;
+// us ask for gigabytes, and no larger than the program can show again: Qt reads a picture into at
+// most 128 MB of 32-bit pixels (33.5 million), and a stored photo it refuses would be lost to view.
+constexpr unsigned long kMaxPixels = 30UL * 1000 * 1000;
 // A progressive CMYK image of that size keeps 2 bytes per sample (4 per pixel) for the whole image.
 constexpr long kMaxLibraryBytes = long(kMaxPixels) * 4 * 2 + 64L * 1024 * 1024;
 
