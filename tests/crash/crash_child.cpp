@@ -79,15 +79,15 @@ void writeImportFile(db::Database& db) {
     for (int i = 0; i < kImported; ++i) {
         QStringList values;
         for (const QString& f : fields) {
-            if (f == QLatin1String("员工编号"))
+            if (f == QStringLiteral("员工编号"))
                 values << QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0'));
-            else if (f == QLatin1String("姓名"))
+            else if (f == QStringLiteral("姓名"))
                 values << QStringLiteral("导入%1").arg(i);
-            else if (f == QLatin1String("性别"))
+            else if (f == QStringLiteral("性别"))
                 values << (i % 2 ? QStringLiteral("女") : QStringLiteral("男"));
-            else if (f == QLatin1String("隶属部门"))
+            else if (f == QStringLiteral("隶属部门"))
                 values << QStringLiteral("部门%1").arg(i % 7);
-            else if (f == QLatin1String("学历"))
+            else if (f == QStringLiteral("学历"))
                 values << QStringLiteral("本科");
             else
                 values << QString();
