@@ -130,7 +130,8 @@ private slots:
         addWork(withNul, "y");
         addWork("a'", "z");
         QCOMPARE(count("select count(*) from Work where 员工编号=" + Database::quoteLiteral(withNul)), 1);
-        QCOMPARE(count("select count(*) from Work where 员工编号 like " + Database::quoteLiteral(withNul)), 1);
+        // (LIKE itself reads a pattern only up to a NUL, so there both rows match: the engine's rule.)
+        QCOMPARE(count("select count(*) from Work where 员工编号 like " + Database::quoteLiteral(withNul)), 2);
     }
 
     void selectIntoReplacesTableAndKeepsKinds() {
