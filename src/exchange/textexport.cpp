@@ -26,7 +26,8 @@ void appendTextValue(QByteArray& out, const char* utf8, qsizetype size) {
     bool quote = false;
     for (qsizetype i = 0; i < size && !quote; ++i) {
         const char c = utf8[i];
-        quote = c == '\t' || c == '\r' || c == '\n' || c == '"';
+        // A NUL goes between quotes too: the import takes a file with a NUL outside them for binary.
+        quote = c == '\t' || c == '\r' || c == '\n' || c == '"' || c == '\0';
     }
     if (!quote) {
         text::appendGbkFromUtf8(out, utf8, size);

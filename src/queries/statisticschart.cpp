@@ -96,8 +96,11 @@ void StatisticsChart::setDepartments(const QVector<queries::ChartDepartment>& de
 void StatisticsChart::showDepartment(int index) {
     QChart* c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes())
+    // A removed axis is the caller's again: without the delete every department shown leaked its axes.
+    for (QAbstractAxis* axis : c->axes()) {
         c->removeAxis(axis);
+        delete axis;
+    }
     series_ = nullptr;
     if (index < 0 || index >= departments_.size()) {
         c->setTitle(QString());

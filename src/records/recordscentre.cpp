@@ -244,6 +244,9 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
 
 TDatainputs_Form::~TDatainputs_Form() {
     if (Datainputs_Form == this) Datainputs_Form = nullptr;
+    // The children are hidden while the window is taken down, and a hidden category list would
+    // call back into a window that is no longer whole.
+    static_cast<CloseUpComboBox*>(LBCB)->closedUp = nullptr;
 }
 
 void TDatainputs_Form::FormCreate() {

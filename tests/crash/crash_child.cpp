@@ -8,6 +8,8 @@
 //
 // The operations are those of the windows: the same functions, data modules and statements.
 #include "data/datamodules.h"
+#include "exchange/workbookimport.h"
+#include "platform/text/gbk.h"
 #include "platform/ui/dialogs.h"
 #include "queries/statistics.h"
 #include "records/nodedialog.h"
@@ -18,6 +20,7 @@
 #include "registers/fileimport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -56,6 +59,46 @@ class QuietImport : public registers::ImportFeedback {
     void failed(const QString& message) override { throw db::SqlError(message); }
 };
 
+// The workbook the import reads: the program's own text export of kImported employees numbered
+// I00000 on, every FileData field but the photo in the table's order (the export has no title row).
+constexpr int kImported = 1000;
+
+QString importFile() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/import.txt");
+}
+
+void writeImportFile(db::Database& db) {
+    QStringList fields = db.columnNames(QStringLiteral("FileData"));
+    fields.removeAll(QStringLiteral("照片"));
+    QByteArray out;
+    auto line = [&](const QStringList& values) {
+        for (const QString& v : values)
+            out += text::toGbk(v) + '\t';
+        out += "\r\n";
+    };
+    for (int i = 0; i < kImported; ++i) {
+        QStringList values;
+        for (const QString& f : fields) {
+            if (f == QStringLiteral("员工编号"))
+                values << QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0'));
+            else if (f == QStringLiteral("姓名"))
+                values << QStringLiteral("导入%1").arg(i);
+            else if (f == QStringLiteral("性别"))
+                values << (i % 2 ? QStringLiteral("女") : QStringLiteral("男"));
+            else if (f == QStringLiteral("隶属部门"))
+                values << QStringLiteral("部门%1").arg(i % 7);
+            else if (f == QStringLiteral("学历"))
+                values << QStringLiteral("本科");
+            else
+                values << QString();
+        }
+        line(values);
+    }
+    QFile f(importFile());
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        throw db::SqlError(QStringLiteral("cannot write %1").arg(importFile()));
+}
+
 int setup(int employees) {
     data::prepareInstallation();
     makeDataModules();
@@ -72,6 +115,7 @@ int setup(int employees) {
                  {QStringLiteral("x"), degrees[i % 3]}});
     tx.commit();
     queries::runStatistics(db, QStringLiteral("学历"));
+    writeImportFile(db);
     return 0;
 }
 
@@ -153,16 +197,25 @@ void importRegister(const QString& table, const QStringList& columns) {
     registers::importFromFileData(db, table, columns, feedback);
 }
 
+// "导入员工档案" of the main window: the previous import taken out again (one statement), then the
+// workbook appended, all rows or none.
+void importEmployees() {
+    db::Database& db = data::database();
+    db.exec(QStringLiteral("delete from FileData where 员工编号 like 'I%'"));
+    const exchange::ImportSummary done = exchange::importEmployees(db, importFile());
+    if (done.imported != kImported)
+        throw db::SqlError(QStringLiteral("imported %1 of %2").arg(done.imported).arg(kImported));
+}
+
 int work(quint32 seed) {
     makeDataModules();
     QRandomGenerator random(seed);
     const QStringList items = {QStringLiteral("学历"), QStringLiteral("职务"), QStringLiteral("性别")};
-    // A place for further write paths: add a name here and a case below (the spreadsheet import
-    // of employees belongs here once it is in the program).
+    // A place for further write paths: add a name here and a case below.
     const QStringList ops = {QStringLiteral("changes"),     QStringLiteral("transfer"),
                              QStringLiteral("employee"),    QStringLiteral("departments"),
                              QStringLiteral("statistics"),  QStringLiteral("addbook"),
-                             QStringLiteral("certificates")};
+                             QStringLiteral("certificates"), QStringLiteral("import")};
     for (quint64 n = 0;; ++n) {
         const QString op = ops[random.bounded(int(ops.size()))];
         const QString token = QStringLiteral("%1-%2").arg(seed).arg(n);
@@ -181,6 +234,8 @@ int work(quint32 seed) {
             importRegister(QStringLiteral("AddBook"), registers::addBookImportColumns());
         else if (op == QLatin1String("certificates"))
             importRegister(QStringLiteral("ZJ"), registers::certificateImportColumns());
+        else if (op == QLatin1String("import"))
+            importEmployees();
         say(QStringLiteral("done ") + op);
     }
 }

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kEmployees = 1500;
+constexpr int kImported = 1000; // the employees of one spreadsheet import (crash_child.cpp)
 
 QVariant scalar(db::Database& db, const QString& sql) {
     return db.scalar(sql);
@@ -26,8 +27,15 @@ QStringList violations(const QString& file) {
     db.open(file); // replays the write-ahead log as the program's next start would
     const QString integrity = scalar(db, "PRAGMA integrity_check").toString();
     if (integrity != "ok") out << "integrity_check: " + integrity;
-    if (scalar(db, "select count(*) from FileData").toInt() != kEmployees)
+    if (scalar(db, "select count(*) from FileData where 员工编号 not like 'I%'").toInt() != kEmployees)
         out << "FileData lost or gained rows";
+    // The spreadsheet import: none of its rows or all of them, each once.
+    const int imported = scalar(db, "select count(*) from FileData where 员工编号 like 'I%'").toInt();
+    const int distinct = scalar(db, "select count(distinct 员工编号) from FileData where 员工编号 like 'I%'").toInt();
+    if ((imported != 0 && imported != kImported) || distinct != imported)
+        out << QString("half import into FileData: %1 rows, %2 numbers").arg(imported).arg(distinct);
+    // What a statistics run or a register import may have counted: FileData with or without them.
+    auto wholeFileData = [](int n) { return n == kEmployees || n == kEmployees + kImported; };
 
     // A sub-record saved with its master change: the employee holds the newest row's value, and each
     // row starts from the value the one before it left.
@@ -88,7 +96,7 @@ QStringList violations(const QString& file) {
     } else {
         const int total = scalar(db, "select sum(合计) from Count").toInt();
         const int bySex = scalar(db, "select sum(ifnull(男,0)) + sum(ifnull(女,0)) from Count").toInt();
-        if (total != kEmployees || bySex != kEmployees)
+        if (!wholeFileData(total) || bySex != total)
             out << QString("Count half made: 合计 %1, 男+女 %2").arg(total).arg(bySex);
         const QString item = db.columnNames("tmp_all").value(1);
         const int groups = scalar(db, "select count(*) from tmp_all").toInt();
@@ -104,7 +112,7 @@ QStringList violations(const QString& file) {
 
     for (const QString& table : {QString("AddBook"), QString("ZJ")}) {
         const int rows = scalar(db, "select count(*) from " + table).toInt();
-        if (rows != 0 && rows != kEmployees)
+        if (rows != 0 && !wholeFileData(rows))
             out << QString("half import into %1: %2 rows").arg(table).arg(rows);
     }
     return out;

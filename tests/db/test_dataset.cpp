@@ -125,6 +125,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqlError, missing.open());
         addWork("O'Brien", "x");
         QCOMPARE(count("select count(*) from Work where 员工编号=" + Database::quoteLiteral("O'Brien")), 1);
+        // A NUL in the value once cut the statement short ("unrecognized token").
+        const QString withNul = QString::fromUtf16(u"a'\0b", 4);
+        addWork(withNul, "y");
+        addWork("a'", "z");
+        QCOMPARE(count("select count(*) from Work where 员工编号=" + Database::quoteLiteral(withNul)), 1);
+        // (LIKE itself reads a pattern only up to a NUL, so there both rows match: the engine's rule.)
+        QCOMPARE(count("select count(*) from Work where 员工编号 like " + Database::quoteLiteral(withNul)), 2);
     }
 
     void selectIntoReplacesTableAndKeepsKinds() {

@@ -261,6 +261,9 @@ class TestWorkbookImport : public QObject {
     void textExportBytes() {
         source->exec("update FileData set 姓名 = '张\t三', 地址 = '第一行' || char(13, 10) || '第二行', "
                      "备注说明 = '他说\"好\"' where 员工编号 = 'E001'");
+        // A NUL in a value once made the file unreadable to the import ("not a workbook").
+        source->exec("update FileData set 特长 = :t where 员工编号 = 'E002'",
+                     {{"t", QString::fromUtf16(u"甲\0乙", 3)}});
         const QString file = path("text.xls");
         QCOMPARE(exchange::exportFileDataText(*source, file), 3);
         QFile f(file);
@@ -271,6 +274,7 @@ class TestWorkbookImport : public QObject {
         QVERIFY(bytes.contains(
             text::toGbk("\t户口性质的0\t0\t在职类别的0\t"))); // the photo left out, the state as digits
         QVERIFY(bytes.contains(text::toGbk("\t\"他说\"\"好\"\"\"\t")));
+        QVERIFY(bytes.contains(text::toGbk(QString::fromUtf16(u"\t\"甲\0乙\"\t", 7))));
         QVERIFY(bytes.endsWith("\t\r\n"));
 
         const QJsonObject read = QJsonDocument::fromJson(python({"read-text", file})).object();
@@ -290,6 +294,8 @@ class TestWorkbookImport : public QObject {
         auto target = freshDatabase(path("back.db"));
         QCOMPARE(exchange::importEmployees(*target, file).imported, 3);
         QCOMPARE(textRows(*target), textRows(*source));
+        QCOMPARE(target->scalar("select 特长 from FileData where 员工编号 = 'E002'").toString(),
+                 QString::fromUtf16(u"甲\0乙", 3));
     }
 
     // A file that cannot be written leaves an earlier one as it was and names the file.

@@ -31,6 +31,8 @@ class TestBmp : public QObject {
     void decodesToBmp();
     void damagedInputIsAnError_data();
     void damagedInputIsAnError();
+    void forgedSizeRefusedFromTheHeader();
+    void cutProgressiveIsAnError();
     void recognisesBmp();
 };
 
@@ -107,6 +109,48 @@ void TestBmp::damagedInputIsAnError() {
     QVERIFY(bmp.isEmpty());
     QVERIFY(!error.isEmpty());
     QVERIFY(!image::jpegToBmp(bytes, nullptr).size()); // no error text wanted: still no crash
+}
+
+static QByteArray progressiveJpeg() {
+    QFile f(qEnvironmentVariable("HR_SOURCE_DIR") + QStringLiteral("/tests/fuzz/seeds/jpeg/rgb-progressive.jpg"));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("progressive JPEG seed missing: %s", qPrintable(f.fileName()));
+    return f.readAll();
+}
+
+// A progressive image keeps every coefficient of the picture: libjpeg asks for that memory when
+// decoding starts, so a forged size has to be refused from the header alone.
+void TestBmp::forgedSizeRefusedFromTheHeader() {
+    // 6000 x 6000 is 36 million pixels: more than Qt reads back into its 128 MB of 32-bit pixels, so
+    // the program could store such a photo but never show it again.
+    for (const int side : {61680, 6000})
+        for (const bool progressive : {false, true}) {
+            QByteArray bytes = progressive ? progressiveJpeg() : bytesOf(fx_rgb_jpg, fx_rgb_jpg_len);
+            const qsizetype sof = bytes.indexOf(QByteArray(progressive ? "\xFF\xC2" : "\xFF\xC0", 2));
+            QVERIFY(sof > 0);
+            for (int at : {5, 7}) {
+                bytes[sof + at] = char(side >> 8);
+                bytes[sof + at + 1] = char(side & 0xFF);
+            }
+            QElapsedTimer clock;
+            clock.start();
+            QString error;
+            QVERIFY(image::jpegToBmp(bytes, &error).isEmpty());
+            QVERIFY2(error.contains(QStringLiteral("%1 x %1 pixels is too large").arg(side)), qPrintable(error));
+            QVERIFY(clock.elapsed() < 2000);
+        }
+}
+
+// Every cut of a progressive picture short of its end marker is a damaged file, not a grey picture.
+void TestBmp::cutProgressiveIsAnError() {
+    const QByteArray whole = progressiveJpeg();
+    QString error;
+    QVERIFY(!image::jpegToBmp(whole, &error).isEmpty());
+    for (qsizetype n = 0; n < whole.size() - 2; ++n) {
+        error.clear();
+        const QByteArray bmp = image::jpegToBmp(whole.left(n), &error);
+        QVERIFY2(bmp.isEmpty(), qPrintable(QStringLiteral("cut at %1 of %2 decoded").arg(n).arg(whole.size())));
+        QVERIFY(!error.isEmpty());
+    }
 }
 
 void TestBmp::recognisesBmp() {

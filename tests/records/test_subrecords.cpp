@@ -82,6 +82,7 @@ class SubRecordsTest : public QObject {
     Q_OBJECT
     QMdiArea* area = nullptr;
     QWidget* owner = nullptr;
+    TTreeFrm* tree = nullptr;
     std::function<void(QWidget*)> defaultPicker;
 
     // The employee the tabs belong to, as the records centre leaves it on File_Table1.
@@ -109,13 +110,19 @@ class SubRecordsTest : public QObject {
         new TDM(qApp);
         new TDM1(qApp);
         new TDMdatatree(qApp);
-        new TTreeFrm;
+        tree = new TTreeFrm;
         area = new QMdiArea;
         area->resize(1000, 700);
         area->show();
         childforms::setMdiArea(area);
         owner = new QWidget;
         defaultPicker = records::pickDepartment;
+    }
+    // The windows made above are the test's own: given back, so that the sanitizer run sees no leak.
+    void cleanupTestCase() {
+        delete owner;
+        delete area;
+        delete tree;
     }
 
     void init() {

@@ -116,6 +116,16 @@ class TestSheetReader : public QObject {
         QCOMPARE(r->format(), sheet::SheetFormat::TabText);
         QCOMPARE(dump(*r), (QStringList{"0: text=E1|text=张三|empty=|text=a\tb|text=他说\"好\"",
                                         "1: text=E2|text=两\r\n行", "3: text=E4"}));
+
+        // A NUL between quotes is part of the value, even in the first line; outside them it marks a
+        // binary file.
+        auto nul = sheet::openRows(QByteArray("E1\t\"a\0b\"\t\r\n", 11), "nul.xls");
+        int row = -1;
+        sheet::Row cells;
+        QVERIFY(nul->next(row, cells));
+        QCOMPARE(cells.at(1).text, QString::fromUtf16(u"a\0b", 3));
+        QVERIFY_THROWS_EXCEPTION(text::FileError,
+                                 sheet::openRows(QByteArray("E1\ta\0b\t\r\n", 9), "binary.xls"));
     }
 
     void badFiles_data() {

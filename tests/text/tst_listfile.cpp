@@ -38,6 +38,8 @@ class TestListFile : public QObject {
     void parse();
     void format_data();
     void format();
+    void itemsWithBreaksOrNulKeepTheOthers_data();
+    void itemsWithBreaksOrNulKeepTheOthers();
     void listView_data();
     void listView();
     void namesMatchWithoutCase();
@@ -94,6 +96,26 @@ void TestListFile::format() {
     QFETCH(QByteArray, bytes);
     QCOMPARE(text::formatListBytes(items), bytes);
     QCOMPARE(text::parseListBytes(bytes), items);
+}
+
+void TestListFile::itemsWithBreaksOrNulKeepTheOthers_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("readBack");
+    const QString nul(QChar(0));
+    QTest::newRow("nul") << QStringList{"a" + nul + "b", "c", "d"} << QStringList{"ab", "c", "d"};
+    QTest::newRow("nul alone") << QStringList{nul, "c"} << QStringList{"", "c"};
+    QTest::newRow("line breaks") << QStringList{"a\r\nb", "c\rd", "e\nf", "g"}
+                                 << QStringList{"a  b", "c d", "e f", "g"};
+}
+
+// An item typed or pasted with a NUL once ended the file there, and every item after it was lost.
+void TestListFile::itemsWithBreaksOrNulKeepTheOthers() {
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, readBack);
+    QCOMPARE(text::parseListBytes(text::formatListBytes(items)), readBack);
+    QTemporaryDir dir;
+    text::writeListFile(dir.path(), "Gj.txt", items);
+    QCOMPARE(text::readListFile(dir.path(), "Gj.txt"), readBack);
 }
 
 void TestListFile::listView_data() {

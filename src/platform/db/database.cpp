@@ -255,6 +255,9 @@ QString Database::quoteIdentifier(const QString& name) {
 QString Database::quoteLiteral(const QString& value) {
     QString v = value;
     v.replace(QLatin1Char('\''), QLatin1String("''"));
+    // The engine reads a statement only up to a NUL: one inside the text goes in as char(0), joined
+    // to the parts around it, so that the value stays whole and the statement stays readable.
+    v.replace(QChar(0), QLatin1String("' || char(0) || '"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 

@@ -2,7 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -11,8 +11,11 @@ namespace image {
 namespace {
 
 // Large enough for any photo or scanned certificate, small enough that a forged header cannot make
-// us ask for gigabytes.
-constexpr unsigned long kMaxPixels = 100UL * 1000 * 1000;
+// us ask for gigabytes, and no larger than the program can show again: Qt reads a picture into at
+// most 128 MB of 32-bit pixels (33.5 million), and a stored photo it refuses would be lost to view.
+constexpr unsigned long kMaxPixels = 30UL * 1000 * 1000;
+// A progressive CMYK image of that size keeps 2 bytes per sample (4 per pixel) for the whole image.
+constexpr long kMaxLibraryBytes = long(kMaxPixels) * 4 * 2 + 64L * 1024 * 1024;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -30,8 +33,9 @@ void onError(j_common_ptr cinfo) {
 
 void onMessage(j_common_ptr cinfo, int level) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    // A file cut short "decodes" with grey filled in; a photo that is half grey is a damaged file.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    // A file cut short "decodes" with grey filled in; a photo that is half grey is a damaged file. The
+    // data may also run into a marker (an end-of-image mark right after the cut): the same damage.
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) {
         err->truncated = true;
         (*cinfo->err->format_message)(cinfo, err->message);
     }
@@ -40,7 +44,9 @@ void onMessage(j_common_ptr cinfo, int level) {
 struct Pixels {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> bgr; // top-down rows of width * 3 bytes
+    // Top-down rows of width * 3 bytes, left uninitialised: every row is written before it is read,
+    // and the pages of a picture refused halfway are never touched.
+    std::unique_ptr<unsigned char[]> bgr;
 };
 
 bool decode(const QByteArray& in, Pixels* out, QString* error) {
@@ -60,6 +66,16 @@ bool decode(const QByteArray& in, Pixels* out, QString* error) {
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(in.constData()),
                  static_cast<unsigned long>(in.size()));
     jpeg_read_header(&cinfo, TRUE);
+    // The header's size is judged before decoding starts: a progressive image gets its whole
+    // coefficient buffer in jpeg_start_decompress, several bytes per pixel. libjpeg itself may use
+    // no more than the largest allowed image needs.
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
+        static_cast<unsigned long long>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
+        std::snprintf(err.message, sizeof err.message, "image of %u x %u pixels is too large",
+                      static_cast<unsigned>(cinfo.image_width), static_cast<unsigned>(cinfo.image_height));
+        std::longjmp(err.jump, 1);
+    }
+    cinfo.mem->max_memory_to_use = kMaxLibraryBytes;
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (cmyk)
@@ -72,6 +88,8 @@ bool decode(const QByteArray& in, Pixels* out, QString* error) {
     const bool inverted = cmyk && cinfo.saw_Adobe_marker;
 
     jpeg_start_decompress(&cinfo);
+    // A progressive file is read whole by now: one cut short is refused before its pixels are made.
+    if (err.truncated) std::longjmp(err.jump, 1);
     const unsigned long width = cinfo.output_width;
     const unsigned long height = cinfo.output_height;
     if (width == 0 || height == 0 || width * height > kMaxPixels) {
@@ -81,14 +99,17 @@ bool decode(const QByteArray& in, Pixels* out, QString* error) {
     }
     out->width = static_cast<int>(width);
     out->height = static_cast<int>(height);
-    out->bgr.assign(width * height * 3, 0);
+    out->bgr.reset(new unsigned char[width * height * 3]);
 
     const int components = cinfo.output_components;
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                 static_cast<JDIMENSION>(width * components), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
-        unsigned char* dst = out->bgr.data() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
+        unsigned char* dst = out->bgr.get() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
         jpeg_read_scanlines(&cinfo, row, 1);
+        // The data ran out: the rest would be grey filling, and a few hundred bytes claiming a huge
+        // picture would keep us filling for seconds.
+        if (err.truncated) break;
         const unsigned char* src = row[0];
         for (unsigned long x = 0; x < width; ++x, dst += 3) {
             if (components == 1) {
@@ -160,7 +181,7 @@ QByteArray writeBmp(const Pixels& p) {
     put32(out, 42, 2835);
     char* dst = out.data() + headerSize;
     for (int y = p.height - 1; y >= 0; --y, dst += stride)
-        std::copy_n(p.bgr.data() + static_cast<size_t>(y) * rowBytes, rowBytes, dst);
+        std::copy_n(p.bgr.get() + static_cast<size_t>(y) * rowBytes, rowBytes, dst);
     return out;
 }
 

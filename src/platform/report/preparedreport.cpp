@@ -216,6 +216,11 @@ std::shared_ptr<PreparedReport> PreparedReport::loadFromFile(const QString& path
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("无法打开文件“%1”：%2").arg(name, f.errorString()));
+    return load(f, name);
+}
+
+std::shared_ptr<PreparedReport> PreparedReport::load(QIODevice& f, const QString& name)
+{
     const QByteArray magic = f.read(sizeof kMagic - 1);
     if (magic != QByteArray(kMagic, sizeof kMagic - 1))
         throw ReportError(QStringLiteral("文件“%1”不是预备报表文件（.frp）。").arg(name));

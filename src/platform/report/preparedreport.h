@@ -11,6 +11,7 @@
 #include <QVector>
 #include <memory>
 
+class QIODevice;
 class QPainter;
 class QPrinter;
 
@@ -93,6 +94,8 @@ public:
     // Throws ReportError when the file cannot be written, is not a prepared report or is damaged.
     void saveToFile(const QString& path);
     static std::shared_ptr<PreparedReport> loadFromFile(const QString& path);
+    // The same from an open device; `name` stands for the file in messages.
+    static std::shared_ptr<PreparedReport> load(QIODevice& device, const QString& name);
     void exportPdf(const QString& path);
     // Pages are 0-based; prints them in order, `copies` times, collated or not.
     void print(QPrinter& printer, const QVector<int>& pages, int copies = 1, bool collate = true);

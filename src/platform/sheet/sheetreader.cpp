@@ -129,12 +129,17 @@ std::unique_ptr<RowReader> openDevice(std::unique_ptr<QIODevice> device, const Q
     if (head.startsWith(kZipMagic) || head.startsWith(kEmptyZipMagic))
         return xlsxRows(std::move(device), name, limits);
     if (Biff2Reader::looksLikeBiff2(head))
-        return std::make_unique<Biff2RowReader>(std::move(device), name, limits);
+        return biff2Rows(std::move(device), name, limits);
     if (looksLikeTabText(head)) return tabTextRows(std::move(device), name, limits);
     refuse(name, notAWorkbook());
 }
 
 } // namespace
+
+std::unique_ptr<RowReader> biff2Rows(std::unique_ptr<QIODevice> device, const QString& name,
+                                     const ReadLimits& limits) {
+    return std::make_unique<Biff2RowReader>(std::move(device), name, limits);
+}
 
 QString readFailure(const QString& fileName, const QString& reason) {
     return QStringLiteral("无法读取文件 \"%1\"：%2").arg(QDir::toNativeSeparators(fileName), reason);

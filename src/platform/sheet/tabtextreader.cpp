@@ -142,12 +142,13 @@ class TabTextReader : public RowReader {
 } // namespace
 
 bool looksLikeTabText(const QByteArray& head) {
-    if (head.contains('\0')) return false;
-    // The first line break outside quotes; a value between quotes may hold line breaks of its own.
+    // The first line break outside quotes; a value between quotes may hold line breaks of its own,
+    // and NULs (the export quotes them): one outside quotes marks a binary file.
     bool quoted = false;
     bool fieldStart = true;
     for (qsizetype i = 0; i < head.size(); ++i) {
         const char c = head.at(i);
+        if (c == '\0' && !quoted) return false;
         if (quoted) {
             if (c == '"') {
                 if (i + 1 < head.size() && head.at(i + 1) == '"')

@@ -51,7 +51,13 @@ QStringList parseListBytes(const QByteArray& bytes) {
 QByteArray formatListBytes(const QStringList& items) {
     QByteArray out;
     for (const QString& item : items) {
-        out.append(toGbk(item));
+        // A line break would split the item in two and a NUL would end the file there, losing every
+        // item after it: both are kept out of the written line.
+        QString line = item;
+        line.remove(QChar(0));
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        out.append(toGbk(line));
         out.append("\r\n");
     }
     return out;

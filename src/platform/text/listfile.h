@@ -9,7 +9,8 @@ namespace text {
 // Lookup lists: plain text files in the list folder, GBK (as GB18030), one item per line.
 // Reading: CR LF, a lone CR and a lone LF each end a line; a last line without a line end is still an
 // item; a NUL byte ends the text; blank lines are empty items; nothing is trimmed, sorted or merged.
-// Writing: every item followed by CR LF; an empty list is an empty file.
+// Writing: every item followed by CR LF, a NUL in an item left out and a CR or LF in it written as a
+// space (so every item comes back, one per line); an empty list is an empty file.
 
 // The item of a list-view file (statistic items, address-book categories).
 struct ListViewItem {

@@ -75,7 +75,9 @@ class FrameCloser : public QObject {
   public:
     FrameCloser(QWidget* form, QMdiSubWindow* frame) : QObject(frame), form_(form), frame_(frame) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == form_ && e->type() == QEvent::Close) {
+        // The event's type first: comparing with the guarded pointer casts `o`, which may be an object
+        // halfway through its destruction (its frame deletes children and sends them events).
+        if (e->type() == QEvent::Close && o == form_) {
             // Looked at once the close has run its course: the form may refuse it, and a close that
             // came from the frame has hidden the frame already.
             QMetaObject::invokeMethod(
@@ -99,7 +101,7 @@ class ReturnToOwner : public QObject {
   public:
     ReturnToOwner(QMdiSubWindow* frame, QMdiSubWindow* ownerFrame) : QObject(ownerFrame), frame_(frame) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == frame_ && e->type() == QEvent::Close) {
+        if (e->type() == QEvent::Close && o == frame_) { // the type first, as in FrameCloser
             QMetaObject::invokeMethod(
                 this,
                 [this] {
