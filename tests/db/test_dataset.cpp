@@ -125,7 +125,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqlError, missing.open());
         addWork("O'Brien", "x");
         QCOMPARE(count("select count(*) from Work where 员工编号=" + Database::quoteLiteral("O'Brien")), 1);
-        // A NUL in the value once cut the statement short ("unrecognized token").
+        // A NUL in the value once cut the statement short ("unrecognized token"). The server's text
+        // cannot hold a NUL at all, so this part is for the embedded file only.
+        if (testing::onServer()) return;
         const QString withNul = QString::fromUtf16(u"a'\0b", 4);
         addWork(withNul, "y");
         addWork("a'", "z");
