@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -287,12 +286,7 @@ void TQueryForm::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
     if (placed_) return;
     placed_ = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        sub->setFixedSize(sub->sizeHint());
-        PlaceChildForm(this);
-    }
+    PlaceFixedChildForm(this);
 }
 
 // Enter walks the condition rows and ends on "开始查询"; it never runs the query itself.

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -120,12 +119,7 @@ void TRemind_Frm::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
     if (placed_) return;
     placed_ = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        sub->setFixedSize(sub->sizeHint());
-        PlaceChildForm(this);
-    }
+    PlaceFixedChildForm(this);
     // Once, when the window opens: bringing it back keeps the date and counts the user has.
     ui::guarded([this] { FormShow(); });
 }

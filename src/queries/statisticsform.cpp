@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -134,12 +133,7 @@ void TStatistics_Form::showEvent(QShowEvent* e) {
     ui::guarded([this] { FormShow(); });
     if (placed_) return;
     placed_ = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        sub->setFixedSize(sub->sizeHint());
-        PlaceChildForm(this);
-    }
+    PlaceFixedChildForm(this);
 }
 
 void TStatistics_Form::FormShow() {

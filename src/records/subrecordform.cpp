@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -157,14 +156,8 @@ void TSubRecordForm::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
     if (placed_) return;
     placed_ = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        // Fixed size; system menu and minimise only (the close button comes with the system menu).
-        if (!standardTitleButtons_)
-            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        sub->setFixedSize(sub->sizeHint());
-        PlaceChildForm(this);
-    }
+    // Fixed size; system menu and minimise only (the close button comes with the system menu).
+    PlaceFixedChildForm(this, standardTitleButtons_);
     ui::guarded([this] { loadLists(); });
 }
 

@@ -1,6 +1,6 @@
 // Hostile text typed into every box whose text reaches SQL or a file name: the records centre's quick
-// locate and tree clicks, the record form, the seven sub-record forms, the query family's field and
-// value boxes, the statistic item, the finds of the certificates and the address book, the department
+// locate (in its window) and tree clicks, the record form, the seven sub-record forms, the query
+// family's field and value boxes (in each window), the statistic item (in its window), the finds of the certificates and the address book, the department
 // tree's node names, lookup-list entries and the cells of an imported workbook.
 //
 // Every table is summed up (a hash of its rows) before and after each action: a box that only reads
@@ -16,8 +16,13 @@
 #include "platform/text/gbk.h"
 #include "platform/text/listfile.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/childforms.h"
+#include "queries/commands.h"
+#include "queries/queryform.h"
 #include "queries/querystatements.h"
 #include "queries/statistics.h"
+#include "queries/statisticsform.h"
+#include "records/recordscentre.h"
 #include "records/centrestatements.h"
 #include "records/nodedialog.h"
 #include "records/subrecords.h"
@@ -26,12 +31,14 @@
 #include "registers/basicdata.h"
 #include "registers/chitty.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -214,16 +221,22 @@ class InjectionTest : public QObject {
         ++hostile;
         const int before = effects.size();
 
-        // The records centre: the quick locate on every field it offers, and a tree click in every
-        // category on a node with that number and name.
+        // The records centre: the quick locate box and its field box, typed into the window, on every
+        // field it offers and with the text as the field; a tree click in every category on a node
+        // with that number and name.
         act("档案中心快速定位", {}, [&] {
-            db::Query& q = DM->File_Query1;
-            q.close();
-            q.setSql("select * from FileData");
-            q.open();
-            for (const QString& field : records::quickLocateFields())
-                records::quickLocate(q, field, s);
-            records::quickLocate(q, s, QStringLiteral("E1"));
+            TDatainputs_Form form;
+            form.show();
+            QStringList fields = records::quickLocateFields();
+            fields << s;
+            for (const QString& field : fields) {
+                form.ComboBox1->setCurrentText(field);
+                form.search->setText(s);
+                form.SpeedButton1->click();
+            }
+            form.ComboBox1->setCurrentText(s);
+            form.search->setText(QStringLiteral("E1"));
+            form.SpeedButton1->click();
         });
         act("档案中心树节点", {}, [&] {
             for (int mode = 0; mode <= 6; ++mode) {
@@ -235,42 +248,57 @@ class InjectionTest : public QObject {
             }
         });
 
-        // The query family: the value in each of the three conditions, and the text as a field.
-        act("查询值", {}, [&] {
+        // The query family, typed into each window: the text as the value of the three conditions with
+        // each operator the lists offer, then as the field of the first.
+        act("查询窗口", {}, [&] {
             for (queries::Family f : queries::allFamilies()) {
-                const queries::FamilyMember& m = queries::familyMember(f);
-                queries::QueryInput in;
-                in.c1 = {m.fields1.value(0), "=", s};
-                in.c2 = {m.fields23.value(0), "<>", s};
-                in.c3 = {m.fields23.value(1), "<", s};
-                in.relation1 = "And";
-                in.relation2 = "Or";
-                in.relation2Shown = true;
-                db::Query q(&database());
-                queries::runQuery(q, queries::queryStatement(database(), f, in));
-            }
-        });
-        act("查询字段", {}, [&] {
-            for (queries::Family f : queries::allFamilies()) {
-                queries::QueryInput in;
-                in.c1 = {s, "=", "x"};
-                db::Query q(&database());
-                try {
-                    queries::runQuery(q, queries::queryStatement(database(), f, in));
-                    // Only the name of one of the table's own columns may be taken as a field.
-                    if (!database().columnNames(queries::familyMember(f).table).contains(s, Qt::CaseInsensitive))
-                        effects << "查询字段: a field named by hostile text was taken";
-                } catch (const db::SqlError&) {
+                auto* w = static_cast<TQueryForm*>(queries::showQueryForm(f, childforms::mdiArea()));
+                QComboBox* fieldBoxes[] = {w->FindCB1, w->FindCB2, w->FindCB3};
+                QComboBox* matchBoxes[] = {w->MatchCB1, w->MatchCB2, w->MatchCB3};
+                QLineEdit* values[] = {w->FindEd1, w->FindEd2, w->FindEd3};
+                for (int m = 0; m < w->MatchCB1->count(); ++m) {
+                    for (int row = 0; row < 3; ++row) {
+                        fieldBoxes[row]->setCurrentIndex(row % qMax(1, fieldBoxes[row]->count()));
+                        matchBoxes[row]->setCurrentIndex(m % qMax(1, matchBoxes[row]->count()));
+                        values[row]->setText(s);
+                    }
+                    // The query ran when the result line says how many rows matched.
+                    w->StaticText1->clear();
+                    w->BitBtn1->click();
+                    if (w->StaticText1->text().isEmpty())
+                        effects << QStringLiteral("查询窗口 %1: no result line for operator %2")
+                                       .arg(w->windowTitle(), w->MatchCB1->currentText());
                 }
+                w->FindCB1->setEditText(s);
+                w->FindEd1->setText(QStringLiteral("x"));
+                w->BitBtn1->click();
+                w->close();
             }
+            QApplication::processEvents();
         });
 
-        // The statistic item: an unknown column is refused and Count stays as it was.
-        // A string that happens to name a column of FileData is a real item: its run may replace Count
-        // and the work tables.
+        // The statistic item typed into the statistics window, added to its list and run; an unknown
+        // column is refused and Count stays as it was. A string that happens to name a column of
+        // FileData is a real item: its run may replace Count and the work tables.
         const bool isColumn = database().columnNames("FileData").contains(s, Qt::CaseInsensitive);
-        act("统计项目", isColumn ? QStringList{"Count", "tmp_all", "tmp_gg", "tmp_mm"} : QStringList{},
-            [&] { queries::runStatistics(database(), s); });
+        act("统计项目", isColumn ? QStringList{"Count", "tmp_all", "tmp_gg", "tmp_mm"} : QStringList{}, [&] {
+            auto* w = static_cast<TStatistics_Form*>(queries::showStatistics(childforms::mdiArea()));
+            w->Edit1->setText(s);
+            w->SpeedButton1->click();
+            for (int i = 0; i < w->ListView1->topLevelItemCount(); ++i)
+                if (w->ListView1->topLevelItem(i)->text(0) == s) {
+                    w->ListView1->setCurrentItem(w->ListView1->topLevelItem(i));
+                    w->ListView1->topLevelItem(i)->setSelected(true);
+                }
+            if (w->ListView1->currentItem() && w->ListView1->currentItem()->text(0) == s) {
+                w->BitBtn1->click();
+                w->SpeedButton2->click(); // the item leaves the list again
+            } else {
+                effects << "统计项目: the typed item did not reach the list";
+            }
+            w->close();
+            QApplication::processEvents();
+        });
 
         // The finds of the certificates and the address book (condition box and value box).
         act("证件查找", {}, [&] {

@@ -169,3 +169,13 @@ void PlaceChildForm(QWidget* form) {
     // A window placed above or left of the frame could not be reached to move it.
     target->move(qMax(0, left), qMax(0, topEdge));
 }
+
+void PlaceFixedChildForm(QWidget* form, bool standardTitleButtons) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (!sub) return;
+    if (!standardTitleButtons)
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    sub->setFixedSize(sub->sizeHint());
+    PlaceChildForm(form);
+}

@@ -49,3 +49,7 @@ template <class T> T* ShowChildForm(QPointer<T>& ref, QWidget* owner) {
 
 // Centres a child window in the frame's client area, above the status bar.
 void PlaceChildForm(QWidget* form);
+// For a window of fixed size inside the frame: its frame gets the size it needs and cannot be resized;
+// unless `standardTitleButtons`, the title bar keeps the system menu, minimise and close only. Then
+// centred as PlaceChildForm does. Nothing happens for a window outside the frame.
+void PlaceFixedChildForm(QWidget* form, bool standardTitleButtons = false);
