@@ -126,6 +126,8 @@ void installRules(db::Database& db) {
     // Only a number that changes is checked, so rows of an older file that already share one can
     // still be edited and put right.
     if (db.engine() == db::Engine::Server) {
+        // Replaced in place, never dropped first: dropping wants the table to itself and would wait
+        // for every other clerk still reading employees.
         QString message = numberTakenText();
         message.replace(QLatin1Char('\''), QLatin1String("''"));
         db.connection().execScript(
@@ -139,8 +141,7 @@ void installRules(db::Database& db) {
                 "  END IF;\n"
                 "  RETURN NEW;\n"
                 "END $$;\n"
-                "DROP TRIGGER IF EXISTS filedata_number ON FileData;\n"
-                "CREATE TRIGGER filedata_number BEFORE INSERT OR UPDATE OF 员工编号 ON FileData "
+                "CREATE OR REPLACE TRIGGER filedata_number BEFORE INSERT OR UPDATE OF 员工编号 ON FileData "
                 "FOR EACH ROW EXECUTE FUNCTION filedata_number_check();")
                 .arg(message));
         return;

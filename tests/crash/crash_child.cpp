@@ -5,9 +5,17 @@
 //   crash_child work SEED            every write path in a random order, forever; "op NAME" on stdout
 //                                    as each starts
 //   crash_child edit NUMBER COUNT    edits the employee COUNT times, each edit with a work-history row
+//   crash_child share NUMBER NAME COUNT
+//                                    adds "NAME-i" to the employee's 备注说明 COUNT times, as another
+//                                    clerk edits the same employee; a refused save is read again and retried
+//
+// With HR_TEST_SERVER set (libpq connection settings) every operation works on that database server
+// instead of the file in data/. "edit" and "share" say "ready" once connected and start on a line
+// from stdin, so that two of them start together.
 //
 // The operations are those of the windows: the same functions, data modules and statements.
 #include "data/datamodules.h"
+#include "data/server.h"
 #include "exchange/workbookimport.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/dialogs.h"
@@ -245,8 +253,15 @@ int work(quint32 seed) {
 // Each edit changes the employee's 备注说明 and adds a work-history row saying the same, as the record
 // form and the work-history window would. A write that meets the other process's lock waits (the
 // connection's busy timeout); one that still fails is reported and counted, never skipped silently.
+void waitForGo() {
+    say(QStringLiteral("ready"));
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) throw db::SqlError(QStringLiteral("no go"));
+}
+
 int edit(const QString& number, int count) {
     makeDataModules();
+    waitForGo();
     int failed = 0;
     for (int i = 1; i <= count; ++i) {
         try {
@@ -270,6 +285,40 @@ int edit(const QString& number, int count) {
     return failed == 0 ? 0 : 1;
 }
 
+// Both clerks on one employee: each save adds its own mark to what was read. The kit refuses a save
+// of a record another clerk changed since it was read (and reads it again); then the clerk sees the
+// other's mark and adds the own once more. A mark lost at the end would be a change overwritten unseen.
+int share(const QString& number, const QString& name, int count) {
+    makeDataModules();
+    waitForGo();
+    int told = 0, failed = 0;
+    standOn(number);
+    db::Table& t = DM->File_Table1;
+    for (int i = 1; i <= count; ++i) {
+        const QString mark = QStringLiteral("%1-%2;").arg(name).arg(i);
+        for (int attempt = 0;; ++attempt) {
+            try {
+                if (attempt > 50) throw db::SqlError(QStringLiteral("refused 50 times in a row"));
+                t.edit();
+                t.fieldByName(QStringLiteral("备注说明")).setValue(t.fieldByName(QStringLiteral("备注说明")).asString() + mark);
+                t.post();
+                break;
+            } catch (const std::exception& e) {
+                if (t.isEditing()) t.cancel();
+                if (QString::fromUtf8(e.what()).contains(QStringLiteral("已被其他用户修改"))) {
+                    ++told;
+                    continue;
+                }
+                ++failed;
+                std::fprintf(stderr, "edit %d failed: %s\n", i, e.what());
+                break;
+            }
+        }
+    }
+    say(QStringLiteral("edits %1 told %2 failed %3").arg(count).arg(told).arg(failed));
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -277,14 +326,17 @@ int main(int argc, char** argv) {
     // Nothing may wait for a click: every message is recorded instead, and errors end the run.
     Dialogs::setHandler(std::make_unique<Dialogs::Recorder>());
     const QStringList args = app.arguments().mid(1);
+    if (qEnvironmentVariableIsSet("HR_TEST_SERVER")) data::setServer(qEnvironmentVariable("HR_TEST_SERVER"));
     try {
         if (args.value(0) == QLatin1String("setup")) return setup(args.value(1).toInt());
         if (args.value(0) == QLatin1String("work")) return work(args.value(1).toUInt());
         if (args.value(0) == QLatin1String("edit")) return edit(args.value(1), args.value(2).toInt());
+        if (args.value(0) == QLatin1String("share"))
+            return share(args.value(1), args.value(2), args.value(3).toInt());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 3;
     }
-    std::fprintf(stderr, "usage: crash_child setup N | work SEED | edit NUMBER COUNT\n");
+    std::fprintf(stderr, "usage: crash_child setup N | work SEED | edit NUMBER COUNT | share NUMBER NAME COUNT\n");
     return 2;
 }

@@ -10,3 +10,5 @@ foreach(_t test_crash test_twoinstances)
   add_dependencies(${_t} crash_child)
 endforeach()
 set_tests_properties(test_crash PROPERTIES TIMEOUT 600)
+# Two clerks at once on the test server as well.
+hr_server_test(test_twoinstances)

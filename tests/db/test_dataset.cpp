@@ -1,5 +1,6 @@
 #include "dbengine.h"
 #include "platform/db/dataset.h"
+#include "platform/db/pgengine.h"
 #include "store/schema.h"
 
 #include <QTemporaryDir>
@@ -205,6 +206,114 @@ private slots:
         QVERIFY(q.locate("员工编号", "2999"));
         QCOMPARE(q.fieldByName("工作单位").asString(), QString("单位2999"));
         QCOMPARE(count("select count(*) from Work where 级别='一级'"), 1);
+    }
+
+    // On the server a read outside a transaction is worked out only as far as it is read: the first
+    // row comes before the rest exists. Each row the server works out takes an advisory lock, which
+    // every session can count; the engine counts the rows it was sent.
+    void serverWorksOutOnlyTheRowsRead() {
+        if (!testing::onServer()) QSKIP("the embedded file reads row by row anyway");
+        db->begin();
+        for (int i = 0; i < 3000; ++i) addWork(QString::number(i), "单位" + QString::number(i));
+        db->commit();
+        auto& pg = static_cast<PgConnection&>(db->connection());
+        const QString produced =
+            "select count(*) from pg_locks where locktype = 'advisory' and classid = 4711";
+        const qint64 before = pg.rowsReceived();
+        auto st = db->prepare("select 员工编号, pg_advisory_lock_shared(4711, cast(rowid as integer)) from Work");
+        QVERIFY(st->step());
+        QVERIFY2(pg.rowsReceived() - before <= 100, qPrintable(QString::number(pg.rowsReceived() - before)));
+        const int early = count(produced);
+        QVERIFY2(early > 0 && early <= 100, qPrintable(QString::number(early)));
+        QVERIFY(pg.readerBusy());
+        int rows = 1;
+        while (st->step()) ++rows;
+        QCOMPARE(rows, 3000);
+        QCOMPARE(count(produced), 3000);
+        QVERIFY(!pg.readerBusy()); // the last cursor gone, the reader's transaction (and its locks) too
+        QCOMPARE(pg.readerCursors(), 0);
+    }
+
+    // A catalogue change of the main connection while reads are open on the reader: the reads are
+    // taken into memory first, so the change does not wait on them (a lock timeout turns a wait into
+    // a failure here instead of a hang), and every read still gives all its rows. A read that fails
+    // half-way spoils none of the others.
+    void catalogueChangesWhileReadsAreOpen() {
+        if (!testing::onServer()) QSKIP("only the server has a second connection for reads");
+        db->begin();
+        for (int i = 0; i < 3000; ++i) addWork(QString::number(i), "单位" + QString::number(i));
+        db->commit();
+        db->connection().execScript("set lock_timeout = '5s'");
+        auto& pg = static_cast<PgConnection&>(db->connection());
+        auto a = db->prepare("select 员工编号, 工作单位 from Work order by rowid");
+        auto b = db->prepare("select 员工编号 from Work order by rowid desc");
+        auto failing = db->prepare("select 1 / (cast(员工编号 as integer) - 2500) from Work order by rowid");
+        for (int i = 0; i < 10; ++i) QVERIFY(a->step() && b->step());
+        QVERIFY(failing->step());
+        QCOMPARE(pg.readerCursors(), 3);
+        QVERIFY_THROWS_EXCEPTION(SqlError, [&] { while (failing->step()) {} }());
+        QCOMPARE(pg.readerCursors(), 2);
+
+        db->connection().execScript("alter table Work add column 备注 text");
+        QCOMPARE(pg.readerCursors(), 0);
+        QVERIFY(!pg.readerBusy());
+        db->exec("select 员工编号, 工作单位 into Count from Work where 员工编号 like '1%'");
+        QCOMPARE(count("select count(*) from Count"), 1111);
+        db->connection().execScript("drop table Count");
+        QVERIFY(!db->tableExists("Count"));
+
+        int rows = 10;
+        while (a->step()) {
+            QCOMPARE(a->textValue(1), "单位" + a->textValue(0));
+            QCOMPARE(a->textValue(0), QString::number(rows));
+            ++rows;
+        }
+        QCOMPARE(rows, 3000);
+        rows = 10;
+        while (b->step()) ++rows;
+        QCOMPARE(rows, 3000);
+    }
+
+    // What the main connection wrote is seen by every read begun after it: outside a transaction
+    // (committed at once) while another read is still open, and inside one (not yet committed).
+    void readsSeeTheirOwnWrites() {
+        if (!testing::onServer()) QSKIP("the embedded file has one connection for reads and writes");
+        addWork("1", "甲");
+        addWork("2", "乙");
+        auto open = db->prepare("select 工作单位 from Work order by rowid");
+        QVERIFY(open->step());
+        db->exec("update Work set 工作单位 = '丙' where 员工编号 = '2'");
+        QCOMPARE(db->scalar("select 工作单位 from Work where 员工编号 = '2'").toString(), QString("丙"));
+        {
+            Transaction tx(*db);
+            db->exec("update Work set 工作单位 = '丁' where 员工编号 = '1'");
+            addWork("3", "戊");
+            QCOMPARE(db->scalar("select 工作单位 from Work where 员工编号 = '1'").toString(), QString("丁"));
+            QCOMPARE(count("select count(*) from Work"), 3);
+        } // rolled back
+        QCOMPARE(db->scalar("select 工作单位 from Work where 员工编号 = '1'").toString(), QString("甲"));
+        QCOMPARE(count("select count(*) from Work"), 2);
+        QVERIFY(open->step());
+    }
+
+    // Another clerk reading employees on the server does not hold up the start of the program (its
+    // rules are laid again at every start).
+    void startNotHeldUpByAnotherClerksRead() {
+        if (!testing::onServer()) QSKIP("one clerk at a time on the embedded file");
+        db->begin();
+        for (int i = 0; i < 300; ++i)
+            db->exec("insert into FileData (员工编号, 姓名) values (:n, '某')", {{"n", QString::number(i)}});
+        db->commit();
+        Database other;
+        other.openServer(testing::testServer());
+        auto reading = other.prepare("select * from FileData");
+        QVERIFY(reading->step());
+        db->connection().execScript("set lock_timeout = '5s'");
+        store::installRules(*db);
+        QVERIFY_THROWS_EXCEPTION(SqlError, db->exec("insert into FileData (员工编号) values ('1')"));
+        int rows = 1;
+        while (reading->step()) ++rows;
+        QCOMPARE(rows, 300);
     }
 
     // A second statement in one text is refused before anything runs; blanks, semicolons and

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <QSet>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +45,67 @@ struct Result {
 };
 
 void quiet(void*, const char*) {}
+
+QString errorText(PGconn* c, PGresult* r) {
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(c)).trimmed();
+}
+
+bool succeeded(PGresult* r) {
+    const ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+// A statement with its parameters, as text or (for blobs) as bytes.
+PGresult* execWith(PGconn* c, const QByteArray& sql, const std::vector<std::optional<QByteArray>>& values,
+                   const std::vector<bool>& binary) {
+    const int n = int(values.size());
+    const auto count = size_t(n);
+    std::vector<const char*> data(count);
+    std::vector<int> lengths(count), formats(count);
+    std::vector<Oid> types(count);
+    for (int i = 0; i < n; ++i) {
+        const auto& v = values[size_t(i)];
+        data[size_t(i)] = v ? v->constData() : nullptr;
+        lengths[size_t(i)] = v ? int(v->size()) : 0;
+        const bool bin = i < int(binary.size()) && binary[size_t(i)];
+        formats[size_t(i)] = bin ? 1 : 0;
+        types[size_t(i)] = bin ? kBytea : 0;
+    }
+    return PQexecParams(c, sql.constData(), n, types.data(), data.data(), lengths.data(), formats.data(), 0);
+}
+
+// FETCH inside a savepoint, in one round trip: a fetch that fails (a value the statement cannot
+// work out, say) is rolled back to it, so the transaction and its other cursors stay usable.
+// Returns the FETCH's own result, failed or not.
+PGresult* fetchGuarded(PGconn* c, const QByteArray& fetch) {
+    if (!PQsendQuery(c, ("SAVEPOINT hr_fetch; " + fetch + "; RELEASE hr_fetch").constData())) return nullptr;
+    PGresult* kept = nullptr;
+    bool failed = false;
+    while (PGresult* r = PQgetResult(c)) {
+        const ExecStatusType s = PQresultStatus(r);
+        if (!kept && (s == PGRES_TUPLES_OK || !succeeded(r))) {
+            kept = r;
+            failed = !succeeded(r);
+        } else {
+            PQclear(r);
+        }
+    }
+    if (failed) PQclear(PQexec(c, "ROLLBACK TO hr_fetch; RELEASE hr_fetch"));
+    return kept;
+}
+
+// Statements that want no table to themselves: they never wait on a reader's read.
+bool leavesReadersAlone(const pg::Translation& tr) {
+    if (tr.rows || tr.insert || tr.control || tr.empty) return true;
+    const QString text = tr.sql.trimmed();
+    int end = 0;
+    while (end < text.size() && text[end].isLetter())
+        ++end;
+    const QString first = text.left(end).toLower();
+    return first == QLatin1String("update") || first == QLatin1String("delete") || first == QLatin1String("set") ||
+           first == QLatin1String("show");
+}
 } // namespace
 
 // ---- PgConnection
@@ -59,12 +121,90 @@ PgConnection::PgConnection(const QString& conninfo) {
     }
     PQsetNoticeProcessor(conn_, &quiet, nullptr);
     PQsetClientEncoding(conn_, "UTF8");
+    // The reader connects with the settings the main connection ended up with (a password given
+    // through a prompt or a file included), so it reaches the same database as the same user.
+    if (PQconninfoOption* options = PQconninfo(conn_)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o) {
+            if (!o->val || !*o->val) continue;
+            QByteArray v(o->val);
+            v.replace('\\', "\\\\").replace('\'', "\\'");
+            conninfo_ += QByteArray(o->keyword) + "='" + v + "' ";
+        }
+        PQconninfoFree(options);
+    }
     where_ = QStringLiteral("%1@%2:%3").arg(QString::fromUtf8(PQdb(conn_)), host(), port());
     installHelpers();
     refreshNames();
 }
 
-PgConnection::~PgConnection() { PQfinish(conn_); }
+PgConnection::~PgConnection() {
+    for (PgStatement* st : readers_) {
+        st->cursor_.clear();
+        st->onReader_ = false;
+    }
+    PQfinish(reader_);
+    PQfinish(conn_);
+}
+
+PGconn* PgConnection::reader() {
+    if (reader_ && PQstatus(reader_) != CONNECTION_OK && readers_.empty()) {
+        PQfinish(reader_);
+        reader_ = nullptr;
+        readerOpen_ = false;
+    }
+    if (!reader_) {
+        reader_ = PQconnectdb(conninfo_.constData());
+        if (!reader_ || PQstatus(reader_) != CONNECTION_OK) {
+            const QString msg =
+                reader_ ? QString::fromUtf8(PQerrorMessage(reader_)).trimmed() : QStringLiteral("out of memory");
+            PQfinish(reader_);
+            reader_ = nullptr;
+            throw SqlError(QStringLiteral("无法连接数据库服务器 %1:%2：%3").arg(host(), port(), msg));
+        }
+        PQsetNoticeProcessor(reader_, &quiet, nullptr);
+        PQsetClientEncoding(reader_, "UTF8");
+    }
+    if (!readerOpen_) {
+        // Read committed: every cursor sees what was committed before it was declared, the main
+        // connection's own writes outside a transaction included. Read only: a read here can never
+        // hold a row lock that a write of the main connection would wait for.
+        PGresult* r = PQexec(reader_, "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY");
+        if (!succeeded(r)) {
+            const QString msg = errorText(reader_, r);
+            PQclear(r);
+            throw SqlError(msg);
+        }
+        PQclear(r);
+        readerOpen_ = true;
+    }
+    return reader_;
+}
+
+void PgConnection::endReader() {
+    if (!readerOpen_) return;
+    readerOpen_ = false;
+    // Nothing was written: ending it only lets go of its snapshot and locks (and closes its cursors).
+    PQclear(PQexec(reader_, "ROLLBACK"));
+}
+
+void PgConnection::releaseReader(PgStatement* st) {
+    const auto it = std::find(readers_.begin(), readers_.end(), st);
+    if (it == readers_.end()) return;
+    readers_.erase(it);
+    if (readers_.empty()) endReader();
+    else PQclear(PQexec(reader_, ("CLOSE " + st->cursor_).constData()));
+}
+
+void PgConnection::quietReader() {
+    const auto open = readers_;
+    for (PgStatement* st : open)
+        st->drain();
+    endReader();
+}
+
+void PgConnection::quietReaderBefore(const pg::Translation& tr) {
+    if (readerOpen_ && !leavesReadersAlone(tr)) quietReader();
+}
 
 QString PgConnection::host() const {
     const char* h = conn_ ? PQhost(conn_) : nullptr;
@@ -77,9 +217,8 @@ QString PgConnection::port() const {
 }
 
 void PgConnection::fail(PGresult* r) {
-    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const QString msg = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    const QString msg = errorText(conn_, r);
     lastState_ = state ? QByteArray(state) : QByteArray();
     PQclear(r);
     throw SqlError(msg);
@@ -107,22 +246,7 @@ PGresult* PgConnection::guarded(const std::function<PGresult*()>& call) {
 
 PGresult* PgConnection::run(const QByteArray& sql, const std::vector<std::optional<QByteArray>>& values,
                             const std::vector<bool>& binary) {
-    const int n = int(values.size());
-    const auto count = size_t(n);
-    std::vector<const char*> data(count);
-    std::vector<int> lengths(count), formats(count);
-    std::vector<Oid> types(count);
-    for (int i = 0; i < n; ++i) {
-        const auto& v = values[size_t(i)];
-        data[size_t(i)] = v ? v->constData() : nullptr;
-        lengths[size_t(i)] = v ? int(v->size()) : 0;
-        const bool bin = i < int(binary.size()) && binary[size_t(i)];
-        formats[size_t(i)] = bin ? 1 : 0;
-        types[size_t(i)] = bin ? kBytea : 0;
-    }
-    return guarded([&] {
-        return PQexecParams(conn_, sql.constData(), n, types.data(), data.data(), lengths.data(), formats.data(), 0);
-    });
+    return guarded([&] { return execWith(conn_, sql, values, binary); });
 }
 
 void PgConnection::installHelpers() {
@@ -208,6 +332,7 @@ void PgConnection::execScript(const QString& sql) {
     for (const QString& one : pg::splitScript(sql)) {
         const pg::Translation tr = pg::translate(one, names_);
         if (tr.empty) continue;
+        quietReaderBefore(tr);
         const QByteArray text = tr.sql.toUtf8();
         PGresult* r = tr.control ? runPlain(text.constData())
                       : tr.insert || tr.rows ? run(text)
@@ -271,7 +396,16 @@ PgStatement::PgStatement(PgConnection* conn, const QString& text, pg::Translatio
 
 PgStatement::~PgStatement() {
     closeCursor();
+    clearRows();
+}
+
+void PgStatement::clearRows() {
     PQclear(result_);
+    result_ = nullptr;
+    for (PGresult* r : queued_)
+        PQclear(r);
+    queued_.clear();
+    drainError_.reset();
 }
 
 void PgStatement::describe() {
@@ -338,24 +472,51 @@ void PgStatement::clearBindings() {
 
 void PgStatement::closeCursor() {
     if (cursor_.isEmpty()) return;
-    if (PQstatus(conn_->conn_) == CONNECTION_OK && PQtransactionStatus(conn_->conn_) != PQTRANS_INERROR)
+    if (onReader_) {
+        conn_->releaseReader(this);
+    } else if (PQstatus(conn_->conn_) == CONNECTION_OK && PQtransactionStatus(conn_->conn_) != PQTRANS_INERROR) {
         PQclear(PQexec(conn_->conn_, ("CLOSE " + cursor_).constData()));
+    }
     cursor_.clear();
+    onReader_ = false;
 }
 
 void PgStatement::fetch() {
     PQclear(result_);
     result_ = nullptr;
     row_ = -1;
-    PGresult* r = PQexec(conn_->conn_, ("FETCH FORWARD " + QByteArray::number(batch_) + " FROM " + cursor_).constData());
+    PGconn* c = onReader_ ? conn_->reader_ : conn_->conn_;
+    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(batch_) + " FROM " + cursor_;
+    PGresult* r = onReader_ || PQtransactionStatus(c) == PQTRANS_INTRANS ? fetchGuarded(c, sql)
+                                                                           : PQexec(c, sql.constData());
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        cursor_.clear();
+        const bool onMain = !onReader_;
+        const QString msg = errorText(c, r);
+        closeCursor();
         done_ = true;
-        conn_->fail(r);
+        if (onMain) conn_->fail(r);
+        PQclear(r);
+        throw SqlError(msg);
     }
     result_ = r;
+    conn_->rowsReceived_ += PQntuples(r);
+    // A short batch is the last: the cursor goes at once, and with it the reader's locks.
+    if (PQntuples(r) < batch_) closeCursor();
     // The first screen comes with the first batch; after it larger ones, for fewer round trips.
     batch_ = qMin(batch_ * 10, 10000);
+}
+
+void PgStatement::drain() {
+    if (cursor_.isEmpty() || !onReader_) return;
+    PGresult* r = fetchGuarded(conn_->reader_, "FETCH ALL FROM " + cursor_);
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        conn_->rowsReceived_ += PQntuples(r);
+        queued_.push_back(r);
+    } else {
+        drainError_ = errorText(conn_->reader_, r);
+        PQclear(r);
+    }
+    closeCursor();
 }
 
 bool PgStatement::step() {
@@ -363,12 +524,36 @@ bool PgStatement::step() {
         started_ = true;
         done_ = false;
         if (tr_.rows) {
-            cursor_ = "hr_c" + QByteArray::number(++conn_->cursors_);
-            PQclear(conn_->run("DECLARE " + cursor_ + " NO SCROLL CURSOR WITH HOLD FOR " + translated_, values_,
-                               binary_));
+            const QByteArray name = "hr_c" + QByteArray::number(++conn_->cursors_);
+            if (conn_->inTransaction()) {
+                // The writer's own transaction: its uncommitted rows are to be seen. A cursor kept
+                // past the commit is read out by the server then.
+                PQclear(conn_->run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + translated_, values_,
+                                   binary_));
+                onReader_ = false;
+            } else {
+                PGconn* c = conn_->reader();
+                const bool nested = !conn_->readers_.empty();
+                if (nested) PQclear(PQexec(c, "SAVEPOINT hr_declare"));
+                PGresult* r = execWith(c, "DECLARE " + name + " NO SCROLL CURSOR FOR " + translated_, values_, binary_);
+                if (!succeeded(r)) {
+                    const QString msg = errorText(c, r);
+                    PQclear(r);
+                    if (nested) PQclear(PQexec(c, "ROLLBACK TO hr_declare; RELEASE hr_declare"));
+                    else conn_->endReader();
+                    done_ = true;
+                    throw SqlError(msg);
+                }
+                PQclear(r);
+                if (nested) PQclear(PQexec(c, "RELEASE hr_declare"));
+                conn_->readers_.push_back(this);
+                onReader_ = true;
+            }
+            cursor_ = name;
             batch_ = 100;
             fetch();
         } else {
+            conn_->quietReaderBefore(tr_);
             PGresult* r = conn_->run(translated_, values_, binary_);
             conn_->changes_ = std::atoi(PQcmdTuples(r));
             if (tr_.insert && PQntuples(r) > 0) conn_->lastId_ = std::atoll(PQgetvalue(r, PQntuples(r) - 1, 0));
@@ -382,22 +567,35 @@ bool PgStatement::step() {
     ++row_;
     std::fill(decodedRow_.begin(), decodedRow_.end(), -1);
     if (result_ && row_ < PQntuples(result_)) return true;
-    if (result_ && PQntuples(result_) > 0 && !cursor_.isEmpty()) {
-        fetch();
-        row_ = 0;
-        if (PQntuples(result_) > 0) return true;
+    for (;;) {
+        if (!queued_.empty()) {
+            PQclear(result_);
+            result_ = queued_.front();
+            queued_.pop_front();
+            row_ = 0;
+            if (PQntuples(result_) > 0) return true;
+        } else if (drainError_) {
+            const QString msg = *drainError_;
+            clearRows();
+            done_ = true;
+            throw SqlError(msg);
+        } else if (!cursor_.isEmpty()) {
+            fetch();
+            row_ = 0;
+            if (PQntuples(result_) > 0) return true;
+        } else {
+            break;
+        }
     }
     closeCursor();
-    PQclear(result_);
-    result_ = nullptr;
+    clearRows();
     done_ = true;
     return false;
 }
 
 void PgStatement::reset() {
     closeCursor();
-    PQclear(result_);
-    result_ = nullptr;
+    clearRows();
     row_ = -1;
     started_ = false;
     done_ = false;
@@ -498,6 +696,7 @@ int PgStatement::copyInto(const QString& table) {
         picks << QStringLiteral("s.c%1").arg(c.raw);
     }
     defs << quoted(QString::fromLatin1(pg::kRowKey)) + QStringLiteral(" bigserial PRIMARY KEY");
+    conn_->quietReader();
     PQclear(conn_->run("DROP TABLE IF EXISTS " + table.toUtf8()));
     PQclear(conn_->run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))).toUtf8()));
     const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS s(%5)")

@@ -1,11 +1,20 @@
 #pragma once
 // The database server engine: several clerks on one shared database. Statements are translated
 // by the dialect (pgdialect.*); rows are read through a cursor, a batch at a time.
+//
+// Outside a transaction a read runs on a second connection of its own (the reader), in a read-only
+// transaction that stays open while any of its cursors does: the server then works out only the rows
+// asked for so far, and the first screen costs no more than the first screen. Inside a transaction
+// reads stay on the main connection, so that they see its own uncommitted writes. The reader's
+// transaction holds the locks of what it reads; before the main connection changes the catalogue
+// (DROP, ALTER, a table made from a select ...) the open reader cursors are read out into memory and
+// the reader's transaction ends, so that the change never waits on our own reads.
 #include "platform/db/engine.h"
 #include "platform/db/pgdialect.h"
 
 #include <QHash>
 #include <QSet>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -62,6 +71,9 @@ private:
     void describe();
     void fetch();
     void closeCursor();
+    // Reads what the reader cursor still has into memory and closes it (the reader is to end).
+    void drain();
+    void clearRows();
     const char* cell(int i) const;
     bool isNull(int i) const;
     int rawCount_ = 0;
@@ -74,6 +86,9 @@ private:
     std::vector<std::optional<QByteArray>> values_;
     std::vector<bool> binary_;
     QByteArray cursor_;
+    bool onReader_ = false;           // the open cursor lives on the reader connection
+    std::deque<pg_result*> queued_;   // batches read ahead of the rows being stepped through
+    std::optional<QString> drainError_; // a failure met while reading ahead, told at the next step
     pg_result* result_ = nullptr;
     int row_ = -1;
     int batch_ = 100;
@@ -105,6 +120,14 @@ public:
     QString host() const;
     QString port() const;
 
+    // A statement of the program's dialect as the server is sent it (for comparisons with psql).
+    QString serverText(const QString& sql) const { return pg::translate(sql, names_).sql; }
+    // Rows the server has sent through cursors so far, on both connections.
+    qint64 rowsReceived() const { return rowsReceived_; }
+    // Cursors open on the reader connection, and whether its transaction is open.
+    int readerCursors() const { return int(readers_.size()); }
+    bool readerBusy() const { return readerOpen_; }
+
 private:
     friend class PgStatement;
     struct ColumnInfo {
@@ -120,8 +143,22 @@ private:
     void refreshNames();
     const ColumnInfo* column(unsigned table, int col);
     void installHelpers();
+    // The reader connection with its read-only transaction open (connected on first use).
+    pg_conn* reader();
+    // A reader cursor of `st` is finished with: closed, and the reader's transaction ended with the last.
+    void releaseReader(PgStatement* st);
+    // Before a statement of the main connection that may want a table to itself: read the open reader
+    // cursors out and end the reader's transaction.
+    void quietReader();
+    void quietReaderBefore(const pg::Translation& tr);
+    void endReader();
 
     pg_conn* conn_ = nullptr;
+    QByteArray conninfo_;
+    pg_conn* reader_ = nullptr;
+    bool readerOpen_ = false;
+    std::vector<PgStatement*> readers_;
+    qint64 rowsReceived_ = 0;
     QString where_;
     QHash<QString, QString> names_;
     QHash<quint64, ColumnInfo> columns_;
