@@ -68,7 +68,8 @@ class TestBiff8Reader : public QObject {
     void officeWorkbook() {
         const QString file = source("tests/sheet/office.xls");
         for (const bool fromMemory : {false, true}) {
-            auto r = fromMemory ? sheet::openRows(readAll(file), QStringLiteral("内存.xls")) : sheet::openRows(file);
+            auto r = fromMemory ? sheet::openRows(readAll(file), QStringLiteral("内存.xls"))
+                                : sheet::openRows(file);
             QCOMPARE(r->format(), sheet::SheetFormat::Biff8);
             int row = -1;
             sheet::Row cells;
@@ -77,8 +78,9 @@ class TestBiff8Reader : public QObject {
             for (const Cell& c : cells)
                 first << c.displayText();
             QCOMPARE(row, 0);
-            QCOMPARE(first, (QStringList{"员工编号", "张三丰", "42", "1.5", "1", "2018-08-28", "2018-08-28 12:30:15",
-                                         "08:05:09", "2001-02-03", "0.25", "13800138000", "2", "#DIV/0!", "0"}));
+            QCOMPARE(first,
+                     (QStringList{"员工编号", "张三丰", "42", "1.5", "1", "2018-08-28", "2018-08-28 12:30:15",
+                                  "08:05:09", "2001-02-03", "0.25", "13800138000", "2", "#DIV/0!", "0"}));
             QCOMPARE(cells[5].kind, Cell::Kind::Date);
             QCOMPARE(cells[6].kind, Cell::Kind::DateTime);
             QCOMPARE(cells[7].kind, Cell::Kind::Time);
@@ -112,22 +114,22 @@ class TestBiff8Reader : public QObject {
         QTest::newRow("4096-byte sectors") << "cells-4096" << kCells << 404 << last;
         QTest::newRow("FAT listed in an extra DIFAT sector") << "extra-difat" << kCells << 404 << last;
         QTest::newRow("workbook in the mini stream") << "cells-mini" << kCells << 4 << kCells.last();
-        QTest::newRow("the active sheet, not the first")
-            << "active-sheet" << kCells << 4 << kCells.last();
+        QTest::newRow("the active sheet, not the first") << "active-sheet" << kCells << 4 << kCells.last();
         QTest::newRow("strings split over CONTINUE, width changing")
             << "sst-split" << QStringList{"0: text=abc长长长|text=宽宽xyz|text=富文本"} << 1 << "";
-        QTest::newRow("rows out of order") << "rows-out-of-order"
-                                           << QStringList{"0: text=第一行", "1: empty=|empty=|text=第二行",
-                                                          "3: text=第四行|number=4"}
-                                           << 3 << "";
+        QTest::newRow("rows out of order")
+            << "rows-out-of-order"
+            << QStringList{"0: text=第一行", "1: empty=|empty=|text=第二行", "3: text=第四行|number=4"} << 3
+            << "";
         QTest::newRow("a chart's records inside the sheet")
             << "chart-inside-sheet" << QStringList{"0: text=前", "1: text=后"} << 2 << "";
         QTest::newRow("BIFF5 in GBK, 1904 dates")
-            << "biff5-gbk" << QStringList{"0: text=张三|text=人事", "1: date=1904-01-01|number=2.5", "2: number=7"}
-            << 3 << "";
+            << "biff5-gbk"
+            << QStringList{"0: text=张三|text=人事", "1: date=1904-01-01|number=2.5", "2: number=7"} << 3
+            << "";
         QTest::newRow("BIFF5 in code page 1252")
-            << "biff5-western" << QStringList{"0: text=café|text=€5", "1: date=1904-01-01|number=2.5", "2: number=7"}
-            << 3 << "";
+            << "biff5-western"
+            << QStringList{"0: text=café|text=€5", "1: date=1904-01-01|number=2.5", "2: number=7"} << 3 << "";
     }
     void forms() {
         QFETCH(QString, kind);
@@ -219,8 +221,7 @@ class TestBiff8Reader : public QObject {
         QTest::newRow("elapsed hours") << "[h]:mm:ss" << DateFormatKind::Time;
         QTest::newRow("AM/PM") << "h:mm AM/PM" << DateFormatKind::Time;
         QTest::newRow("Chinese, quoted") << "yyyy\"年\"m\"月\"d\"日\"" << DateFormatKind::Date;
-        QTest::newRow("locale and Chinese numerals")
-            << "[DBNum1][$-804]yyyy年m月d日" << DateFormatKind::Date;
+        QTest::newRow("locale and Chinese numerals") << "[DBNum1][$-804]yyyy年m月d日" << DateFormatKind::Date;
         QTest::newRow("scientific") << "0.00E+00" << DateFormatKind::None;
         QTest::newRow("quoted letters") << "\"day\"0" << DateFormatKind::None;
         QTest::newRow("colour") << "[Red]0.00" << DateFormatKind::None;
@@ -241,13 +242,15 @@ class TestBiff8Reader : public QObject {
         QTest::addColumn<DateFormatKind>("kind");
         QTest::addColumn<QString>("text"); // empty: stays a number
         QTest::newRow("1900-01-01") << 1.0 << false << DateFormatKind::Date << "1900-01-01";
-        QTest::newRow("before the 29th that never was") << 59.0 << false << DateFormatKind::Date << "1900-02-28";
+        QTest::newRow("before the 29th that never was")
+            << 59.0 << false << DateFormatKind::Date << "1900-02-28";
         QTest::newRow("after it") << 61.0 << false << DateFormatKind::Date << "1900-03-01";
-        QTest::newRow("a day with its time") << 43340.5 << false << DateFormatKind::DateTime
-                                             << "2018-08-28 12:00:00";
-        QTest::newRow("date style keeps the day") << 43340.75 << false << DateFormatKind::Date << "2018-08-28";
-        QTest::newRow("a hair before midnight") << 43340.99999999 << false << DateFormatKind::DateTime
-                                                << "2018-08-29 00:00:00";
+        QTest::newRow("a day with its time")
+            << 43340.5 << false << DateFormatKind::DateTime << "2018-08-28 12:00:00";
+        QTest::newRow("date style keeps the day")
+            << 43340.75 << false << DateFormatKind::Date << "2018-08-28";
+        QTest::newRow("a hair before midnight")
+            << 43340.99999999 << false << DateFormatKind::DateTime << "2018-08-29 00:00:00";
         QTest::newRow("time of day") << 43340.99999999 << false << DateFormatKind::Time << "00:00:00";
         QTest::newRow("1904 day 0") << 0.0 << true << DateFormatKind::Date << "1904-01-01";
         QTest::newRow("1904") << 43340.0 << true << DateFormatKind::Date << "2022-08-29";

@@ -156,8 +156,7 @@ class CompoundFile {
         if (u16At(h + 28) != 0xFFFE) fail(QStringLiteral("文件头已损坏"));
         shift_ = u16At(h + 30);
         if (shift_ != 9 && shift_ != 12) fail(QStringLiteral("文件头已损坏（扇区大小 %1）").arg(shift_));
-        if (u16At(h + 32) != kMiniShift || u32At(h + 56) != kMiniCutoff)
-            fail(QStringLiteral("文件头已损坏"));
+        if (u16At(h + 32) != kMiniShift || u32At(h + 56) != kMiniCutoff) fail(QStringLiteral("文件头已损坏"));
         fatSectors_ = u32At(h + 44);
         firstDirectory_ = u32At(h + 48);
         firstMiniFat_ = u32At(h + 60);
@@ -202,11 +201,11 @@ class CompoundFile {
     }
 
     // A chain of sectors from `start` through `table`: `needed` of them, or (needed < 0) up to its end.
-    std::vector<quint32> chain(quint32 start, qint64 needed, const std::vector<quint32>& table, bool mini) const {
+    std::vector<quint32> chain(quint32 start, qint64 needed, const std::vector<quint32>& table,
+                               bool mini) const {
         std::vector<quint32> out;
         std::vector<bool> seen(table.size(), false);
-        const quint64 present =
-            mini ? quint64((miniStream_->size() + 63) >> kMiniShift) : sectorsStarted();
+        const quint64 present = mini ? quint64((miniStream_->size() + 63) >> kMiniShift) : sectorsStarted();
         quint32 s = start;
         while (needed < 0 || qint64(out.size()) < needed) {
             if (s == kEndOfChain) {
@@ -331,7 +330,6 @@ constexpr quint16 kWindow1 = 0x003D;
 constexpr quint16 kCodePage = 0x0042;
 constexpr quint16 kBoundSheet = 0x0085;
 constexpr quint16 kMulRk = 0x00BD;
-constexpr quint16 kMulBlank = 0x00BE;
 constexpr quint16 kRString = 0x00D6;
 constexpr quint16 kXf = 0x00E0;
 constexpr quint16 kSst = 0x00FC;
@@ -549,7 +547,6 @@ double rkValue(quint32 rk) {
 class CodePage {
   public:
     bool set(quint16 page) {
-        page_ = page;
         gbk_ = page == 936 || page == 0;
         if (gbk_) return true;
         const char* name = nullptr;
@@ -602,14 +599,12 @@ class CodePage {
         decoder_ = QStringDecoder(name, QStringConverter::Flag::Stateless);
         return decoder_.isValid();
     }
-    quint16 page() const { return page_; }
     QString decode(const char* bytes, qsizetype n) {
         if (gbk_) return text::fromGbkTable(bytes, n);
         return decoder_.decode(QByteArrayView(bytes, n));
     }
 
   private:
-    quint16 page_ = 0;
     bool gbk_ = true;
     QStringDecoder decoder_;
 };
@@ -693,7 +688,8 @@ class BiffReader : public RowReader {
 
   private:
     bool holdsEncryptedPackage() {
-        const QByteArray name = QByteArray::fromRawData(reinterpret_cast<const char*>(u"EncryptedPackage"), 32);
+        const QByteArray name =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(u"EncryptedPackage"), 32);
         if (!device_->seek(0)) return false;
         QByteArray tail;
         while (!device_->atEnd()) {
@@ -861,7 +857,8 @@ class BiffReader : public RowReader {
         }
     }
 
-    // The row and columns a value record fills; false for other records.
+    // The row and columns a value record fills; false for other records (BLANK and MULBLANK, whose
+    // cells are empty, among them).
     bool cellSpan(int& row, int& first, int& last) const {
         const char* d = records_->data;
         const int n = records_->size;

@@ -106,8 +106,7 @@ std::unique_ptr<RowReader> openDevice(std::unique_ptr<QIODevice> device, const Q
     if (head.startsWith(kCompoundMagic)) return biff8Rows(std::move(device), name, limits);
     if (head.startsWith(kZipMagic) || head.startsWith(kEmptyZipMagic))
         return xlsxRows(std::move(device), name, limits);
-    if (Biff2Reader::looksLikeBiff2(head))
-        return biff2Rows(std::move(device), name, limits);
+    if (Biff2Reader::looksLikeBiff2(head)) return biff2Rows(std::move(device), name, limits);
     if (looksLikeTabText(head)) return tabTextRows(std::move(device), name, limits);
     refuse(name, notAWorkbook());
 }

@@ -220,7 +220,8 @@ class XlsxReader : public RowReader {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
                 const int id = a.value(QLatin1String("numFmtId")).toInt();
-                dateStyles_.push_back(builtInFormatKind(id) != DateFormatKind::None || customDates.count(id) > 0);
+                dateStyles_.push_back(builtInFormatKind(id) != DateFormatKind::None ||
+                                      customDates.count(id) > 0);
             }
         }
         check(xml, QStringLiteral("样式表"));
