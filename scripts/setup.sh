@@ -2,7 +2,7 @@
 # Installs the Debian packages the program and its tests need (only those missing).
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libsqlite3-dev sqlite3 postgresql-15 libpq-dev libjpeg-dev
-      libxlsxwriter-dev libfreexl-dev libsodium-dev fonts-wqy-microhei xvfb xauth xdotool imagemagick
+      libxlsxwriter-dev libsodium-dev fonts-wqy-microhei xvfb xauth xdotool imagemagick
       poppler-utils python3-xlrd python3-openpyxl
       libminizip-dev python3-xlwt)
 missing=()

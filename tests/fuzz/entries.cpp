@@ -11,9 +11,6 @@
 #include "platform/text/listfile.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -159,15 +156,8 @@ void biff2Sheet(const QByteArray& bytes) {
 }
 
 void xlsSheet(const QByteArray& bytes) {
-    // FreeXL reads files only: one file of this process, rewritten for every input.
-    static const QString path =
-        QDir::tempPath() + QStringLiteral("/hr-fuzz-%1.xls").arg(QCoreApplication::applicationPid());
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) return;
-    }
     try {
-        auto reader = sheet::freexlRows(path, QStringLiteral("fuzz.xls"), fuzzLimits());
+        auto reader = sheet::biff8Rows(buffer(bytes), QStringLiteral("fuzz.xls"), fuzzLimits());
         drain(*reader);
     } catch (const text::FileError&) {
     }

@@ -19,7 +19,7 @@ if(HR_FUZZ)
   target_include_directories(hrfuzzreaders PUBLIC ${CMAKE_SOURCE_DIR}/src ${TEST_DIR})
   target_compile_options(hrfuzzreaders PRIVATE ${_fuzz_flags})
   target_link_libraries(hrfuzzreaders PUBLIC Qt6::Core Qt6::Gui Qt6::PrintSupport JPEG::JPEG
-    PkgConfig::XLSXWRITER PkgConfig::FREEXL PkgConfig::MINIZIP)
+    PkgConfig::XLSXWRITER PkgConfig::MINIZIP)
   foreach(_target jpeg bmp frf frp listfile gbk biff2 xls xlsx tabtext)
     add_executable(fuzz_${_target} ${TEST_DIR}/fuzztarget.cpp)
     target_compile_definitions(fuzz_${_target} PRIVATE HR_FUZZ_TARGET="${_target}")

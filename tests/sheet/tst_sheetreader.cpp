@@ -65,7 +65,7 @@ class TestSheetReader : public QObject {
         QCOMPARE(r->format(), sheet::SheetFormat::Biff8);
         const QStringList rows = dump(*r);
         QCOMPARE(rows.size(), 2);
-        // FreeXL hands a boolean cell over as the integer it holds.
+        // A boolean cell comes over as the number it holds.
         QCOMPARE(rows[0], QStringLiteral(
                               "0: text=员工编号|text=张三丰|number=42|number=1.5|number=1|date=2018-08-28"));
         QCOMPARE(rows[1], QStringLiteral("2: text=第三行"));

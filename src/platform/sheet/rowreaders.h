@@ -8,8 +8,9 @@ namespace sheet {
 
 std::unique_ptr<RowReader> biff2Rows(std::unique_ptr<QIODevice> device, const QString& name,
                                      const ReadLimits& limits);
-// FreeXL reads files only: `path` is the file on disk (a copy when the bytes came from memory).
-std::unique_ptr<RowReader> freexlRows(const QString& path, const QString& name, const ReadLimits& limits);
+// BIFF5/BIFF8 in a compound file, the .xls office programs write.
+std::unique_ptr<RowReader> biff8Rows(std::unique_ptr<QIODevice> device, const QString& name,
+                                     const ReadLimits& limits);
 std::unique_ptr<RowReader> xlsxRows(std::unique_ptr<QIODevice> device, const QString& name,
                                     const ReadLimits& limits);
 std::unique_ptr<RowReader> tabTextRows(std::unique_ptr<QIODevice> device, const QString& name,

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 #include <cmath>
 
 namespace sheet {
@@ -25,18 +24,6 @@ constexpr qint64 kHeadBytes = 64 * 1024;
 QString notAWorkbook() {
     return QStringLiteral("不是 Excel 工作簿（.xls、.xlsx），也不是本程序导出的数据文件");
 }
-
-// A .xls that FreeXL reads from memory needs a file: a private copy that lives as long as the reader.
-class TemporaryCopyReader : public RowReader {
-  public:
-    TemporaryCopyReader(std::unique_ptr<QTemporaryFile> copy, std::unique_ptr<RowReader> inner)
-        : RowReader(inner->format(), inner->fileName()), copy_(std::move(copy)), inner_(std::move(inner)) {}
-    bool next(int& row, Row& cells) override { return inner_->next(row, cells); }
-
-  private:
-    std::unique_ptr<QTemporaryFile> copy_;
-    std::unique_ptr<RowReader> inner_;
-};
 
 // Cells in file order gathered into rows; the program's export and Excel 2.1 write them row by row.
 class Biff2RowReader : public RowReader {
@@ -113,23 +100,13 @@ class Biff2RowReader : public RowReader {
 };
 
 std::unique_ptr<RowReader> openDevice(std::unique_ptr<QIODevice> device, const QString& name,
-                                      const QString& path, const QByteArray* bytes,
                                       const ReadLimits& limits) {
     const QByteArray head = device->peek(kHeadBytes);
     if (head.isEmpty()) refuse(name, QStringLiteral("文件是空的"));
-    if (head.startsWith(kCompoundMagic)) {
-        if (!path.isEmpty()) return freexlRows(path, name, limits);
-        auto copy =
-            std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/hr-sheet-XXXXXX.xls"));
-        if (!copy->open() || copy->write(*bytes) != bytes->size() || !copy->flush())
-            refuse(name, QStringLiteral("无法写入临时文件：%1").arg(copy->errorString()));
-        auto inner = freexlRows(copy->fileName(), name, limits);
-        return std::make_unique<TemporaryCopyReader>(std::move(copy), std::move(inner));
-    }
+    if (head.startsWith(kCompoundMagic)) return biff8Rows(std::move(device), name, limits);
     if (head.startsWith(kZipMagic) || head.startsWith(kEmptyZipMagic))
         return xlsxRows(std::move(device), name, limits);
-    if (Biff2Reader::looksLikeBiff2(head))
-        return biff2Rows(std::move(device), name, limits);
+    if (Biff2Reader::looksLikeBiff2(head)) return biff2Rows(std::move(device), name, limits);
     if (looksLikeTabText(head)) return tabTextRows(std::move(device), name, limits);
     refuse(name, notAWorkbook());
 }
@@ -170,14 +147,14 @@ std::unique_ptr<RowReader> openRows(const QString& path, const ReadLimits& limit
     if (!file->open(QIODevice::ReadOnly))
         throw text::FileError(QStringLiteral("无法打开文件 \"%1\"：%2")
                                   .arg(QDir::toNativeSeparators(path), file->errorString()));
-    return openDevice(std::move(file), path, path, nullptr, limits);
+    return openDevice(std::move(file), path, limits);
 }
 
 std::unique_ptr<RowReader> openRows(const QByteArray& bytes, const QString& name, const ReadLimits& limits) {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    return openDevice(std::move(buffer), name, QString(), &bytes, limits);
+    return openDevice(std::move(buffer), name, limits);
 }
 
 } // namespace sheet

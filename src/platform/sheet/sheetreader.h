@@ -1,6 +1,5 @@
 #pragma once
-// Reading the first sheet of a workbook row by row, whatever form it comes in: a BIFF5/8 .xls (through
-// FreeXL), the bare BIFF2 record stream, an Excel 2007 .xlsx, or tab-separated GBK text lines (each
+// Reading one sheet of a workbook row by row, whatever form it comes in: a BIFF5/8 .xls, the bare BIFF2 record stream, an Excel 2007 .xlsx, or tab-separated GBK text lines (each
 // value followed by a TAB, CR LF line ends, values holding a TAB, CR, LF or quote in double quotes).
 // The form is told by the content, never by the file name.
 //
@@ -37,9 +36,9 @@ struct ReadLimits {
     int maxColumns = 16384;
     qint64 maxEntryBytes = 1024LL * 1024 * 1024; // one unpacked zip entry
     qint64 maxStringBytes = 256LL * 1024 * 1024; // unpacked shared-string table of an .xlsx
-    qint64 maxCells =
-        8LL * 1024 *
-        1024; // rows × columns the BIFF5/8 sheets may declare together (FreeXL holds 16 bytes each)
+    // Cells of a BIFF5/8 sheet whose rows are out of order, which is gathered whole before its first
+    // row is given (a sheet in order goes by row by row and holds none).
+    qint64 maxCells = 8LL * 1024 * 1024;
 };
 
 class RowReader {

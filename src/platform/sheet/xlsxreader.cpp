@@ -1,6 +1,7 @@
 // Excel 2007 workbooks: the zip through minizip (the same library libxlsxwriter writes them with), the
 // parts streamed through QXmlStreamReader. Only the shared strings and the styles' date formats are
 // held; the sheet goes by row by row.
+#include "platform/sheet/numberformat.h"
 #include "platform/sheet/rowreaders.h"
 
 #include <QDate>
@@ -79,44 +80,6 @@ class EntryDevice : public QIODevice {
     bool over_ = false;
     bool failed_ = false;
 };
-
-bool isDateFormatCode(QString code) {
-    QString plain;
-    bool quoted = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar ch = code.at(i);
-        if (quoted) {
-            if (ch == u'"') quoted = false;
-            continue;
-        }
-        if (ch == u'"') {
-            quoted = true;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i; // the next character is shown as it is
-        } else if (ch == u'[') {
-            const int end = code.indexOf(u']', i);
-            if (end < 0) break;
-            const QString inside = code.mid(i + 1, end - i - 1).toLower();
-            // [h], [mm], [ss]: elapsed time; colours, conditions and locales say nothing of dates
-            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's'))
-                plain += inside;
-            i = end;
-        } else if (ch == u';') {
-            break; // the first section decides
-        } else {
-            plain += ch.toLower();
-        }
-    }
-    if (plain.contains(QLatin1String("general"))) return false;
-    for (const QChar ch : plain)
-        if (ch == u'y' || ch == u'm' || ch == u'd' || ch == u'h' || ch == u's' || ch == u'e') return true;
-    return false;
-}
-
-bool isBuiltInDateFormat(int id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-           (id >= 50 && id <= 58);
-}
 
 class XlsxReader : public RowReader {
   public:
@@ -251,13 +214,14 @@ class XlsxReader : public RowReader {
             if (token != QXmlStreamReader::StartElement) continue;
             const auto a = xml.attributes();
             if (xml.name() == u"numFmt") {
-                if (isDateFormatCode(a.value(QLatin1String("formatCode")).toString()))
+                if (formatCodeKind(a.value(QLatin1String("formatCode")).toString()) != DateFormatKind::None)
                     customDates.insert(a.value(QLatin1String("numFmtId")).toInt());
             } else if (xml.name() == u"cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
                 const int id = a.value(QLatin1String("numFmtId")).toInt();
-                dateStyles_.push_back(isBuiltInDateFormat(id) || customDates.count(id) > 0);
+                dateStyles_.push_back(builtInFormatKind(id) != DateFormatKind::None ||
+                                      customDates.count(id) > 0);
             }
         }
         check(xml, QStringLiteral("样式表"));
