@@ -23,9 +23,26 @@ private slots:
         QTest::newRow("ifnull") << "where ifnull(在职类别, '') = ''" << "where coalesce(\"在职类别\", '') = ''";
         QTest::newRow("GBK order of a name")
             << "select * from FileData b ORDER BY b.\"姓名\" COLLATE GBK DESC"
-            << "select * from \"FileData\" b ORDER BY gbk_order(b.\"姓名\") DESC";
+            << "select * from \"FileData\" b ORDER BY gbk_order(b.\"姓名\") DESC NULLS LAST";
         QTest::newRow("GBK order of an expression")
-            << "order by lower(姓名) collate gbk, 员工编号" << "order by gbk_order(lower(\"姓名\")), \"员工编号\"";
+            << "order by lower(姓名) collate gbk, 员工编号"
+            << "order by gbk_order(lower(\"姓名\")) NULLS FIRST, \"员工编号\" NULLS FIRST";
+        // Nulls where the embedded engine puts them: first going up, last going down.
+        QTest::newRow("order: each term its nulls")
+            << "select 姓名 from FileData order by 姓名 desc, rowid asc limit 5"
+            << "select \"姓名\" from \"FileData\" order by \"姓名\" desc NULLS LAST, \"rowid\" asc NULLS FIRST limit 5";
+        QTest::newRow("order: nulls already placed are left alone")
+            << "order by 姓名 nulls last, 员工编号 DESC NULLS FIRST"
+            << "order by \"姓名\" nulls last, \"员工编号\" DESC NULLS FIRST";
+        QTest::newRow("order: commas inside a term, a list in a subquery and in a window")
+            << "select * from (select coalesce(姓名, 'x', 员工编号) n from Work order by 1 desc) where n in "
+               "(select rank() over (partition by 员工编号 order by 姓名 desc) from Work)"
+            << "select * from (select coalesce(\"姓名\", 'x', \"员工编号\") n from \"Work\" order by 1 desc NULLS LAST) "
+               "AS hr_sub1 where n in (select rank() over (partition by \"员工编号\" order by \"姓名\" desc NULLS LAST) "
+               "from \"Work\")";
+        QTest::newRow("order: a CASE term, and the end of the text")
+            << "order by case when 姓名 is null then 1 else 0 end desc\n  -- last\n"
+            << "order by case when \"姓名\" is null then 1 else 0 end desc NULLS LAST";
         QTest::newRow("literals and quoted words are left alone")
             << "select 'filedata :BH ifnull(' , \"work\" from [work]"
             << "select 'filedata :BH ifnull(' , \"Work\" from \"Work\"";

@@ -134,6 +134,25 @@ bool endsFromItem(const Token& t) {
     return t.kind != Kind::Quoted;
 }
 
+// Words that end an ORDER BY list at the level it was written on.
+bool endsOrderBy(const Token& t) {
+    static const QSet<QString> words = {QStringLiteral("limit"),  QStringLiteral("offset"),
+                                        QStringLiteral("union"),  QStringLiteral("except"),
+                                        QStringLiteral("intersect"), QStringLiteral("for"),
+                                        QStringLiteral("rows"),   QStringLiteral("range"),
+                                        QStringLiteral("groups"), QStringLiteral("fetch")};
+    return t.kind == Kind::Word && words.contains(t.text.toLower());
+}
+
+// One ORDER BY list being read: the parenthesis level it stands on, and what its current term
+// says about direction and nulls.
+struct OrderBy {
+    int depth = 0;
+    bool descending = false;
+    bool nullsGiven = false;
+    bool empty = true; // no term read yet
+};
+
 } // namespace
 
 QStringList splitScript(const QString& sql) {
@@ -217,9 +236,44 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
     bool columnStart = false;
     int createDepth = -1;
     bool typeNext = false;
+    // ORDER BY lists open at the moment, innermost last. The embedded engine puts nulls first in
+    // an ascending order and last in a descending one; the server does the opposite unless told,
+    // so every term gets its NULLS FIRST / LAST written out.
+    std::vector<OrderBy> orders;
+    auto endTerm = [&] {
+        OrderBy& o = orders.back();
+        if (!o.empty && !o.nullsGiven) {
+            size_t k = out.size();
+            while (k > 0 && out[k - 1].trimmed().isEmpty())
+                --k;
+            out.insert(out.begin() + long(k), o.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+        }
+        o = OrderBy{o.depth};
+    };
 
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
+        if (!orders.empty() && orders.back().depth == depth && !blank(t)) {
+            // A term ends with a comma, a word that ends the list, or the parenthesis around it.
+            if (isPunct(t, ',')) {
+                endTerm();
+            } else if (endsOrderBy(t) || isPunct(t, ')') || isPunct(t, ';')) {
+                endTerm();
+                orders.pop_back();
+            } else if (is(t, "asc")) {
+                orders.back().descending = false;
+            } else if (is(t, "desc")) {
+                orders.back().descending = true;
+            } else if (is(t, "nulls")) {
+                orders.back().nullsGiven = true;
+            } else {
+                orders.back().empty = false;
+            }
+        }
+        if (is(t, "by") && !out.empty()) {
+            const Token* before = prevReal(i);
+            if (before && is(*before, "order")) orders.push_back(OrderBy{depth});
+        }
         switch (t.kind) {
         case Kind::Space:
         case Kind::Comment: out.push_back(t.kind == Kind::Space ? t.text : QStringLiteral(" ")); break;
@@ -417,6 +471,10 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
         }
         case Kind::End: break;
         }
+    }
+    while (!orders.empty()) {
+        endTerm();
+        orders.pop_back();
     }
     QString text;
     for (const QString& piece : out) text += piece;
