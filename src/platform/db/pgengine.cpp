@@ -126,13 +126,45 @@ PGresult* PgConnection::run(const QByteArray& sql, const std::vector<std::option
 }
 
 void PgConnection::installHelpers() {
-    // Memo text is text the catalogue can tell apart; GBK order compares the texts' GB18030 bytes
-    // (numbers keep their order by value).
+    // Memo text is text the catalogue can tell apart. GBK order gives each text a key of bytes
+    // that sorts as the embedded engine's GBK collation does: ASCII as it is, GBK characters by
+    // their two-byte code, every other character after all of those (0xFF and its four-byte
+    // GB18030 code; beyond the BMP last, since their codes are higher), characters the program's
+    // converter cannot write after the rest of the BMP (0xFF 0x85 0x00 and the code point), and a
+    // few characters whose code the server's converter gives differently from the program's, by
+    // the program's. Names in common characters alone take the quick way. Numbers keep their order
+    // by value. Made anew when a server database carries an older version; one clerk at a time.
     PQclear(runPlain(R"SQL(DO $$BEGIN
+PERFORM pg_advisory_xact_lock(hashtext('hr helpers'));
 IF to_regtype('longtext') IS NULL THEN CREATE DOMAIN longtext AS text; END IF;
-IF to_regprocedure('gbk_order(text)') IS NULL THEN
-  CREATE FUNCTION gbk_order(t text) RETURNS bytea LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-    AS 'SELECT convert_to(t, ''GB18030'')';
+IF to_regprocedure('gbk_order(text)') IS NULL
+   OR obj_description(to_regprocedure('gbk_order(text)'), 'pg_proc') IS DISTINCT FROM 'hr gbk order 2' THEN
+  CREATE OR REPLACE FUNCTION gbk_order_key(t text) RETURNS bytea LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS '
+    SELECT coalesce(string_agg(CASE ascii(c)
+      WHEN 7743 THEN ''\xa8bc'' WHEN 40884 THEN ''\xfe59'' WHEN 40885 THEN ''\xfe61''
+      WHEN 40886 THEN ''\xfe66'' WHEN 40887 THEN ''\xfe67'' WHEN 40888 THEN ''\xfe6d''
+      WHEN 40889 THEN ''\xfe7e'' WHEN 40890 THEN ''\xfe90'' WHEN 40891 THEN ''\xfea0''
+      WHEN 59277 THEN ''\xff8500e78d'' WHEN 59278 THEN ''\xff8500e78e'' WHEN 59279 THEN ''\xff8500e78f''
+      WHEN 59280 THEN ''\xff8500e790'' WHEN 59281 THEN ''\xff8500e791'' WHEN 59282 THEN ''\xff8500e792''
+      WHEN 59283 THEN ''\xff8500e793'' WHEN 59284 THEN ''\xff8500e794'' WHEN 59285 THEN ''\xff8500e795''
+      WHEN 59286 THEN ''\xff8500e796'' WHEN 59335 THEN ''\xff8135f437'' WHEN 59414 THEN ''\xff8500e816''
+      WHEN 59415 THEN ''\xff8500e817'' WHEN 59416 THEN ''\xff8500e818'' WHEN 59422 THEN ''\xff8500e81e''
+      WHEN 59430 THEN ''\xff8500e826'' WHEN 59435 THEN ''\xff8500e82b'' WHEN 59436 THEN ''\xff8500e82c''
+      WHEN 59441 THEN ''\xff8500e831'' WHEN 59442 THEN ''\xff8500e832'' WHEN 59451 THEN ''\xff8500e83b''
+      WHEN 59459 THEN ''\xff8500e843'' WHEN 59476 THEN ''\xff8500e854'' WHEN 59477 THEN ''\xff8500e855''
+      WHEN 59492 THEN ''\xff8500e864'' WHEN 65040 THEN ''\xa6d9'' WHEN 65041 THEN ''\xa6db''
+      WHEN 65042 THEN ''\xa6da'' WHEN 65043 THEN ''\xa6dc'' WHEN 65044 THEN ''\xa6dd''
+      WHEN 65045 THEN ''\xa6de'' WHEN 65046 THEN ''\xa6df'' WHEN 65047 THEN ''\xa6ec''
+      WHEN 65048 THEN ''\xa6ed'' WHEN 65049 THEN ''\xa6f3''
+      ELSE CASE WHEN octet_length(convert_to(c, ''GB18030'')) = 4
+                THEN ''\xff''::bytea || convert_to(c, ''GB18030'') ELSE convert_to(c, ''GB18030'') END
+      END, ''''::bytea ORDER BY n), ''''::bytea)
+    FROM regexp_split_to_table(t, '''') WITH ORDINALITY AS s(c, n)';
+  CREATE OR REPLACE FUNCTION gbk_order(t text) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE AS '
+    SELECT CASE WHEN t !~ ''[^\x01-\x7f\u4e00-\u9fa5]'' THEN convert_to(t, ''GB18030'') ELSE gbk_order_key(t) END';
+  COMMENT ON FUNCTION gbk_order(text) IS 'hr gbk order 2';
+END IF;
+IF to_regprocedure('gbk_order(bigint)') IS NULL THEN
   CREATE FUNCTION gbk_order(n bigint) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS 'SELECT n';
   CREATE FUNCTION gbk_order(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE STRICT
     PARALLEL SAFE AS 'SELECT n';
