@@ -79,8 +79,11 @@ std::vector<Token> tokenize(const QString& s) {
                 ++i;
             out.push_back({Kind::Param, s.mid(start + 1, i - start - 1)});
         } else if (c == QLatin1Char('?')) {
+            // '?' takes the next number; '?3' names its own (text: the digits)
             ++i;
-            out.push_back({Kind::Param, QString()});
+            while (i < n && s[i].isDigit())
+                ++i;
+            out.push_back({Kind::Param, s.mid(start + 1, i - start - 1)});
         } else if (wordStart(c)) {
             while (i < n && wordChar(s[i]))
                 ++i;
@@ -120,6 +123,13 @@ QString serverType(const QString& word) {
     if (t == QLatin1String("INTEGER") || t == QLatin1String("INT")) return QStringLiteral("bigint");
     if (t == QLatin1String("NUM") || t == QLatin1String("NUMERIC")) return QStringLiteral("numeric");
     return word;
+}
+
+bool isTypeName(const Token& t) {
+    static const QSet<QString> types = {QStringLiteral("integer"), QStringLiteral("int"),    QStringLiteral("bigint"),
+                                        QStringLiteral("text"),    QStringLiteral("real"),   QStringLiteral("float"),
+                                        QStringLiteral("double"),  QStringLiteral("numeric"), QStringLiteral("blob")};
+    return types.contains(t.text.toLower());
 }
 
 // Words after which a parenthesised SELECT in a FROM clause has no name of its own.
@@ -169,7 +179,9 @@ QStringList splitScript(const QString& sql) {
         }
         switch (t.kind) {
         case Kind::Quoted: current += quoted(t.text); break;
-        case Kind::Param: current += t.text.isEmpty() ? QStringLiteral("?") : QLatin1Char(':') + t.text; break;
+        case Kind::Param:
+            current += t.text.isEmpty() || t.text[0].isDigit() ? QLatin1Char('?') + t.text : QLatin1Char(':') + t.text;
+            break;
         default: current += t.text;
         }
     }
@@ -205,8 +217,23 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
         return tr;
     }
     const Token& first = tokens[real[0]];
-    tr.rows = is(first, "select") || is(first, "with") || is(first, "values");
-    tr.insert = is(first, "insert");
+    // WITH ...: the statement after the common tables decides (WITH ... INSERT gives no rows).
+    const Token* main = &first;
+    if (is(first, "with")) {
+        int level = 0;
+        for (size_t k = 1; k < real.size(); ++k) {
+            const Token& t = tokens[real[k]];
+            if (isPunct(t, '(')) ++level;
+            else if (isPunct(t, ')')) --level;
+            else if (level == 0 && (is(t, "select") || is(t, "insert") || is(t, "update") || is(t, "delete") ||
+                                    is(t, "values"))) {
+                main = &t;
+                break;
+            }
+        }
+    }
+    tr.rows = is(*main, "select") || is(*main, "values");
+    tr.insert = is(*main, "insert");
     tr.control = is(first, "begin") || is(first, "commit") || is(first, "end") || is(first, "rollback") ||
                  is(first, "savepoint") || is(first, "release") || is(first, "start");
     tr.catalogue = is(first, "create") || is(first, "drop") || is(first, "alter");
@@ -295,6 +322,14 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
             if (t.text.isEmpty()) {
                 tr.parameters << QString();
                 number = int(tr.parameters.size());
+            } else if (t.text[0].isDigit()) {
+                number = t.text.toInt();
+                if (number < 1 || number > 32766) {
+                    out.push_back(QLatin1Char('?') + t.text); // the server refuses it with its own message
+                    break;
+                }
+                while (tr.parameters.size() < number) tr.parameters << QString();
+                tr.parameters[number - 1] = QLatin1Char('?') + t.text;
             } else {
                 const QString key = t.text;
                 auto it = paramNumbers.constFind(key);
@@ -393,6 +428,11 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
                 out.push_back(QStringLiteral("coalesce"));
                 break;
             }
+            // char(13, 10): text of code points; the server's char is a type, its helper hr_char
+            if (word && call && is(t, "char") && !(before && is(*before, "as"))) {
+                out.push_back(QStringLiteral("hr_char"));
+                break;
+            }
             if (word && is(t, "is") && after) {
                 // a IS b, a IS NOT b between two values: equality that takes null for a value
                 const Token* operand = after;
@@ -462,6 +502,8 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
                 out.push_back(quoted(*known));
             } else if (t.kind == Kind::Quoted) {
                 out.push_back(quoted(t.text));
+            } else if (word && before && is(*before, "as") && after && isPunct(*after, ')') && isTypeName(t)) {
+                out.push_back(serverType(t.text)); // CAST(x AS INTEGER)
             } else if (before && is(*before, "as") && t.text != lower) {
                 out.push_back(quoted(t.text)); // a name given in the statement keeps its letter case
             } else {
