@@ -3,8 +3,12 @@
 
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
+#include <QMutex>
 #include <QSet>
+#include <QThread>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 
 namespace db {
@@ -44,12 +48,93 @@ struct Result {
 };
 
 void quiet(void*, const char*) {}
+
+PasswordPrompt& passwordPrompt() {
+    static PasswordPrompt prompt;
+    return prompt;
+}
+
+// Passwords typed in this run, by the connection settings they were typed for. Connections are
+// also made on worker threads (the reminder count), hence the lock.
+QMutex& passwordLock() {
+    static QMutex lock;
+    return lock;
+}
+std::map<QString, Secret>& typedPasswords() {
+    static std::map<QString, Secret> passwords;
+    return passwords;
+}
+Secret typedPassword(const QString& conninfo) {
+    QMutexLocker locker(&passwordLock());
+    const auto it = typedPasswords().find(conninfo);
+    return it == typedPasswords().end() ? Secret() : it->second.duplicate();
+}
+void rememberPassword(const QString& conninfo, Secret password) {
+    QMutexLocker locker(&passwordLock());
+    if (password.empty())
+        typedPasswords().erase(conninfo);
+    else
+        typedPasswords()[conninfo] = std::move(password);
+}
+// The prompt is a window: asked on the program's main thread only.
+bool mayPrompt() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return passwordPrompt() && (!app || QThread::currentThread() == app->thread());
+}
+
+// The password goes to libpq as a value of its own, never into the settings' text.
+PGconn* connectWith(const QByteArray& conninfo, const Secret* password) {
+    if (!password) return PQconnectdb(conninfo.constData());
+    const char* keys[] = {"dbname", "password", nullptr};
+    const char* values[] = {conninfo.constData(), password->c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 1);
+}
+
+QString whereOf(PGconn* c) {
+    const char* h = PQhost(c);
+    const char* p = PQport(c);
+    return QStringLiteral("%1:%2").arg(h && *h ? QString::fromUtf8(h) : QStringLiteral("localhost"),
+                                       p && *p ? QString::fromUtf8(p) : QStringLiteral("5432"));
+}
+
+// Connects; when the server wants a password libpq has not got, or refuses one the clerk typed,
+// asks the prompt (three tries at most).
+PGconn* connectAskingPassword(const QString& conninfo) {
+    const QByteArray settings = conninfo.toUtf8();
+    Secret known = typedPassword(conninfo);
+    bool ownPassword = !known.empty();
+    PGconn* c = connectWith(settings, ownPassword ? &known : nullptr);
+    known.clear();
+    for (int tries = 0; c && PQstatus(c) != CONNECTION_OK && tries < 3; ++tries) {
+        const bool needs = PQconnectionNeedsPassword(c);
+        const bool refused = ownPassword && PQconnectionUsedPassword(c);
+        if ((!needs && !refused) || !mayPrompt()) break;
+        if (refused) rememberPassword(conninfo, Secret());
+        const QString failure = refused ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QString();
+        const QString where = whereOf(c);
+        PQfinish(c);
+        c = nullptr;
+        Secret password;
+        if (!passwordPrompt()(where, failure, password)) throw ConnectCancelled();
+        c = connectWith(settings, &password);
+        ownPassword = true;
+        if (c && PQstatus(c) == CONNECTION_OK) rememberPassword(conninfo, std::move(password));
+    }
+    return c;
+}
 } // namespace
+
+void setPasswordPrompt(PasswordPrompt prompt) { passwordPrompt() = std::move(prompt); }
+
+void forgetServerPasswords() {
+    QMutexLocker locker(&passwordLock());
+    typedPasswords().clear();
+}
 
 // ---- PgConnection
 
 PgConnection::PgConnection(const QString& conninfo) {
-    conn_ = PQconnectdb(conninfo.toUtf8().constData());
+    conn_ = connectAskingPassword(conninfo);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         const QString msg = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
         const QString where = conn_ ? QStringLiteral("%1:%2").arg(host(), port()) : QString();
