@@ -73,7 +73,7 @@ private slots:
                 for (QLabel* l : dialog->findChildren<QLabel*>())
                     (l->objectName() == "failure" ? failure : label) = l->text();
                 echo = dialog->edit()->echoMode();
-                QTest::keyClicks(dialog->edit(), "pä密");
+                dialog->edit()->insert("pä密"); // as typed: the key simulation knows no Chinese
                 const QString button = accept ? "确定" : "取消";
                 for (QPushButton* b : dialog->findChildren<QPushButton*>())
                     if (b->text() == button) b->click();
