@@ -4,7 +4,8 @@
 #   pg-test-server.sh stop DIR    stops it and removes DIR
 # The server listens only on a unix socket in DIR (no TCP). Run as root, it runs as the `postgres`
 # user the Debian package makes. Anyone on this machine who can reach DIR can connect as `hr`
-# without a password: a cluster for tests, never for a company's data.
+# without a password: a cluster for tests, never for a company's data. Only the role
+# `hr_password`, if a test makes it, has to give its password.
 set -euo pipefail
 usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
@@ -37,6 +38,9 @@ start)
   if [ ! -f "$real/data/PG_VERSION" ]; then
     as_server "$bin/initdb" -D "$real/data" -U hr -A trust -E UTF8 --locale=C >"$real/initdb.log" 2>&1 ||
       { cat "$real/initdb.log" >&2; exit 1; }
+    # One role is always asked for its password (the password prompt's tests make it); every other
+    # one, `hr` included, comes in without.
+    as_server sh -c "printf '%s\n' 'local all hr_password scram-sha-256' 'local all all trust' > '$real/data/pg_hba.conf'"
   fi
   if ! as_server "$bin/pg_ctl" -D "$real/data" status >/dev/null 2>&1; then
     as_server "$bin/pg_ctl" -D "$real/data" -l "$real/server.log" -w -t 60 \

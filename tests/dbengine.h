@@ -10,16 +10,20 @@ namespace testing {
 inline QString testServer() { return qEnvironmentVariable("HR_TEST_SERVER"); }
 inline bool onServer() { return !testServer().isEmpty(); }
 
-// Opens an empty database: the file made anew, or the server's database emptied of every table.
-inline void openEmptyDatabase(db::Database& db, const QString& file) {
+// Opens an empty database: the file made anew, or on the server a schema emptied of every table
+// (`schema` other than public lets one test hold several databases there at once).
+inline void openEmptyDatabase(db::Database& db, const QString& file, const QString& schema = QStringLiteral("public")) {
     if (!onServer()) {
         QFile::remove(file);
         db.open(file, true);
         return;
     }
     db.openServer(testServer());
-    db.connection().execScript(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public"));
-    db.openServer(testServer()); // the kit's helpers come back with the new connection
+    db.connection().execScript(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema));
+    // The kit's helpers come back with the new connection, made in that schema.
+    db.openServer(schema == QLatin1String("public")
+                      ? testServer()
+                      : testServer() + QStringLiteral(" options='-c search_path=%1'").arg(schema));
 }
 
 // A rule that refuses a change with `message` when `condition` holds (written on NEW or OLD; an

@@ -4,6 +4,7 @@ list(APPEND CORE_SOURCES
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/mainform.h ${SRC_DIR}/mainform.cpp
   ${SRC_DIR}/loginform.h ${SRC_DIR}/loginform.cpp
+  ${SRC_DIR}/serverpassword.h ${SRC_DIR}/serverpassword.cpp
   ${SRC_DIR}/startup.h ${SRC_DIR}/startup.cpp
   ${SRC_DIR}/qttexts.h ${SRC_DIR}/qttexts.cpp
   ${SRC_DIR}/companions.h ${SRC_DIR}/companions.cpp

@@ -4,10 +4,12 @@
 #include "app/loginform.h"
 #include "app/mainform.h"
 #include "app/qttexts.h"
+#include "app/serverpassword.h"
 #include "app/setpasswd.h"
 #include "data/datamodules.h"
 #include "data/copy.h"
 #include "data/server.h"
+#include "platform/db/pgengine.h"
 #include "store/schema.h"
 #include "platform/text/appdirs.h"
 #include "exchange/reportprint.h"
@@ -95,23 +97,34 @@ struct CloseDatabaseAtEnd {
 } // namespace
 
 namespace {
-// `--server NAME`: the section of data/server.ini the run works on; false when it cannot.
-bool chooseServer(const QStringList& arguments) {
+enum class ServerChoice { Ready, Failed, Cancelled };
+
+// `--server NAME`: the section of data/server.ini the run works on.
+ServerChoice chooseServer(const QStringList& arguments) {
     const int at = arguments.indexOf(QStringLiteral("--server"));
-    if (at < 0) return true;
+    if (at < 0) return ServerChoice::Ready;
     if (at + 1 >= arguments.size()) {
         Dialogs::errorBox(QStringLiteral("--server 后面要写 server.ini 中的服务器名"));
-        return false;
+        return ServerChoice::Failed;
     }
     // Connected once before any window, so that an unreachable server ends the run with its
-    // host and port named, before anything half starts.
-    return ui::guarded([&] {
+    // host and port named, and a cancelled password prompt ends it quietly, before anything half
+    // starts. A password typed here serves the run's later connections.
+    db::setPasswordPrompt(&askServerPassword);
+    bool cancelled = false;
+    const bool ok = ui::guarded([&] {
         const QString conninfo =
             data::serverFromIni(QDir(text::dataDir()).filePath(QStringLiteral("server.ini")), arguments[at + 1]);
         db::Database probe;
-        probe.openServer(conninfo);
+        try {
+            probe.openServer(conninfo);
+        } catch (const db::ConnectCancelled&) {
+            cancelled = true;
+            return;
+        }
         data::setServer(conninfo);
     });
+    return cancelled ? ServerChoice::Cancelled : ok ? ServerChoice::Ready : ServerChoice::Failed;
 }
 } // namespace
 
@@ -142,7 +155,11 @@ int copyCommand(const QStringList& arguments) {
 }
 
 int run(QApplication& application) {
-    if (!chooseServer(QCoreApplication::arguments())) return 1;
+    switch (chooseServer(QCoreApplication::arguments())) {
+    case ServerChoice::Ready: break;
+    case ServerChoice::Failed: return 1;
+    case ServerChoice::Cancelled: return 0;
+    }
     CloseDatabaseAtEnd closeAtEnd;
     createMainWindow();
     createDataModules();

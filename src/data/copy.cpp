@@ -36,8 +36,22 @@ QVector<QPair<QString, int>> copyDatabase(db::Database& from, db::Database& to) 
             quoted << db::Database::quoteIdentifier(source->columnName(i));
             defs << quoted.last() + QLatin1Char(' ') + kindName(source->declaredType(i));
         }
-        if (!to.tableExists(t))
-            to.connection().execScript(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
+        if (!to.tableExists(t)) {
+            // A table of the program's own is made as a new installation makes it, indexes
+            // included; columns the source has beyond it are added. Any other table gets the
+            // source's columns and kinds.
+            const QString made = store::schemaSqlFor(t);
+            if (made.isEmpty()) {
+                to.connection().execScript(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
+            } else {
+                to.connection().execScript(made);
+                const QStringList there = to.columnNames(t);
+                for (int i = 0; i < cols.size(); ++i) {
+                    if (!there.contains(cols[i], Qt::CaseInsensitive))
+                        to.connection().execScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, defs[i]));
+                }
+            }
+        }
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
         auto insert = to.connection().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

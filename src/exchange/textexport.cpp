@@ -54,8 +54,8 @@ int exportFileDataText(db::Database& db, const QString& fileName, const TextExpo
             if (db::kindFromDeclaredType(probe->declaredType(i)) != db::FieldKind::Image)
                 columns << db::Database::quoteIdentifier(probe->columnName(i));
     }
-    // The table's own order, as the records come when it is walked from its first record.
-    auto st = db.prepare(QStringLiteral("SELECT %1 FROM FileData").arg(columns.join(QLatin1Char(','))));
+    // The order the records were entered in, on either engine (the server keeps no order of its own).
+    auto st = db.prepare(QStringLiteral("SELECT %1 FROM FileData ORDER BY rowid").arg(columns.join(QLatin1Char(','))));
     const int n = st->columnCount();
 
     QSaveFile file(fileName);

@@ -1,6 +1,7 @@
 #include "queries/remindnotice.h"
 
 #include "data/datamodules.h"
+#include "data/server.h"
 #include "platform/db/database.h"
 #include "queries/commands.h"
 #include "queries/remindstatements.h"
@@ -13,18 +14,23 @@
 
 namespace queries {
 
-RemindNotice::RemindNotice(const QString& databasePath, const QDate& today, QWidget* owner, QWidget* parent)
+RemindNotice::RemindNotice(const QString& databasePath, const QString& server, const QDate& today, QWidget* owner,
+                           QWidget* parent)
     : QLabel(parent), owner_(owner) {
     setObjectName(QStringLiteral("RemindNotice"));
     setAccessibleName(QStringLiteral("到期提醒"));
     setCursor(Qt::PointingHandCursor);
     QLabel::hide();
     QPointer<RemindNotice> self(this);
-    thread_ = QThread::create([self, databasePath, today] {
+    thread_ = QThread::create([self, databasePath, server, today] {
         QVector<int> counts;
         try {
+            // A connection of its own, so that the windows never wait for the count.
             db::Database own;
-            own.open(databasePath);
+            if (server.isEmpty())
+                own.open(databasePath);
+            else
+                own.openServer(server);
             counts = remindCounts(own, today);
         } catch (...) {
             return; // a notice that cannot be counted is simply not shown
@@ -59,7 +65,7 @@ void RemindNotice::mouseReleaseEvent(QMouseEvent* e) {
 
 RemindNotice* startRemindNotice(QStatusBar* bar, QWidget* owner) {
     if (!data::database().isOpen()) return nullptr;
-    auto* notice = new RemindNotice(data::database().path(), QDate::currentDate(), owner, bar);
+    auto* notice = new RemindNotice(data::database().path(), data::server(), QDate::currentDate(), owner, bar);
     bar->addWidget(notice, 1);
     return notice;
 }

@@ -14,8 +14,10 @@ namespace queries {
 class RemindNotice : public QLabel {
     Q_OBJECT
   public:
-    // Counts for `today` in the database file `databasePath`.
-    RemindNotice(const QString& databasePath, const QDate& today, QWidget* owner, QWidget* parent = nullptr);
+    // Counts for `today` in the database file `databasePath`, or on the database server when
+    // `server` (libpq's connection settings) is given.
+    RemindNotice(const QString& databasePath, const QString& server, const QDate& today, QWidget* owner,
+                 QWidget* parent = nullptr);
     ~RemindNotice() override;
     // Blocks until the background count is over (tests).
     void waitForCounts();

@@ -108,6 +108,18 @@ QStringList permanentTables() {
     return out;
 }
 
+QString schemaSqlFor(const QString& table) {
+    QStringList out;
+    static const QRegularExpression re(QStringLiteral(R"(^CREATE (?:TABLE (\S+) \(|INDEX \S+ ON ([^(]+)\())"));
+    for (const QString& statement : schemaSql().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const auto m = re.match(statement.trimmed());
+        if (!m.hasMatch()) continue;
+        const QString owner = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (owner.compare(table, Qt::CaseInsensitive) == 0) out << statement.trimmed() + QLatin1Char(';');
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 QStringList catalogueColumns(const QString& table) {
     static const QRegularExpression re(QStringLiteral(R"(CREATE TABLE (\S+) \(([^;]*)\);)"));
     auto it = re.globalMatch(schemaSql());

@@ -17,6 +17,8 @@ inline QString databaseFileName() {
 QString schemaSql();
 // Permanent tables, as they are spelt in the catalogue.
 QStringList permanentTables();
+// The statements that make one permanent table and its indexes (empty for an unknown table).
+QString schemaSqlFor(const QString& table);
 // Columns of a permanent table in catalogue order (empty for an unknown table).
 QStringList catalogueColumns(const QString& table);
 

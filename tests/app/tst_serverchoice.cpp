@@ -1,8 +1,14 @@
 // Choosing the shared database: the settings file beside the program, and a server that is not there.
+#include "app/serverpassword.h"
 #include "data/server.h"
 #include "platform/db/database.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,7 +60,33 @@ private slots:
         }
         QVERIFY(!db.isOpen());
     }
+
+    // The password dialog: the server named, the typing masked, the password handed over and
+    // gone from the field; 取消 gives nothing.
+    void passwordDialog() {
+        for (const bool accept : {true, false}) {
+            QString label, failure;
+            QLineEdit::EchoMode echo = QLineEdit::Normal;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<app::ServerPasswordDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                for (QLabel* l : dialog->findChildren<QLabel*>())
+                    (l->objectName() == "failure" ? failure : label) = l->text();
+                echo = dialog->edit()->echoMode();
+                dialog->edit()->insert("pä密"); // as typed: the key simulation knows no Chinese
+                const QString button = accept ? "确定" : "取消";
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->text() == button) b->click();
+            });
+            db::Secret password;
+            QCOMPARE(app::askServerPassword("db.example:5433", "password authentication failed", password), accept);
+            QCOMPARE(label, QString("请输入数据库服务器 db.example:5433 的密码"));
+            QCOMPARE(failure, QString("password authentication failed"));
+            QCOMPARE(echo, QLineEdit::Password);
+            QCOMPARE(QByteArray(password.c_str()), accept ? QByteArray("pä密") : QByteArray());
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(ServerChoiceTest)
+QTEST_MAIN(ServerChoiceTest)
 #include "tst_serverchoice.moc"

@@ -25,6 +25,28 @@ class CopyTest : public QObject {
         return out;
     }
 
+    // What an embedded file's catalogue says about its tables: columns with their kinds, indexes
+    // with their columns, triggers.
+    static QStringList schema(db::Database& db) {
+        QStringList out;
+        auto each = [&](const QString& sql, const std::function<void(db::Statement&)>& f) {
+            auto st = db.prepare(sql);
+            while (st->step()) f(*st);
+        };
+        each("select type, name, tbl_name from sqlite_master where type in ('index', 'trigger') order by name",
+             [&](db::Statement& st) {
+                 QString line = st.textValue(0) + ' ' + st.textValue(1) + " on " + st.textValue(2);
+                 if (st.textValue(0) == "index")
+                     each(QStringLiteral("pragma index_info(%1)").arg(db::Database::quoteIdentifier(st.textValue(1))),
+                          [&](db::Statement& c) { line += ' ' + c.textValue(2); });
+                 out << line;
+             });
+        for (const QString& t : db.tableNames())
+            each(QStringLiteral("pragma table_info(%1)").arg(db::Database::quoteIdentifier(t)),
+                 [&](db::Statement& c) { out << t + '.' + c.textValue(1) + ' ' + c.textValue(2); });
+        return out;
+    }
+
 private slots:
     void thereAndBack() {
         if (!testing::onServer()) QSKIP("needs the test server");
@@ -59,6 +81,27 @@ private slots:
             QCOMPARE(rows(back, t), rows(file, t));
         }
         QCOMPARE(back.scalar("select 照片 from FileData where 员工编号='0012'").toByteArray(), picture);
+        // The file that comes back is made as a new one is: the same kinds, indexes and rules.
+        const QStringList made = schema(file);
+        QVERIFY(made.contains("index FileData_员工编号 on FileData 员工编号"));
+        QCOMPARE(schema(back), made);
+    }
+
+    // A column added to a table of the program's own on the server comes back after that table's
+    // usual columns, and the table keeps its indexes.
+    void addedColumnsComeBack() {
+        if (!testing::onServer()) QSKIP("needs the test server");
+        db::Database server;
+        testing::openEmptyDatabase(server, QString());
+        store::createSchema(server);
+        server.exec("alter table Work add column 附注 TEXT");
+        server.exec("insert into Work (员工编号, 附注) values ('0012', '甲')");
+        db::Database back;
+        back.open(dir.filePath("c.db"), true);
+        data::copyDatabase(server, back);
+        QCOMPARE(back.columnNames("Work"), store::catalogueColumns("Work") << "附注");
+        QCOMPARE(back.scalar("select 附注 from Work where 员工编号 = '0012'").toString(), QString("甲"));
+        QVERIFY(schema(back).contains("index Work_员工编号 on Work 员工编号"));
     }
 };
 

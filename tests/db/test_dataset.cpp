@@ -1,6 +1,7 @@
 #include "dbengine.h"
 #include "platform/db/dataset.h"
 #include "platform/db/pgengine.h"
+#include "platform/text/gbkorder.h"
 #include "store/schema.h"
 
 #include <QTemporaryDir>
@@ -407,6 +408,76 @@ private slots:
         QVERIFY(refusedWith(b, "已被其他用户删除"));
         QCOMPARE(b.recordCount(), 1);
         QCOMPARE(count("select count(*) from Work"), 1);
+    }
+
+    // Both engines give the same order: nulls first going up, last going down, term by term.
+    void nullsTakeTheSamePlaceOnBothEngines_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("up") << "select id from ord order by a, id" << QList<int>{2, 4, 3, 1, 5};
+        QTest::newRow("down") << "select id from ord order by a desc, id" << QList<int>{5, 1, 3, 2, 4};
+        QTest::newRow("GBK order up") << "select id from ord order by b collate gbk, id" << QList<int>{3, 4, 5, 2, 1};
+        QTest::newRow("GBK order down")
+            << "select id from ord order by b collate GBK desc, id desc" << QList<int>{1, 2, 5, 4, 3};
+        QTest::newRow("an expression down, then text up")
+            << "select id from ord order by a + 1 desc, b collate gbk" << QList<int>{5, 1, 3, 4, 2};
+        QTest::newRow("nulls placed by the statement")
+            << "select id from ord order by a nulls last, id" << QList<int>{3, 1, 5, 2, 4};
+        QTest::newRow("the first rows of an inner order")
+            << "select id from ord where id in (select id from ord order by a limit 2) order by id" << QList<int>{2, 4};
+        QTest::newRow("an order inside a window")
+            << "select id from (select id, row_number() over (order by a desc, id) as n from ord) order by n"
+            << QList<int>{5, 1, 3, 2, 4};
+    }
+    void nullsTakeTheSamePlaceOnBothEngines() {
+        QFETCH(QString, sql);
+        QFETCH(QList<int>, expected);
+        db->exec("create table ord (id INTEGER, a INTEGER, b TEXT)");
+        db->exec("insert into ord (id, a, b) values (1, 2, '乙'), (2, null, '甲'), (3, 1, null), (4, null, null), "
+                 "(5, 3, 'a')");
+        QList<int> ids;
+        auto st = db->prepare(sql);
+        while (st->step()) ids << int(st->value(0).toLongLong());
+        QCOMPARE(ids, expected);
+    }
+
+    // GBK order is the program's own comparison on both engines: every character of the BMP and
+    // characters beyond it one by one, then texts that mix the kinds and share beginnings.
+    void gbkOrderIsTheProgramsComparison() {
+        const QString every =
+            testing::onServer()
+                ? "select s from (select chr(g) as s from generate_series(1, 55295) g union all "
+                  "select chr(g) from generate_series(57344, 65535) g union all "
+                  "select chr(g) from generate_series(65536, 1114111, 61) g) order by s collate gbk"
+                : "with recursive n(c) as (select 1 union all select case c when 55295 then 57344 when 65535 "
+                  "then 65536 else c + case when c > 65535 then 61 else 1 end end from n where c < 1114111 - 61) "
+                  "select char(c) from n order by char(c) collate gbk";
+        auto st = db->prepare(every);
+        QByteArray previous;
+        int rows = 0, disorder = 0;
+        while (st->step()) {
+            const QByteArray text = st->rawText(0);
+            if (rows++ > 0 && text::compareGbk(previous.constData(), previous.size(), text.constData(), text.size()) >= 0) {
+                if (disorder++ < 5) qWarning() << "out of order:" << QString::fromUtf8(previous) << QString::fromUtf8(text);
+            }
+            previous = text;
+        }
+        QCOMPARE(disorder, 0);
+        QVERIFY2(rows > 80000, qPrintable(QString::number(rows)));
+
+        const QStringList texts = {"", "a", "ab", "a张", "张", "张a", "张三", "ḿ", "\u9FB4", "\uFE10", "\uE78D", "\uE7C7",
+                                   "À", "€", "😀", "𠀋", "张😀", "张ḿ", "张À", "ǹ"};
+        db->exec("create table words (w TEXT)");
+        for (const QString& w : texts) db->exec("insert into words values (:w)", {{"w", w}});
+        QStringList expected = texts;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            const QByteArray x = a.toUtf8(), y = b.toUtf8();
+            return text::compareGbk(x.constData(), x.size(), y.constData(), y.size()) < 0;
+        });
+        QStringList got;
+        auto words = db->prepare("select w from words order by w collate gbk");
+        while (words->step()) got << words->textValue(0);
+        QCOMPARE(got, expected);
     }
 
     void textIsKeptExactly() {

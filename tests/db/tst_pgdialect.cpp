@@ -21,11 +21,33 @@ private slots:
         QTest::newRow("a function named like a table stays a function")
             << "select count(*) from Count" << "select count(*) from \"Count\"";
         QTest::newRow("ifnull") << "where ifnull(在职类别, '') = ''" << "where coalesce(\"在职类别\", '') = ''";
+        QTest::newRow("the kinds of a CAST")
+            << "select CAST(substr(姓名, 1, 4) AS INTEGER), cast(x as Real) AS Text"
+            << "select CAST(substr(\"姓名\", 1, 4) AS bigint), cast(x as double precision) AS \"Text\"";
+        QTest::newRow("char of code points")
+            << "select 'a' || char(13, 10) || CAST(1 AS char(3))" << "select 'a' || hr_char(13, 10) || CAST(1 AS char(3))";
         QTest::newRow("GBK order of a name")
             << "select * from FileData b ORDER BY b.\"姓名\" COLLATE GBK DESC"
-            << "select * from \"FileData\" b ORDER BY gbk_order(b.\"姓名\") DESC";
+            << "select * from \"FileData\" b ORDER BY gbk_order(b.\"姓名\") DESC NULLS LAST";
         QTest::newRow("GBK order of an expression")
-            << "order by lower(姓名) collate gbk, 员工编号" << "order by gbk_order(lower(\"姓名\")), \"员工编号\"";
+            << "order by lower(姓名) collate gbk, 员工编号"
+            << "order by gbk_order(lower(\"姓名\")) NULLS FIRST, \"员工编号\" NULLS FIRST";
+        // Nulls where the embedded engine puts them: first going up, last going down.
+        QTest::newRow("order: each term its nulls")
+            << "select 姓名 from FileData order by 姓名 desc, rowid asc limit 5"
+            << "select \"姓名\" from \"FileData\" order by \"姓名\" desc NULLS LAST, \"rowid\" asc NULLS FIRST limit 5";
+        QTest::newRow("order: nulls already placed are left alone")
+            << "order by 姓名 nulls last, 员工编号 DESC NULLS FIRST"
+            << "order by \"姓名\" nulls last, \"员工编号\" DESC NULLS FIRST";
+        QTest::newRow("order: commas inside a term, a list in a subquery and in a window")
+            << "select * from (select coalesce(姓名, 'x', 员工编号) n from Work order by 1 desc) where n in "
+               "(select rank() over (partition by 员工编号 order by 姓名 desc) from Work)"
+            << "select * from (select coalesce(\"姓名\", 'x', \"员工编号\") n from \"Work\" order by 1 desc NULLS LAST) "
+               "AS hr_sub1 where n in (select rank() over (partition by \"员工编号\" order by \"姓名\" desc NULLS LAST) "
+               "from \"Work\")";
+        QTest::newRow("order: a CASE term, and the end of the text")
+            << "order by case when 姓名 is null then 1 else 0 end desc\n  -- last\n"
+            << "order by case when \"姓名\" is null then 1 else 0 end desc NULLS LAST";
         QTest::newRow("literals and quoted words are left alone")
             << "select 'filedata :BH ifnull(' , \"work\" from [work]"
             << "select 'filedata :BH ifnull(' , \"Work\" from \"Work\"";
@@ -60,11 +82,19 @@ private slots:
         QCOMPARE(translate("select count(*) from Work", names).star, false);
         QCOMPARE(translate("select b.* from Work b", names).star, true);
         QVERIFY(translate("delete from Work; drop table Work", names).more);
+        const Translation w = translate("with n(i) as (select 1) insert into Work (员工编号) select i from n", names);
+        QVERIFY(w.insert && !w.rows);
+        QVERIFY(translate("with n(i) as (select 1 union all select 2) select * from n", names).rows);
         QVERIFY(!translate("delete from Work where 姓名 = 'a; b'", names).more);
         QVERIFY(translate("PRAGMA journal_mode = DELETE", names).empty);
         QVERIFY(translate("drop table if exists \"x\"", names).catalogue);
         const Translation p = translate("insert into login values(:用户名, :密码, ?)", names);
         QCOMPARE(p.parameters, QStringList({":用户名", ":密码", QString()}));
+        // numbered ones keep their numbers; a plain '?' after them takes the next
+        const Translation q = translate("select ?2, ?1, ?2, ?", names);
+        QCOMPARE(q.sql, QString("select $2, $1, $2, $3"));
+        QCOMPARE(q.parameters, QStringList({"?1", "?2", QString()}));
+        QCOMPARE(splitScript("select ?2; select ?").join('|'), QString("select ?2| select ?"));
     }
 
     void scriptsSplitOutsideQuotesAndBodies() {

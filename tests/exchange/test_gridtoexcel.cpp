@@ -1,5 +1,6 @@
 // The grid hand-over: a real grid over a real query, its visible columns in a workbook read back with
 // openpyxl, progress per block, the dataset's cursor and controls, the opening step and its fallback.
+#include "dbengine.h"
 #include "exchange/gridtoexcel.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
@@ -22,10 +23,15 @@ class GridToExcelTest : public QObject {
   private slots:
     void initTestCase() {
         db = std::make_unique<db::Database>();
-        db->open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
         db->exec("create table T (编号 TEXT, 姓名 TEXT, 工龄 INTEGER, 备注 TEXT)");
-        db->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) "
-                 "insert into T select printf('%05d', i), '员工' || i, i % 30, 'hidden' from n");
+        db::Transaction tx(*db);
+        for (int i = 1; i <= 2500; ++i)
+            db->exec("insert into T values (:no, :name, :years, 'hidden')",
+                     {{"no", QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))},
+                      {"name", QStringLiteral("员工%1").arg(i)},
+                      {"years", i % 30}});
+        tx.commit();
         exchange::setWorkbookOpener([this](const QString& f) {
             opened << f;
             return true;

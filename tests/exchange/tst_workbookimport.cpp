@@ -1,5 +1,6 @@
 // The import into FileData and the text export, on a database of the test's own: round trips through
 // every form the program reads, the refusals that leave FileData as it was, filing under departments.
+#include "dbengine.h"
 #include "exchange/textexport.h"
 #include "exchange/workbookimport.h"
 #include "exchange/xlsfile.h"
@@ -22,9 +23,8 @@ using db::Database;
 namespace {
 
 std::unique_ptr<Database> freshDatabase(const QString& file) {
-    QFile::remove(file);
     auto db = std::make_unique<Database>();
-    db->open(file, true);
+    testing::openEmptyDatabase(*db, file, QFileInfo(file).completeBaseName()); // one schema each on the server
     store::createSchema(*db);
     db->exec("insert into tb1 (nodeid, nodename, parentid, layer, icoindex) values "
              "('000_001', '财务部', '000', '1', 1), ('000_002', '销售部', '000', '1', 1), "
@@ -262,8 +262,9 @@ class TestWorkbookImport : public QObject {
         source->exec("update FileData set 姓名 = '张\t三', 地址 = '第一行' || char(13, 10) || '第二行', "
                      "备注说明 = '他说\"好\"' where 员工编号 = 'E001'");
         // A NUL in a value once made the file unreadable to the import ("not a workbook").
-        source->exec("update FileData set 特长 = :t where 员工编号 = 'E002'",
-                     {{"t", QString::fromUtf16(u"甲\0乙", 3)}});
+        // (The server's text holds no NUL: there the value is one without it.)
+        const QString nul = testing::onServer() ? QStringLiteral("甲乙") : QString::fromUtf16(u"甲\0乙", 3);
+        source->exec("update FileData set 特长 = :t where 员工编号 = 'E002'", {{"t", nul}});
         const QString file = path("text.xls");
         QCOMPARE(exchange::exportFileDataText(*source, file), 3);
         QFile f(file);
@@ -274,7 +275,7 @@ class TestWorkbookImport : public QObject {
         QVERIFY(bytes.contains(
             text::toGbk("\t户口性质的0\t0\t在职类别的0\t"))); // the photo left out, the state as digits
         QVERIFY(bytes.contains(text::toGbk("\t\"他说\"\"好\"\"\"\t")));
-        QVERIFY(bytes.contains(text::toGbk(QString::fromUtf16(u"\t\"甲\0乙\"\t", 7))));
+        QVERIFY(bytes.contains(text::toGbk("\t" + (testing::onServer() ? nul : '"' + nul + '"') + "\t")));
         QVERIFY(bytes.endsWith("\t\r\n"));
 
         const QJsonObject read = QJsonDocument::fromJson(python({"read-text", file})).object();
@@ -294,8 +295,7 @@ class TestWorkbookImport : public QObject {
         auto target = freshDatabase(path("back.db"));
         QCOMPARE(exchange::importEmployees(*target, file).imported, 3);
         QCOMPARE(textRows(*target), textRows(*source));
-        QCOMPARE(target->scalar("select 特长 from FileData where 员工编号 = 'E002'").toString(),
-                 QString::fromUtf16(u"甲\0乙", 3));
+        QCOMPARE(target->scalar("select 特长 from FileData where 员工编号 = 'E002'").toString(), nul);
     }
 
     // A file that cannot be written leaves an earlier one as it was and names the file.

@@ -7,3 +7,6 @@ hr_test(test_remindform GUI ${TEST_DIR}/test_remindform.cpp ${TEST_DIR}/fixture.
 # The same windows on the database server.
 hr_server_test(test_queryforms)
 hr_server_test(test_statisticsform)
+hr_server_test(tst_querystatements)
+hr_server_test(tst_remindstatements)
+hr_server_test(test_remindform)

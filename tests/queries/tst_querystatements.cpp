@@ -1,4 +1,5 @@
 // What the universal query and the statistics send to the database, without a window.
+#include "dbengine.h"
 #include "platform/db/dataset.h"
 #include "queries/querystatements.h"
 #include "queries/statistics.h"
@@ -57,8 +58,7 @@ class QueryStatementsTest : public QObject {
   private slots:
     void init() {
         db = std::make_unique<db::Database>();
-        QFile::remove(dir.filePath("t.db"));
-        db->open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
         store::createSchema(*db);
     }
     void cleanup() { db.reset(); }

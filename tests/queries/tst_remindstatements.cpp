@@ -1,4 +1,5 @@
 // The reminders' patterns, statements and counts, without a window.
+#include "dbengine.h"
 #include "platform/db/dataset.h"
 #include "queries/remindstatements.h"
 #include "store/schema.h"
@@ -29,8 +30,7 @@ class RemindStatementsTest : public QObject {
   private slots:
     void init() {
         db = std::make_unique<db::Database>();
-        QFile::remove(dir.filePath("t.db"));
-        db->open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
         store::createSchema(*db);
     }
     void cleanup() { db.reset(); }

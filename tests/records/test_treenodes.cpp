@@ -1,3 +1,4 @@
+#include "dbengine.h"
 #include "platform/db/database.h"
 #include "records/treenodes.h"
 #include "store/schema.h"
@@ -34,8 +35,7 @@ class TreeNodesTest : public QObject {
   private slots:
     void init() {
         db = std::make_unique<db::Database>();
-        QFile::remove(dir.filePath("t.db"));
-        db->open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
         store::createSchema(*db);
         db->exec("delete from tb1");
         addNode("000", "-1", "0");

@@ -1,3 +1,4 @@
+#include "dbengine.h"
 #include "exchange/xlsexport.h"
 #include "platform/db/dataset.h"
 #include "platform/sheet/biff2reader.h"
@@ -33,7 +34,7 @@ class TestXlsExport : public QObject {
         QFETCH(QString, written);
         QFETCH(bool, xlsx);
         db::Database db;
-        db.open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(db, dir.filePath("t.db"));
         db.exec("create table if not exists t (名称 TEXT)");
         db.exec("delete from t");
         db.exec("insert into t values ('甲'), ('乙')");

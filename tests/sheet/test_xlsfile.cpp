@@ -1,3 +1,4 @@
+#include "dbengine.h"
 #include "exchange/xlsfile.h"
 #include "platform/db/dataset.h"
 #include "platform/sheet/biff2reader.h"
@@ -54,8 +55,7 @@ class TestXlsFile : public QObject {
   private slots:
     void init() {
         db = std::make_unique<Database>();
-        QFile::remove(dir.filePath("t.db"));
-        db->open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
     }
     void cleanup() { db.reset(); }
 
@@ -105,6 +105,7 @@ class TestXlsFile : public QObject {
     // Values stored in a column of another kind (what the column's affinity did not convert) take the
     // field's own conversion: a blob in a text column as its text, text in a number column as its value.
     void valuesOfAnotherKind() {
+        if (testing::onServer()) QSKIP("only the embedded file keeps values of another kind than their column's");
         db->exec("create table mixed (t TEXT, i INTEGER, r REAL)");
         db->exec("insert into mixed values (12, '7', '2.5'), (x'e794b2', 'abc', x'00'), ('1.5', 70000, 3)");
         QCOMPARE(

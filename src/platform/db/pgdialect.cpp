@@ -79,8 +79,11 @@ std::vector<Token> tokenize(const QString& s) {
                 ++i;
             out.push_back({Kind::Param, s.mid(start + 1, i - start - 1)});
         } else if (c == QLatin1Char('?')) {
+            // '?' takes the next number; '?3' names its own (text: the digits)
             ++i;
-            out.push_back({Kind::Param, QString()});
+            while (i < n && s[i].isDigit())
+                ++i;
+            out.push_back({Kind::Param, s.mid(start + 1, i - start - 1)});
         } else if (wordStart(c)) {
             while (i < n && wordChar(s[i]))
                 ++i;
@@ -122,6 +125,13 @@ QString serverType(const QString& word) {
     return word;
 }
 
+bool isTypeName(const Token& t) {
+    static const QSet<QString> types = {QStringLiteral("integer"), QStringLiteral("int"),    QStringLiteral("bigint"),
+                                        QStringLiteral("text"),    QStringLiteral("real"),   QStringLiteral("float"),
+                                        QStringLiteral("double"),  QStringLiteral("numeric"), QStringLiteral("blob")};
+    return types.contains(t.text.toLower());
+}
+
 // Words after which a parenthesised SELECT in a FROM clause has no name of its own.
 bool endsFromItem(const Token& t) {
     static const QSet<QString> words = {
@@ -133,6 +143,25 @@ bool endsFromItem(const Token& t) {
     if (t.kind == Kind::Word) return words.contains(t.text.toLower());
     return t.kind != Kind::Quoted;
 }
+
+// Words that end an ORDER BY list at the level it was written on.
+bool endsOrderBy(const Token& t) {
+    static const QSet<QString> words = {QStringLiteral("limit"),  QStringLiteral("offset"),
+                                        QStringLiteral("union"),  QStringLiteral("except"),
+                                        QStringLiteral("intersect"), QStringLiteral("for"),
+                                        QStringLiteral("rows"),   QStringLiteral("range"),
+                                        QStringLiteral("groups"), QStringLiteral("fetch")};
+    return t.kind == Kind::Word && words.contains(t.text.toLower());
+}
+
+// One ORDER BY list being read: the parenthesis level it stands on, and what its current term
+// says about direction and nulls.
+struct OrderBy {
+    int depth = 0;
+    bool descending = false;
+    bool nullsGiven = false;
+    bool empty = true; // no term read yet
+};
 
 } // namespace
 
@@ -150,7 +179,9 @@ QStringList splitScript(const QString& sql) {
         }
         switch (t.kind) {
         case Kind::Quoted: current += quoted(t.text); break;
-        case Kind::Param: current += t.text.isEmpty() ? QStringLiteral("?") : QLatin1Char(':') + t.text; break;
+        case Kind::Param:
+            current += t.text.isEmpty() || t.text[0].isDigit() ? QLatin1Char('?') + t.text : QLatin1Char(':') + t.text;
+            break;
         default: current += t.text;
         }
     }
@@ -186,8 +217,23 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
         return tr;
     }
     const Token& first = tokens[real[0]];
-    tr.rows = is(first, "select") || is(first, "with") || is(first, "values");
-    tr.insert = is(first, "insert");
+    // WITH ...: the statement after the common tables decides (WITH ... INSERT gives no rows).
+    const Token* main = &first;
+    if (is(first, "with")) {
+        int level = 0;
+        for (size_t k = 1; k < real.size(); ++k) {
+            const Token& t = tokens[real[k]];
+            if (isPunct(t, '(')) ++level;
+            else if (isPunct(t, ')')) --level;
+            else if (level == 0 && (is(t, "select") || is(t, "insert") || is(t, "update") || is(t, "delete") ||
+                                    is(t, "values"))) {
+                main = &t;
+                break;
+            }
+        }
+    }
+    tr.rows = is(*main, "select") || is(*main, "values");
+    tr.insert = is(*main, "insert");
     tr.control = is(first, "begin") || is(first, "commit") || is(first, "end") || is(first, "rollback") ||
                  is(first, "savepoint") || is(first, "release") || is(first, "start");
     tr.catalogue = is(first, "create") || is(first, "drop") || is(first, "alter");
@@ -217,9 +263,44 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
     bool columnStart = false;
     int createDepth = -1;
     bool typeNext = false;
+    // ORDER BY lists open at the moment, innermost last. The embedded engine puts nulls first in
+    // an ascending order and last in a descending one; the server does the opposite unless told,
+    // so every term gets its NULLS FIRST / LAST written out.
+    std::vector<OrderBy> orders;
+    auto endTerm = [&] {
+        OrderBy& o = orders.back();
+        if (!o.empty && !o.nullsGiven) {
+            size_t k = out.size();
+            while (k > 0 && out[k - 1].trimmed().isEmpty())
+                --k;
+            out.insert(out.begin() + long(k), o.descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+        }
+        o = OrderBy{o.depth};
+    };
 
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
+        if (!orders.empty() && orders.back().depth == depth && !blank(t)) {
+            // A term ends with a comma, a word that ends the list, or the parenthesis around it.
+            if (isPunct(t, ',')) {
+                endTerm();
+            } else if (endsOrderBy(t) || isPunct(t, ')') || isPunct(t, ';')) {
+                endTerm();
+                orders.pop_back();
+            } else if (is(t, "asc")) {
+                orders.back().descending = false;
+            } else if (is(t, "desc")) {
+                orders.back().descending = true;
+            } else if (is(t, "nulls")) {
+                orders.back().nullsGiven = true;
+            } else {
+                orders.back().empty = false;
+            }
+        }
+        if (is(t, "by") && !out.empty()) {
+            const Token* before = prevReal(i);
+            if (before && is(*before, "order")) orders.push_back(OrderBy{depth});
+        }
         switch (t.kind) {
         case Kind::Space:
         case Kind::Comment: out.push_back(t.kind == Kind::Space ? t.text : QStringLiteral(" ")); break;
@@ -241,6 +322,14 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
             if (t.text.isEmpty()) {
                 tr.parameters << QString();
                 number = int(tr.parameters.size());
+            } else if (t.text[0].isDigit()) {
+                number = t.text.toInt();
+                if (number < 1 || number > 32766) {
+                    out.push_back(QLatin1Char('?') + t.text); // the server refuses it with its own message
+                    break;
+                }
+                while (tr.parameters.size() < number) tr.parameters << QString();
+                tr.parameters[number - 1] = QLatin1Char('?') + t.text;
             } else {
                 const QString key = t.text;
                 auto it = paramNumbers.constFind(key);
@@ -339,6 +428,11 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
                 out.push_back(QStringLiteral("coalesce"));
                 break;
             }
+            // char(13, 10): text of code points; the server's char is a type, its helper hr_char
+            if (word && call && is(t, "char") && !(before && is(*before, "as"))) {
+                out.push_back(QStringLiteral("hr_char"));
+                break;
+            }
             if (word && is(t, "is") && after) {
                 // a IS b, a IS NOT b between two values: equality that takes null for a value
                 const Token* operand = after;
@@ -408,6 +502,8 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
                 out.push_back(quoted(*known));
             } else if (t.kind == Kind::Quoted) {
                 out.push_back(quoted(t.text));
+            } else if (word && before && is(*before, "as") && after && isPunct(*after, ')') && isTypeName(t)) {
+                out.push_back(serverType(t.text)); // CAST(x AS INTEGER)
             } else if (before && is(*before, "as") && t.text != lower) {
                 out.push_back(quoted(t.text)); // a name given in the statement keeps its letter case
             } else {
@@ -417,6 +513,10 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
         }
         case Kind::End: break;
         }
+    }
+    while (!orders.empty()) {
+        endTerm();
+        orders.pop_back();
     }
     QString text;
     for (const QString& piece : out) text += piece;

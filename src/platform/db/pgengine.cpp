@@ -3,10 +3,14 @@
 
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
+#include <QMutex>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace db {
 
@@ -106,12 +110,93 @@ bool leavesReadersAlone(const pg::Translation& tr) {
     return first == QLatin1String("update") || first == QLatin1String("delete") || first == QLatin1String("set") ||
            first == QLatin1String("show");
 }
+
+PasswordPrompt& passwordPrompt() {
+    static PasswordPrompt prompt;
+    return prompt;
+}
+
+// Passwords typed in this run, by the connection settings they were typed for. Connections are
+// also made on worker threads (the reminder count), hence the lock.
+QMutex& passwordLock() {
+    static QMutex lock;
+    return lock;
+}
+std::map<QString, Secret>& typedPasswords() {
+    static std::map<QString, Secret> passwords;
+    return passwords;
+}
+Secret typedPassword(const QString& conninfo) {
+    QMutexLocker locker(&passwordLock());
+    const auto it = typedPasswords().find(conninfo);
+    return it == typedPasswords().end() ? Secret() : it->second.duplicate();
+}
+void rememberPassword(const QString& conninfo, Secret password) {
+    QMutexLocker locker(&passwordLock());
+    if (password.empty())
+        typedPasswords().erase(conninfo);
+    else
+        typedPasswords()[conninfo] = std::move(password);
+}
+// The prompt is a window: asked on the program's main thread only.
+bool mayPrompt() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return passwordPrompt() && (!app || QThread::currentThread() == app->thread());
+}
+
+// The password goes to libpq as a value of its own, never into the settings' text.
+PGconn* connectWith(const QByteArray& conninfo, const Secret* password) {
+    if (!password) return PQconnectdb(conninfo.constData());
+    const char* keys[] = {"dbname", "password", nullptr};
+    const char* values[] = {conninfo.constData(), password->c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 1);
+}
+
+QString whereOf(PGconn* c) {
+    const char* h = PQhost(c);
+    const char* p = PQport(c);
+    return QStringLiteral("%1:%2").arg(h && *h ? QString::fromUtf8(h) : QStringLiteral("localhost"),
+                                       p && *p ? QString::fromUtf8(p) : QStringLiteral("5432"));
+}
+
+// Connects; when the server wants a password libpq has not got, or refuses one the clerk typed,
+// asks the prompt (three tries at most).
+PGconn* connectAskingPassword(const QString& conninfo) {
+    const QByteArray settings = conninfo.toUtf8();
+    Secret known = typedPassword(conninfo);
+    bool ownPassword = !known.empty();
+    PGconn* c = connectWith(settings, ownPassword ? &known : nullptr);
+    known.clear();
+    for (int tries = 0; c && PQstatus(c) != CONNECTION_OK && tries < 3; ++tries) {
+        const bool needs = PQconnectionNeedsPassword(c);
+        const bool refused = ownPassword && PQconnectionUsedPassword(c);
+        if ((!needs && !refused) || !mayPrompt()) break;
+        if (refused) rememberPassword(conninfo, Secret());
+        const QString failure = refused ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QString();
+        const QString where = whereOf(c);
+        PQfinish(c);
+        c = nullptr;
+        Secret password;
+        if (!passwordPrompt()(where, failure, password)) throw ConnectCancelled();
+        c = connectWith(settings, &password);
+        ownPassword = true;
+        if (c && PQstatus(c) == CONNECTION_OK) rememberPassword(conninfo, std::move(password));
+    }
+    return c;
+}
 } // namespace
+
+void setPasswordPrompt(PasswordPrompt prompt) { passwordPrompt() = std::move(prompt); }
+
+void forgetServerPasswords() {
+    QMutexLocker locker(&passwordLock());
+    typedPasswords().clear();
+}
 
 // ---- PgConnection
 
 PgConnection::PgConnection(const QString& conninfo) {
-    conn_ = PQconnectdb(conninfo.toUtf8().constData());
+    conn_ = connectAskingPassword(conninfo);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         const QString msg = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
         const QString where = conn_ ? QStringLiteral("%1:%2").arg(host(), port()) : QString();
@@ -144,6 +229,7 @@ PgConnection::~PgConnection() {
     }
     PQfinish(reader_);
     PQfinish(conn_);
+    conninfo_.fill('\0'); // it may hold a password typed in this run
 }
 
 PGconn* PgConnection::reader() {
@@ -250,13 +336,74 @@ PGresult* PgConnection::run(const QByteArray& sql, const std::vector<std::option
 }
 
 void PgConnection::installHelpers() {
-    // Memo text is text the catalogue can tell apart; GBK order compares the texts' GB18030 bytes
-    // (numbers keep their order by value).
+    // Memo text is text the catalogue can tell apart. GBK order gives each text a key of bytes
+    // that sorts as the embedded engine's GBK collation does: ASCII as it is, GBK characters by
+    // their two-byte code, every other character after all of those (0xFF and its four-byte
+    // GB18030 code; beyond the BMP last, since their codes are higher), characters the program's
+    // converter cannot write after the rest of the BMP (0xFF 0x85 0x00 and the code point), and a
+    // few characters whose code the server's converter gives differently from the program's, by
+    // the program's. Names in common characters alone take the quick way. Numbers keep their order
+    // by value. Made anew when a server database carries an older version; one clerk at a time.
     PQclear(runPlain(R"SQL(DO $$BEGIN
+PERFORM pg_advisory_xact_lock(hashtext('hr helpers'));
 IF to_regtype('longtext') IS NULL THEN CREATE DOMAIN longtext AS text; END IF;
-IF to_regprocedure('gbk_order(text)') IS NULL THEN
-  CREATE FUNCTION gbk_order(t text) RETURNS bytea LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-    AS 'SELECT convert_to(t, ''GB18030'')';
+IF to_regprocedure('gbk_order(text)') IS NULL
+   OR obj_description(to_regprocedure('gbk_order(text)'), 'pg_proc') IS DISTINCT FROM 'hr gbk order 2' THEN
+  CREATE OR REPLACE FUNCTION gbk_order_key(t text) RETURNS bytea LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS '
+    SELECT coalesce(string_agg(CASE ascii(c)
+      WHEN 7743 THEN ''\xa8bc'' WHEN 40884 THEN ''\xfe59'' WHEN 40885 THEN ''\xfe61''
+      WHEN 40886 THEN ''\xfe66'' WHEN 40887 THEN ''\xfe67'' WHEN 40888 THEN ''\xfe6d''
+      WHEN 40889 THEN ''\xfe7e'' WHEN 40890 THEN ''\xfe90'' WHEN 40891 THEN ''\xfea0''
+      WHEN 59277 THEN ''\xff8500e78d'' WHEN 59278 THEN ''\xff8500e78e'' WHEN 59279 THEN ''\xff8500e78f''
+      WHEN 59280 THEN ''\xff8500e790'' WHEN 59281 THEN ''\xff8500e791'' WHEN 59282 THEN ''\xff8500e792''
+      WHEN 59283 THEN ''\xff8500e793'' WHEN 59284 THEN ''\xff8500e794'' WHEN 59285 THEN ''\xff8500e795''
+      WHEN 59286 THEN ''\xff8500e796'' WHEN 59335 THEN ''\xff8135f437'' WHEN 59414 THEN ''\xff8500e816''
+      WHEN 59415 THEN ''\xff8500e817'' WHEN 59416 THEN ''\xff8500e818'' WHEN 59422 THEN ''\xff8500e81e''
+      WHEN 59430 THEN ''\xff8500e826'' WHEN 59435 THEN ''\xff8500e82b'' WHEN 59436 THEN ''\xff8500e82c''
+      WHEN 59441 THEN ''\xff8500e831'' WHEN 59442 THEN ''\xff8500e832'' WHEN 59451 THEN ''\xff8500e83b''
+      WHEN 59459 THEN ''\xff8500e843'' WHEN 59476 THEN ''\xff8500e854'' WHEN 59477 THEN ''\xff8500e855''
+      WHEN 59492 THEN ''\xff8500e864'' WHEN 65040 THEN ''\xa6d9'' WHEN 65041 THEN ''\xa6db''
+      WHEN 65042 THEN ''\xa6da'' WHEN 65043 THEN ''\xa6dc'' WHEN 65044 THEN ''\xa6dd''
+      WHEN 65045 THEN ''\xa6de'' WHEN 65046 THEN ''\xa6df'' WHEN 65047 THEN ''\xa6ec''
+      WHEN 65048 THEN ''\xa6ed'' WHEN 65049 THEN ''\xa6f3''
+      ELSE CASE WHEN octet_length(convert_to(c, ''GB18030'')) = 4
+                THEN ''\xff''::bytea || convert_to(c, ''GB18030'') ELSE convert_to(c, ''GB18030'') END
+      END, ''''::bytea ORDER BY n), ''''::bytea)
+    FROM regexp_split_to_table(t, '''') WITH ORDINALITY AS s(c, n)';
+  CREATE OR REPLACE FUNCTION gbk_order(t text) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE AS '
+    SELECT CASE WHEN t !~ ''[^\x01-\x7f\u4e00-\u9fa5]'' THEN convert_to(t, ''GB18030'') ELSE gbk_order_key(t) END';
+  COMMENT ON FUNCTION gbk_order(text) IS 'hr gbk order 2';
+END IF;
+IF to_regprocedure('hr_char(bigint[])') IS NULL THEN
+  -- char(13, 10) of the program's statements: the text of those code points
+  CREATE FUNCTION hr_char(VARIADIC c bigint[]) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
+    'SELECT coalesce(string_agg(chr(x::int), '''' ORDER BY n), '''') FROM unnest(c) WITH ORDINALITY AS u(x, n)';
+END IF;
+IF to_regprocedure('date(text,text)') IS NULL THEN
+  -- date(t, '+N days'): a yyyy-MM-dd day (a time of day may follow) moved by N days, as yyyy-MM-dd;
+  -- null for anything else. A day past the month's end runs on into the next month, as the
+  -- embedded engine does ('1994-02-30' is 1994-03-02), so comparing with the text finds real days.
+  CREATE FUNCTION date(t text, modifier text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $f$
+  DECLARE
+    m text[] := regexp_match(t, '^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?\s*$');
+    n text[] := regexp_match(modifier, '^\s*([+-]?\d{1,7})\s+days?\s*$', 'i');
+  BEGIN
+    IF m IS NULL OR n IS NULL OR m[1]::int = 0 OR m[2]::int NOT BETWEEN 1 AND 12 OR m[3]::int NOT BETWEEN 1 AND 31 THEN
+      RETURN NULL;
+    END IF;
+    RETURN to_char(make_date(m[1]::int, m[2]::int, 1) + (m[3]::int - 1) + n[1]::int, 'YYYY-MM-DD');
+  END $f$;
+END IF;
+IF to_regprocedure('hr_minus(bigint,boolean)') IS NULL THEN
+  -- A comparison is a number 1 or 0 in the program's arithmetic: 2026 - (a > b)
+  CREATE FUNCTION hr_minus(a bigint, b boolean) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS 'SELECT a - b::int';
+  CREATE FUNCTION hr_plus(a bigint, b boolean) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS 'SELECT a + b::int';
+  CREATE OPERATOR - (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = hr_minus);
+  CREATE OPERATOR + (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = hr_plus);
+END IF;
+IF to_regprocedure('gbk_order(bigint)') IS NULL THEN
   CREATE FUNCTION gbk_order(n bigint) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS 'SELECT n';
   CREATE FUNCTION gbk_order(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE STRICT
     PARALLEL SAFE AS 'SELECT n';

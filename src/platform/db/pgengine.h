@@ -11,6 +11,8 @@
 // the reader's transaction ends, so that the change never waits on our own reads.
 #include "platform/db/engine.h"
 #include "platform/db/pgdialect.h"
+#include "platform/db/secret.h"
+#include "platform/db/sqlerror.h"
 
 #include <QHash>
 #include <QSet>
@@ -25,6 +27,23 @@ struct pg_result;
 namespace db {
 
 class PgConnection;
+
+// Asked when the server wants a password libpq has not got (neither ~/.pgpass nor a service file
+// gives one), and again when the one typed was refused: `where` is "host:port", `failure` the
+// server's answer to the last try (empty the first time). Puts the password into `password` and
+// returns true, or returns false when the clerk gives up. Without a prompt the connection fails
+// with libpq's message.
+using PasswordPrompt = std::function<bool(const QString& where, const QString& failure, Secret& password)>;
+void setPasswordPrompt(PasswordPrompt prompt);
+// A password typed once serves the run's later connections with the same settings (the program
+// opens several); this forgets every one, overwriting them.
+void forgetServerPasswords();
+
+// The clerk cancelled the password prompt: nothing was connected, and there is nothing to report.
+class ConnectCancelled : public SqlError {
+public:
+    ConnectCancelled() : SqlError(QStringLiteral("没有输入数据库服务器的密码，已取消连接")) {}
+};
 
 class PgStatement final : public Statement {
 public:
@@ -101,7 +120,8 @@ private:
 class PgConnection final : public Connection {
 public:
     // Connects with libpq's settings ("host=... port=... dbname=... user=..."; a password from
-    // ~/.pgpass or the service file). Throws SqlError naming host and port.
+    // ~/.pgpass or the service file, else from the password prompt). Throws SqlError naming host
+    // and port, ConnectCancelled when the clerk cancels the prompt.
     explicit PgConnection(const QString& conninfo);
     ~PgConnection() override;
 
