@@ -298,7 +298,10 @@ int share(const QString& number, const QString& name, int count) {
         const QString mark = QStringLiteral("%1-%2;").arg(name).arg(i);
         for (int attempt = 0;; ++attempt) {
             try {
-                if (attempt > 50) throw db::SqlError(QStringLiteral("refused 50 times in a row"));
+                // Each refusal means the other clerk saved in between, which it does `count` times at
+                // most; more refusals in a row would mean the record is never read again.
+                if (attempt > count + 10)
+                    throw db::SqlError(QStringLiteral("refused %1 times in a row").arg(attempt));
                 t.edit();
                 t.fieldByName(QStringLiteral("备注说明")).setValue(t.fieldByName(QStringLiteral("备注说明")).asString() + mark);
                 t.post();

@@ -221,7 +221,8 @@ private slots:
         const QString produced =
             "select count(*) from pg_locks where locktype = 'advisory' and classid = 4711";
         const qint64 before = pg.rowsReceived();
-        auto st = db->prepare("select 员工编号, pg_advisory_lock_shared(4711, cast(rowid as integer)) from Work");
+        // One 64-bit key per row: 4711 in its upper half (the lock's class), the row id below.
+        auto st = db->prepare("select 员工编号, pg_advisory_lock_shared(4711 * 4294967296 + rowid) from Work");
         QVERIFY(st->step());
         QVERIFY2(pg.rowsReceived() - before <= 100, qPrintable(QString::number(pg.rowsReceived() - before)));
         const int early = count(produced);

@@ -33,9 +33,13 @@ private slots:
             << "order by lower(姓名) collate gbk, 员工编号"
             << "order by gbk_order(lower(\"姓名\")) NULLS FIRST, \"员工编号\" NULLS FIRST";
         // Nulls where the embedded engine puts them: first going up, last going down.
-        QTest::newRow("order: each term its nulls")
+        QTest::newRow("order: each term its nulls, the row key none")
             << "select 姓名 from FileData order by 姓名 desc, rowid asc limit 5"
-            << "select \"姓名\" from \"FileData\" order by \"姓名\" desc NULLS LAST, \"rowid\" asc NULLS FIRST limit 5";
+            << "select \"姓名\" from \"FileData\" order by \"姓名\" desc NULLS LAST, \"rowid\" asc limit 5";
+        // The row key is never null: it stays as written, so the server can follow its index.
+        QTest::newRow("order: the row key, bare and qualified")
+            << "select * from Work w order by w.rowid desc, rowid, w.rowid + 1"
+            << "select * from \"Work\" w order by w.\"rowid\" desc, \"rowid\", w.\"rowid\" + 1 NULLS FIRST";
         QTest::newRow("order: nulls already placed are left alone")
             << "order by 姓名 nulls last, 员工编号 DESC NULLS FIRST"
             << "order by \"姓名\" nulls last, \"员工编号\" DESC NULLS FIRST";

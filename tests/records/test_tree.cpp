@@ -1,4 +1,5 @@
 #include "data/datamodules.h"
+#include "dbengine.h"
 #include "platform/ui/dialogs.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
@@ -74,8 +75,8 @@ class TreeTest : public QObject {
         QVERIFY(DMdatatree->TBTable.isActive());
     }
     void init() {
-        database().exec("drop trigger if exists fail_insert");
-        database().exec("drop trigger if exists fail_update");
+        testing::dropRule(database(), "fail_insert");
+        testing::dropRule(database(), "fail_update");
         database().exec("delete from tb1");
         database().exec("delete from FileData");
         database().exec("delete from Transfer");
@@ -316,15 +317,12 @@ class TreeTest : public QObject {
         QTest::newRow("empty new name") << 2 << ""
                                         << ""
                                         << "\"节点名称\" 栏位不能为空" << true;
-        QTest::newRow("insert fails")
-            << 0
-            << "create trigger fail_insert before insert on tb1 begin select raise(abort, 'disk full'); end"
-            << "新部门"
-            << "保存新创建的节点出错!disk full" << false;
-        QTest::newRow("update fails")
-            << 2 << "create trigger fail_update before update on tb1 begin select raise(abort, 'locked'); end"
-            << "新名字"
-            << "更新所选的节点出错!locked" << false;
+        QTest::newRow("insert fails") << 0 << "refuse insert:disk full"
+                                      << "新部门"
+                                      << "保存新创建的节点出错!disk full" << false;
+        QTest::newRow("update fails") << 2 << "refuse update:locked"
+                                      << "新名字"
+                                      << "更新所选的节点出错!locked" << false;
         QTest::newRow("serials used up")
             << 1 << "insert into tb1 values ('000_001_999', 'x', '000_001', '2', 3)"
             << "新小组"
@@ -337,7 +335,13 @@ class TreeTest : public QObject {
         QFETCH(QString, message);
         QFETCH(bool, nameEmpty);
         standardTree();
-        if (!setup.isEmpty()) database().exec(setup);
+        // "refuse EVENT:MESSAGE" makes every such write to tb1 fail with MESSAGE; anything else is run.
+        if (setup.startsWith("refuse ")) {
+            const QString event = setup.mid(7).section(':', 0, 0);
+            testing::refuseWith(database(), "fail_" + event, event, "tb1", QString(), setup.section(':', 1));
+        } else if (!setup.isEmpty()) {
+            database().exec(setup);
+        }
         const int rows = count("select count(*) from tb1");
         Dialogs::ScopedRecorder rec;
         TDeptTreeView view(TDeptTreeView::Flavour::RecordsCentre);

@@ -1,5 +1,6 @@
 #include "platform/db/pgdialect.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <vector>
 
@@ -157,11 +158,20 @@ bool endsOrderBy(const Token& t) {
 // One ORDER BY list being read: the parenthesis level it stands on, and what its current term
 // says about direction and nulls.
 struct OrderBy {
+    explicit OrderBy(int d) : depth(d) {}
     int depth = 0;
     bool descending = false;
     bool nullsGiven = false;
     bool empty = true; // no term read yet
+    QString term;      // the term's words, lower case, without quotes
 };
+
+// The kit's own row key is never null: its order needs no NULLS clause, and without one the server
+// can read it in index order instead of sorting every row before the first one comes.
+bool isRowKey(const QString& term) {
+    static const QRegularExpression key(QStringLiteral("^([^.()]+\\.)?rowid$"));
+    return key.match(term).hasMatch();
+}
 
 } // namespace
 
@@ -269,7 +279,7 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
     std::vector<OrderBy> orders;
     auto endTerm = [&] {
         OrderBy& o = orders.back();
-        if (!o.empty && !o.nullsGiven) {
+        if (!o.empty && !o.nullsGiven && !isRowKey(o.term)) {
             size_t k = out.size();
             while (k > 0 && out[k - 1].trimmed().isEmpty())
                 --k;
@@ -295,6 +305,9 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
                 orders.back().nullsGiven = true;
             } else {
                 orders.back().empty = false;
+                QString word = t.text.toLower();
+                word.remove(QLatin1Char('"'));
+                orders.back().term += word;
             }
         }
         if (is(t, "by") && !out.empty()) {
