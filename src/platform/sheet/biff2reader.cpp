@@ -1,5 +1,6 @@
 #include "platform/sheet/biff2reader.h"
 
+#include "platform/sheet/numberformat.h"
 #include "platform/text/fileerror.h"
 #include "platform/text/gbk.h"
 
@@ -24,27 +25,6 @@ constexpr quint16 kBofLater = 0x0809;
 
 quint16 word(const QByteArray& b, int at) {
     return qFromLittleEndian<quint16>(b.constData() + at);
-}
-
-QString errorText(quint8 code) {
-    switch (code) {
-    case 0x00:
-        return QStringLiteral("#NULL!");
-    case 0x07:
-        return QStringLiteral("#DIV/0!");
-    case 0x0F:
-        return QStringLiteral("#VALUE!");
-    case 0x17:
-        return QStringLiteral("#REF!");
-    case 0x1D:
-        return QStringLiteral("#NAME?");
-    case 0x24:
-        return QStringLiteral("#NUM!");
-    case 0x2A:
-        return QStringLiteral("#N/A");
-    default:
-        return QStringLiteral("#ERR%1").arg(code);
-    }
 }
 
 } // namespace
@@ -148,7 +128,7 @@ bool Biff2Reader::next(Biff2Cell& cell) {
                 const quint8 v = quint8(body.at(7));
                 if (body.at(8)) {
                     cell.kind = Biff2Cell::Kind::Error;
-                    cell.value = errorText(v);
+                    cell.value = biffErrorText(v);
                 } else {
                     cell.kind = Biff2Cell::Kind::Boolean;
                     cell.value = v != 0;
@@ -166,7 +146,7 @@ bool Biff2Reader::next(Biff2Cell& cell) {
                         cell.value = v != 0;
                     } else if (type == 2) {
                         cell.kind = Biff2Cell::Kind::Error;
-                        cell.value = errorText(v);
+                        cell.value = biffErrorText(v);
                     } else {
                         cell.kind = Biff2Cell::Kind::Label;
                         cell.value = QString();

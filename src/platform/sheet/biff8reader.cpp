@@ -510,27 +510,6 @@ class Pieces {
     int at_ = 0;
 };
 
-QString errorText(quint8 code) {
-    switch (code) {
-    case 0x00:
-        return QStringLiteral("#NULL!");
-    case 0x07:
-        return QStringLiteral("#DIV/0!");
-    case 0x0F:
-        return QStringLiteral("#VALUE!");
-    case 0x17:
-        return QStringLiteral("#REF!");
-    case 0x1D:
-        return QStringLiteral("#NAME?");
-    case 0x24:
-        return QStringLiteral("#NUM!");
-    case 0x2A:
-        return QStringLiteral("#N/A");
-    default:
-        return QStringLiteral("#ERR%1").arg(code);
-    }
-}
-
 // An RK number: 30 bits of an integer or of a double's top, perhaps divided by 100.
 double rkValue(quint32 rk) {
     double v;
@@ -969,7 +948,7 @@ class BiffReader : public RowReader {
                 if (n < 8) damaged(QStringLiteral("逻辑值单元格太短"));
                 if (d[7]) {
                     cell.kind = Cell::Kind::Error;
-                    cell.text = errorText(quint8(d[6]));
+                    cell.text = biffErrorText(quint8(d[6]));
                 } else {
                     // A boolean comes as the number it holds, 1 or 0.
                     cell.kind = Cell::Kind::Number;
@@ -1003,7 +982,7 @@ class BiffReader : public RowReader {
             cell.number = value ? 1 : 0;
         } else if (type == 2) {
             cell.kind = Cell::Kind::Error;
-            cell.text = errorText(value);
+            cell.text = biffErrorText(value);
         } else if (type == 0) {
             // The text follows, after any shared formula, array or table records of this formula.
             while (true) {

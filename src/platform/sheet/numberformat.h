@@ -20,4 +20,7 @@ DateFormatKind builtInFormatKind(int id);
 // it is no date a spreadsheet shows (negative, not finite, after 9999-12-31).
 bool serialToDateCell(double serial, bool date1904, DateFormatKind kind, Cell& cell);
 
+// How a spreadsheet shows an error value stored in a BIFF cell ("#DIV/0!", "#N/A", ...).
+QString biffErrorText(quint8 code);
+
 } // namespace sheet
