@@ -5,6 +5,8 @@
 #include "platform/text/fileerror.h"
 #include "platform/text/gbk.h"
 
+#include "sheetdump.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,21 +24,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// Every row of the sheet as "row: kind=text|kind=text…" (text as a spreadsheet shows it).
-QStringList dump(sheet::RowReader& r) {
-    static const char* names[] = {"empty", "text", "number", "bool", "error", "date", "datetime", "time"};
-    QStringList out;
-    int row = 0;
-    sheet::Row cells;
-    while (r.next(row, cells)) {
-        QStringList parts;
-        for (const Cell& c : cells)
-            parts << QStringLiteral("%1=%2").arg(QLatin1String(names[int(c.kind)]), c.displayText());
-        out << QStringLiteral("%1: %2").arg(row).arg(parts.join(QLatin1Char('|')));
-    }
-    return out;
 }
 
 } // namespace
