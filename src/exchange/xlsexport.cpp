@@ -19,7 +19,13 @@ bool saveDataSetAsExcel(QWidget* parent, db::Dataset& ds) {
     if (fileName.isEmpty()) return false;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix != QLatin1String("xls") && suffix != QLatin1String("xlsx")) fileName += QStringLiteral(".xls");
-    exportDataSet(ds, fileName);
+    const int cut = exportDataSet(ds, fileName);
+    if (cut > 0) {
+        const QString text =
+            QStringLiteral("已导出。有 %1 个单元格的文字长于 Excel文件(*.xls) 单元格能存放的 255 "
+                           "字节，只保存了前面的部分。\n“Excel 2007文件(*.xlsx)”格式能完整保存这些文字。");
+        Dialogs::message(parent, QStringLiteral("提示"), text.arg(cut), Dialogs::Icon::Warning);
+    }
     return true;
 }
 

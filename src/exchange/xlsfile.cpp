@@ -15,13 +15,14 @@ enum class CellKind { None, Label, Integer, Number };
 CellKind cellKind(db::FieldKind kind) {
     switch (kind) {
     case db::FieldKind::Text:
+    case db::FieldKind::Memo:
         return CellKind::Label;
     case db::FieldKind::Integer:
         return CellKind::Integer;
     case db::FieldKind::Float:
         return CellKind::Number;
     default:
-        return CellKind::None; // memo, image and the kinds no cell can show
+        return CellKind::None; // image and the kinds no cell can show
     }
 }
 
@@ -73,15 +74,17 @@ QString labelText(const db::CellView& v) {
     return textOf(v.toVariant());
 }
 
+// An empty number gets no cell: a 0 there would read as a real value (职位类别 0 is a category).
+bool emptyNumber(const db::CellView& v) {
+    if (v.type == db::ValueType::Null) return true;
+    if (v.type != db::ValueType::Text) return false;
+    for (char c : v.bytes)
+        if (uchar(c) > 0x20) return false;
+    return true;
+}
+
 qint64 integerOf(const db::CellView& v) {
-    switch (v.type) {
-    case db::ValueType::Integer:
-        return v.integer;
-    case db::ValueType::Null:
-        return 0;
-    default:
-        return v.toVariant().toLongLong();
-    }
+    return v.type == db::ValueType::Integer ? v.integer : v.toVariant().toLongLong();
 }
 
 double numberOf(const db::CellView& v) {
@@ -90,8 +93,6 @@ double numberOf(const db::CellView& v) {
         return v.real;
     case db::ValueType::Integer:
         return double(v.integer);
-    case db::ValueType::Null:
-        return 0;
     default:
         return v.toVariant().toDouble();
     }
@@ -99,7 +100,7 @@ double numberOf(const db::CellView& v) {
 
 } // namespace
 
-void DataSetToXLS(db::Dataset& ds, const QString& fileName) {
+int DataSetToXLS(db::Dataset& ds, const QString& fileName) {
     QuietControls quiet(ds);
     const int records = prepareWalk(ds);
     const int fields = ds.fieldCount();
@@ -119,6 +120,7 @@ void DataSetToXLS(db::Dataset& ds, const QString& fileName) {
         w.WriteStringCell(0, quint16(c), {}, ds.field(c).name());
 
     const QVector<CellKind> kinds = cellKinds(ds);
+    int cut = 0;
     const int written = ds.walkRows([&](int r, const db::CellView* values) {
         if (r >= XlsMaxDataRows) throw ExportRefused(xlsRowsRefused(ds.resultRowCount()));
         const quint16 row = quint16(r + 1);
@@ -127,17 +129,17 @@ void DataSetToXLS(db::Dataset& ds, const QString& fileName) {
             switch (kinds[c]) {
             case CellKind::Label:
                 if (v.type == db::ValueType::Text || v.type == db::ValueType::Blob)
-                    w.WriteStringCellUtf8(row, quint16(c), {}, v.bytes.data(), v.bytes.size());
+                    cut += w.WriteStringCellUtf8(row, quint16(c), {}, v.bytes.data(), v.bytes.size());
                 else if (v.type == db::ValueType::Null)
                     w.WriteStringCellUtf8(row, quint16(c), {}, nullptr, 0);
                 else
-                    w.WriteStringCell(row, quint16(c), {}, labelText(v));
+                    cut += w.WriteStringCell(row, quint16(c), {}, labelText(v));
                 break;
             case CellKind::Integer:
-                w.WriteIntegerCell(row, quint16(c), {}, integerOf(v));
+                if (!emptyNumber(v)) w.WriteIntegerCell(row, quint16(c), {}, integerOf(v));
                 break;
             case CellKind::Number:
-                w.WriteNumberCell(row, quint16(c), {}, numberOf(v));
+                if (!emptyNumber(v)) w.WriteNumberCell(row, quint16(c), {}, numberOf(v));
                 break;
             case CellKind::None:
                 break;
@@ -153,6 +155,7 @@ void DataSetToXLS(db::Dataset& ds, const QString& fileName) {
     w.WriteEOF();
     w.commit();
     ds.last();
+    return cut;
 }
 
 void DataSetToXLSX(db::Dataset& ds, const QString& fileName) {
@@ -196,10 +199,10 @@ void DataSetToXLSX(db::Dataset& ds, const QString& fileName) {
                     w.writeText(r + 1, c, labelText(v));
                 break;
             case CellKind::Integer:
-                w.writeNumber(r + 1, c, double(integerOf(v)));
+                if (!emptyNumber(v)) w.writeNumber(r + 1, c, double(integerOf(v)));
                 break;
             case CellKind::Number:
-                w.writeNumber(r + 1, c, numberOf(v));
+                if (!emptyNumber(v)) w.writeNumber(r + 1, c, numberOf(v));
                 break;
             case CellKind::None:
                 break;
@@ -210,11 +213,12 @@ void DataSetToXLSX(db::Dataset& ds, const QString& fileName) {
     ds.last();
 }
 
-void exportDataSet(db::Dataset& ds, const QString& fileName) {
-    if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+int exportDataSet(db::Dataset& ds, const QString& fileName) {
+    if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
         DataSetToXLSX(ds, fileName);
-    else
-        DataSetToXLS(ds, fileName);
+        return 0;
+    }
+    return DataSetToXLS(ds, fileName);
 }
 
 } // namespace exchange

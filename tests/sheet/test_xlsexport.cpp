@@ -2,6 +2,7 @@
 #include "exchange/xlsexport.h"
 #include "platform/db/dataset.h"
 #include "platform/sheet/biff2reader.h"
+#include "platform/sheet/sheetreader.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -64,6 +65,37 @@ class TestXlsExport : public QObject {
             f.close();
             QCOMPARE(sheet::readBiff2(path).rows.value(2).value(0).toString(), QString("乙"));
         }
+    }
+
+    // Texts cut to fit .xls cells are counted to the clerk, who is pointed to .xlsx, which keeps them whole.
+    void cutTextsAreTold() {
+        db::Database db;
+        testing::openEmptyDatabase(db, dir.filePath("t.db"));
+        db.exec("create table if not exists cv (编号 TEXT, 简历 LONGTEXT)");
+        db.exec("delete from cv");
+        const QString resume = QString(300, QChar(u'历'));
+        db.exec("insert into cv values ('A1', :r), ('A2', '短'), ('A3', :r)", {{"r", resume}});
+        db::Table t(&db, "cv");
+        t.open();
+
+        Dialogs::ScopedRecorder rec;
+        rec->fileNames << dir.filePath("cv.xls") << dir.filePath("cv.xlsx");
+        QVERIFY(exchange::saveDataSetAsExcel(nullptr, t));
+        QCOMPARE(rec->shown.size(), 2);
+        QCOMPARE(rec->shown[1].kind, QString("message"));
+        QVERIFY2(rec->shown[1].text.contains("有 2 个单元格") && rec->shown[1].text.contains("xlsx"),
+                 qPrintable(rec->shown[1].text));
+        QCOMPARE(sheet::readBiff2(dir.filePath("cv.xls")).rows.value(1).value(1).toString(),
+                 QString(127, QChar(u'历')));
+
+        rec->shown.clear();
+        QVERIFY(exchange::saveDataSetAsExcel(nullptr, t));
+        QCOMPARE(rec->shown.size(), 1); // the save dialog alone
+        auto rows = sheet::openRows(dir.filePath("cv.xlsx"));
+        int row = 0;
+        sheet::Row cells;
+        QVERIFY(rows->next(row, cells) && rows->next(row, cells));
+        QCOMPARE(cells.at(1).text, resume);
     }
 };
 

@@ -96,8 +96,9 @@ class TestXlsFile : public QObject {
         using K = Biff2Cell::Kind;
         const QVector<K> kinds{K::Label, K::Integer, K::Number, K::Label, K::Label, K::Number};
         QCOMPARE(s.kinds[1], kinds);
-        QCOMPARE(s.rows[1], (QVector<QVariant>{"张三", 30, 4500.5, QVariant(), QVariant(), 70000.0}));
-        QCOMPARE(s.rows[2], (QVector<QVariant>{"", 0, 0.0, QVariant(), QVariant(), -5.0})); // nulls
+        QCOMPARE(s.rows[1], (QVector<QVariant>{"张三", 30, 4500.5, "备注一", QVariant(), 70000.0}));
+        // Null text is an empty text cell; a null number no cell at all.
+        QCOMPARE(s.rows[2], (QVector<QVariant>{"", QVariant(), QVariant(), "", QVariant(), -5.0}));
         QCOMPARE(s.rows[3].value(0), QVariant("O'Neil 李"));
         QCOMPARE(s.kinds[3].value(5), K::Integer);
     }
@@ -105,9 +106,11 @@ class TestXlsFile : public QObject {
     // Values stored in a column of another kind (what the column's affinity did not convert) take the
     // field's own conversion: a blob in a text column as its text, text in a number column as its value.
     void valuesOfAnotherKind() {
-        if (testing::onServer()) QSKIP("only the embedded file keeps values of another kind than their column's");
+        if (testing::onServer())
+            QSKIP("only the embedded file keeps values of another kind than their column's");
         db->exec("create table mixed (t TEXT, i INTEGER, r REAL)");
-        db->exec("insert into mixed values (12, '7', '2.5'), (x'e794b2', 'abc', x'00'), ('1.5', 70000, 3)");
+        db->exec("insert into mixed values (12, '7', '2.5'), (x'e794b2', 'abc', x'00'), ('1.5', 70000, 3), "
+                 "('', '', ' ')");
         QCOMPARE(
             db->scalar("select typeof(t) || typeof(i) || typeof(r) from mixed where rowid = 2").toString(),
             QString("blobtextblob"));
@@ -116,10 +119,11 @@ class TestXlsFile : public QObject {
         exchange::DataSetToXLS(t, out("mixed.xls"));
         const sheet::Biff2Sheet s = sheet::readBiff2(out("mixed.xls"));
         QVERIFY(s.complete);
-        QCOMPARE(s.rows.size(), 4);
+        QCOMPARE(s.rows.size(), 5);
         QCOMPARE(s.rows[1], (QVector<QVariant>{"12", 7, 2.5}));
         QCOMPARE(s.rows[2], (QVector<QVariant>{"甲", 0, 0.0}));
         QCOMPARE(s.rows[3], (QVector<QVariant>{"1.5", 70000.0, 3.0}));
+        QCOMPARE(s.rows[4], (QVector<QVariant>{""})); // blank text in a number column: no cell
     }
 
     // The walk posts the record being edited and goes on past the rows read so far; afterwards every
@@ -218,13 +222,51 @@ class TestXlsFile : public QObject {
         t.open();
         exchange::DataSetToXLS(t, out("people.xls"));
         const QJsonObject got = readWithPython(out("people.xls"));
+        // \u0027 for the quote: moc takes a quote inside a raw string for a character literal and loses the
+        // slots after it.
         const QJsonArray expected = QJsonDocument::fromJson(R"([
             [["s","姓名"],["s","年龄"],["s","工资"],["s","备注"],["s","照片"],["s","编号"]],
-            [["s","张三"],["n",30],["n",4500.5],["e"],["e"],["n",70000]],
-            [["s",""],["n",0],["n",0],["e"],["e"],["n",-5]],
-            [["s","O'Neil 李"],["n",0],["n",0.25],["e"],["e"],["n",65535]]])")
+            [["s","张三"],["n",30],["n",4500.5],["s","备注一"],["e"],["n",70000]],
+            [["s",""],["e"],["e"],["s",""],["e"],["n",-5]],
+            [["s","O\u0027Neil 李"],["n",0],["n",0.25],["s","x"],["e"],["n",65535]]])")
                                         .array();
         QCOMPARE(got.value("rows").toArray(), expected);
+    }
+
+    // Long texts, memo fields included, go out cut after their last whole GBK character within 255 bytes
+    // (xlrd refuses a cell whose bytes end inside a character); empty numbers leave their cell out.
+    void longTextsAndEmptyNumbers() {
+        db->exec("create table cv (编号 TEXT, 简历 LONGTEXT, 类别 INTEGER, 工资 REAL)");
+        const QString han130 = QString(130, QChar(u'中'));     // 260 bytes, 255 inside the 128th
+        const QString fits = "a" + QString(127, QChar(u'中')); // exactly 255 bytes
+        const QString odd = "ab" + QString(127, QChar(u'中')); // 256 bytes
+        const QString wide =
+            QString(253, QChar('a')) + QChar(0xD840) + QChar(0xDC00); // U+20000: 4 bytes from 254
+        const QString longName = QString(200, QChar(u'名'));          // a text field, 400 bytes
+        db->exec("insert into cv values (:a, :b, 1, 2.5), ('A2', :c, 0, 0), ('A3', :d, null, null), "
+                 "('A4', :e, 7, null), ('A5', null, null, 1)",
+                 {{"a", longName}, {"b", han130}, {"c", fits}, {"d", odd}, {"e", wide}});
+        Table t(db.get(), "cv");
+        t.open();
+        QCOMPARE(exchange::DataSetToXLS(t, out("cv.xls")), 4);
+        const QJsonArray rows = readWithPython(out("cv.xls")).value("rows").toArray();
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows[0].toArray(),
+                 QJsonDocument::fromJson(R"([["s","编号"],["s","简历"],["s","类别"],["s","工资"]])").array());
+        const auto text = [](const QString& s) { return QJsonArray{"s", s}; };
+        const auto number = [](double v) { return QJsonArray{"n", v}; };
+        const QJsonArray empty{"e"};
+        QCOMPARE(rows[1].toArray(), (QJsonArray{text(QString(127, QChar(u'名'))),
+                                                text(QString(127, QChar(u'中'))), number(1), number(2.5)}));
+        QCOMPARE(rows[2].toArray(), (QJsonArray{text("A2"), text(fits), number(0), number(0)}));
+        QCOMPARE(rows[3].toArray(), (QJsonArray{text("A3"), text("ab" + QString(126, QChar(u'中')))}));
+        QCOMPARE(rows[4].toArray(), (QJsonArray{text("A4"), text(QString(253, QChar('a'))), number(7)}));
+        QCOMPARE(rows[5].toArray(), (QJsonArray{text("A5"), text(""), empty, number(1)}));
+        // Nothing cut: nothing counted.
+        Query q(db.get());
+        q.setSql("select * from cv where 编号 in ('A2', 'A5')");
+        q.open();
+        QCOMPARE(exchange::DataSetToXLS(q, out("short.xls")), 0);
     }
 
     void readByOpenpyxl() {
@@ -236,9 +278,9 @@ class TestXlsFile : public QObject {
         const QJsonObject got = readWithPython(out("people.xlsx"));
         const QJsonArray expected = QJsonDocument::fromJson(R"([
             [["s","姓名"],["s","年龄"],["s","工资"],["s","备注"],["s","照片"],["s","编号"]],
-            [["s","张三"],["n",30],["n",4500.5],["e"],["e"],["n",70000]],
-            [["e"],["n",0],["n",0],["e"],["e"],["n",-5]],
-            [["s","O'Neil 李"],["n",0],["n",0.25],["e"],["e"],["n",65535]]])")
+            [["s","张三"],["n",30],["n",4500.5],["s","备注一"],["e"],["n",70000]],
+            [["e"],["e"],["e"],["e"],["e"],["n",-5]],
+            [["s","O\u0027Neil 李"],["n",0],["n",0.25],["s","x"],["e"],["n",65535]]])")
                                         .array();
         QCOMPARE(got.value("rows").toArray(), expected);
         QCOMPARE(got.value("bold").toArray(), QJsonArray({true, true, true, true, true, true}));

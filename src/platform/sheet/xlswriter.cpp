@@ -139,27 +139,28 @@ Q_ALWAYS_INLINE char* TXLSWriter::cellHeader(char* p, quint16 id, quint16 length
 }
 
 // The text's bytes stand after the LABEL header at `record`, up to `textEnd`; the cut and the lengths
-// follow them.
-Q_ALWAYS_INLINE void TXLSWriter::finishLabel(char* record, char* textEnd) {
+// follow them. A text converted only in part is longer than 255 bytes, so it is cut here as well.
+Q_ALWAYS_INLINE bool TXLSWriter::finishLabel(char* record, char* textEnd) {
     char* text = record + 12;
     const qsizetype n = text::wholeCharacterPrefix(text, textEnd - text, LabelBytes);
     putWord(record + 2, quint16(8 + n));
     record[11] = char(n);
     end_ = text + n;
+    return n < textEnd - text;
 }
 
-void TXLSWriter::WriteStringCell(quint16 row, quint16 column, CellAttributes attributes, QStringView text) {
+bool TXLSWriter::WriteStringCell(quint16 row, quint16 column, CellAttributes attributes, QStringView text) {
     char* record = room(kLargestRecord);
     cellHeader(record, kLabel, 8, row, column, attributes);
     // Every character takes at least one byte: what lies past 256 code units is cut anyway.
-    finishLabel(record, text::putGbk(record + 12, text.left(kLabelUnits)));
+    return finishLabel(record, text::putGbk(record + 12, text.left(kLabelUnits)));
 }
 
-void TXLSWriter::WriteStringCellUtf8(quint16 row, quint16 column, CellAttributes attributes, const char* utf8,
+bool TXLSWriter::WriteStringCellUtf8(quint16 row, quint16 column, CellAttributes attributes, const char* utf8,
                                      qsizetype size) {
     char* record = room(kLargestRecord);
     cellHeader(record, kLabel, 8, row, column, attributes);
-    finishLabel(record, text::putGbkFromUtf8(record + 12, utf8, qMin(size, kLabelUtf8)));
+    return finishLabel(record, text::putGbkFromUtf8(record + 12, utf8, qMin(size, kLabelUtf8)));
 }
 
 void TXLSWriter::WriteIntegerCell(quint16 row, quint16 column, CellAttributes attributes, qint64 value) {

@@ -46,9 +46,10 @@ class TXLSWriter {
     void WriteDimension();
     // Without it readers take the GBK text for the reader's own code page.
     void WriteCodePage(quint16 codePage = GbkCodePage);
-    // GBK (GB18030 where GBK has no code), cut to 255 bytes on a character boundary.
-    void WriteStringCell(quint16 row, quint16 column, CellAttributes attributes, QStringView text);
-    void WriteStringCellUtf8(quint16 row, quint16 column, CellAttributes attributes, const char* utf8,
+    // GBK (GB18030 where GBK has no code), cut to 255 bytes on a character boundary. True when the
+    // text was cut.
+    bool WriteStringCell(quint16 row, quint16 column, CellAttributes attributes, QStringView text);
+    bool WriteStringCellUtf8(quint16 row, quint16 column, CellAttributes attributes, const char* utf8,
                              qsizetype size);
     // An INTEGER record holds 0..65535; any other value goes out as a NUMBER with its exact value.
     void WriteIntegerCell(quint16 row, quint16 column, CellAttributes attributes, qint64 value);
@@ -68,7 +69,7 @@ class TXLSWriter {
     char* room(qsizetype bytes);
     char* cellHeader(char* p, quint16 id, quint16 length, quint16 row, quint16 column,
                      CellAttributes attributes);
-    void finishLabel(char* record, char* textEnd);
+    bool finishLabel(char* record, char* textEnd);
     void flush();
     [[noreturn]] void fail(const QString& what);
 
