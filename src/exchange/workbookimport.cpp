@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QHash>
-#include <QSet>
+#include <algorithm>
 #include <vector>
 
 namespace exchange {
@@ -49,6 +49,29 @@ QString listed(const QStringList& items) {
     return text;
 }
 
+// "E101：第 1、6 行" for each number, the rows counted as the clerk sees them.
+QString listedWithRows(const QStringList& numbers, const QHash<QString, QVector<int>>& rows) {
+    QStringList items;
+    for (const QString& number : numbers.mid(0, kListedNumbers)) {
+        QStringList at;
+        for (int r : rows.value(number))
+            at << QString::number(r + 1);
+        items << QStringLiteral("%1：第 %2 行").arg(number, listed(at));
+    }
+    QString text = items.join(QStringLiteral("；"));
+    if (numbers.size() > kListedNumbers) text += QStringLiteral(" 等 %1 个").arg(numbers.size());
+    return text;
+}
+
+QString emptyRowNote(int emptyRow) {
+    if (emptyRow <= 0) return QString();
+    return QStringLiteral("\n第 %1 行是空行，导入到此为止；它下面还有内容的行没有导入。").arg(emptyRow);
+}
+
+bool wholeRowBlank(const sheet::Row& cells) {
+    return std::all_of(cells.begin(), cells.end(), [](const sheet::Cell& c) { return blank(c); });
+}
+
 class Importer {
   public:
     Importer(db::Database& db, const QString& fileName, const ImportProgress& progress)
@@ -66,6 +89,8 @@ class Importer {
             columns_.push_back(i);
         }
         number_ = fieldIndex(QStringLiteral("员工编号"));
+        const size_t numberColumn =
+            size_t(std::find(columns_.begin(), columns_.end(), number_) - columns_.begin());
         name_ = fieldIndex(QStringLiteral("姓名"));
         dept_ = fieldIndex(QStringLiteral("隶属部门"));
         node_ = fieldIndex(QStringLiteral("nodeid"));
@@ -89,26 +114,35 @@ class Importer {
                                          .arg(db::Database::quoteIdentifier(fields_[size_t(number_)].name)));
 
         ImportSummary summary;
-        QSet<QString> seen;
+        QHash<QString, QVector<int>> rowsOf; // rows (from 0) of each number read
         QStringList present, twice;
         std::vector<QVariant> values(fields_.size());
         int expected = 0;
         int row = 0;
         sheet::Row cells;
         while (reader->next(row, cells)) {
-            if (row != expected) break; // the row before was empty
+            // Reading ends at the first wholly empty row; the clerk hears of rows with values after it.
+            if (row != expected || wholeRowBlank(cells)) {
+                bool more = row != expected;
+                while (!more && reader->next(row, cells))
+                    more = !wholeRowBlank(cells);
+                if (more) summary.emptyRow = expected + 1;
+                break;
+            }
             expected = row + 1;
             if (row == 0 && reader->format() != sheet::SheetFormat::TabText && isTitleRow(cells)) continue;
-            if (cells.empty() || blank(cells[0])) break;
+            if (numberColumn >= cells.size() || blank(cells[numberColumn]))
+                refuse(row, int(numberColumn), QStringLiteral("这一行有内容，但没有员工编号"));
             readRow(row, cells, values);
 
             const QString number = values[size_t(number_)].toString();
+            QVector<int>& rows = rowsOf[number];
+            rows << row;
             bool refused = false;
-            if (seen.contains(number)) {
-                if (!twice.contains(number)) twice << number;
+            if (rows.size() > 1) {
+                if (rows.size() == 2) twice << number;
                 refused = true;
             } else {
-                seen.insert(number);
                 exists->reset();
                 exists->bind(1, number);
                 if (exists->step()) {
@@ -132,11 +166,16 @@ class Importer {
             QString text = QStringLiteral("文件 \"%1\" 不能导入，没有导入任何记录：")
                                .arg(QDir::toNativeSeparators(fileName_));
             if (!present.isEmpty())
-                text += QStringLiteral("\n员工档案中已有这些员工编号：%1").arg(listed(present));
+                text +=
+                    QStringLiteral("\n员工档案中已有这些员工编号：%1").arg(listedWithRows(present, rowsOf));
             if (!twice.isEmpty())
-                text += QStringLiteral("\n文件中重复出现这些员工编号：%1").arg(listed(twice));
+                text += QStringLiteral("\n文件中重复出现这些员工编号：%1").arg(listedWithRows(twice, rowsOf));
             throw ImportError(text);
         }
+        if (summary.imported == 0)
+            throw ImportError(
+                QStringLiteral("文件 \"%1\" 中没有可导入的记录。").arg(QDir::toNativeSeparators(fileName_)) +
+                emptyRowNote(summary.emptyRow));
         exists.reset();
         insert.reset();
         tx.commit();
@@ -255,7 +294,8 @@ ImportSummary importEmployees(db::Database& db, const QString& fileName, const I
 }
 
 QString importSummaryText(const ImportSummary& summary) {
-    QString text = QStringLiteral("成功导入 %1 条记录。").arg(summary.imported);
+    QString text =
+        QStringLiteral("成功导入 %1 条记录。").arg(summary.imported) + emptyRowNote(summary.emptyRow);
     if (!summary.unfiled.isEmpty())
         text += QStringLiteral("\n以下 %1 名员工没有归入部门（“隶属部门”不是部门树中唯一的部门名称）：\n%2")
                     .arg(summary.unfiled.size())

@@ -1,12 +1,12 @@
 #pragma once
 // Appending employees to FileData from a workbook: the first sheet's rows from the top, columns in
 // FileData's field order (the program's own text export: its fields without the photo), up to the
-// first row whose first cell is empty. A first row holding FileData's field names, as the program's
-// own spreadsheet export writes it, is a title row and is passed over.
+// first wholly empty row. A first row holding FileData's field names, as the program's own spreadsheet
+// export writes it, is a title row and is passed over.
 //
-// All or nothing: the rows go in within one transaction, and any refusal (a value a field cannot
-// take, a row wider than FileData, an employee number already in FileData or twice in the file, a
-// damaged file) leaves FileData as it was.
+// All or nothing: the rows go in within one transaction, and any refusal (a row with values but no
+// employee number, a value a field cannot take, a row wider than FileData, an employee number already
+// in FileData or twice in the file, no row to import, a damaged file) leaves FileData as it was.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,7 +19,7 @@ class Database;
 namespace exchange {
 
 // The import was refused; nothing was written. The text names the file and, for a value, the row,
-// the column and the reason.
+// the column and the reason; for employee numbers, the numbers and their rows.
 class ImportError : public std::runtime_error {
   public:
     explicit ImportError(const QString& message)
@@ -32,6 +32,8 @@ class ImportError : public std::runtime_error {
 
 struct ImportSummary {
     int imported = 0;
+    // The empty row (counted from 1) that ended the reading while rows with values follow it; 0 if none.
+    int emptyRow = 0;
     // "编号 姓名" of imported employees left without a department node: their 隶属部门 names no
     // department, or more than one.
     QStringList unfiled;
@@ -46,7 +48,8 @@ using ImportProgress = std::function<bool(int rows)>;
 // from the database; in every case nothing is written.
 ImportSummary importEmployees(db::Database& db, const QString& fileName, const ImportProgress& progress = {});
 
-// The one closing message: the number of rows imported, and who was not filed under a department.
+// The one closing message: the number of rows imported, where an empty row ended the reading early,
+// and who was not filed under a department.
 QString importSummaryText(const ImportSummary& summary);
 
 // Spreadsheet column letters of a column counted from 0 (0 → A, 26 → AA).

@@ -109,6 +109,38 @@ def xlsx_bomb(dst, megabytes):
             f.write(b"</sheetData></worksheet>")
 
 
+IMPORT_BOOKS = {
+    # Row 3 has cells but no employee number; row 4 is complete.
+    "gap": [["N1", "甲"], ["N2", "乙"], [None, "丙", "销售部"], ["N4", "丁"]],
+    "empty": [],
+    "no-numbers": [[None, "甲", "财务部"], [None, "乙"]],
+    "twice": [["E101", "甲"], ["E102"], ["E103"], ["E104"], ["E105"], ["E101", "重复"]],
+}
+
+
+def import_book(kind, dst):
+    """A workbook for the import's refusals, .xls by xlwt or .xlsx by openpyxl by the name's extension."""
+    rows = IMPORT_BOOKS[kind]
+    if dst.endswith(".xlsx"):
+        import openpyxl
+        book = openpyxl.Workbook()
+        sheet = book.active
+        for r, row in enumerate(rows):
+            for c, v in enumerate(row):
+                if v is not None:
+                    sheet.cell(row=r + 1, column=c + 1, value=v)
+        book.save(dst)
+    else:
+        import xlwt
+        book = xlwt.Workbook(encoding="utf-8")
+        sheet = book.add_sheet("员工")
+        for r, row in enumerate(rows):
+            for c, v in enumerate(row):
+                if v is not None:
+                    sheet.write(r, c, v)
+        book.save(dst)
+
+
 def read_text_export(path):
     """The text export as the csv module reads it: GB18030, tab-separated, double quotes."""
     with open(path, "rb") as f:
@@ -128,6 +160,8 @@ elif cmd == "xlsx-handmade":
     xlsx_handmade(sys.argv[2])
 elif cmd == "xlsx-bomb":
     xlsx_bomb(sys.argv[2], int(sys.argv[3]))
+elif cmd == "import-book":
+    import_book(sys.argv[2], sys.argv[3])
 elif cmd == "read-text":
     json.dump(read_text_export(sys.argv[2]), sys.stdout, ensure_ascii=False)
 else:

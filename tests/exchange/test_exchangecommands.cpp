@@ -57,13 +57,46 @@ class TestExchangeCommands : public QObject {
         exchange::importWorkbook(nullptr);
         QCOMPARE(rec->shown.size(), 2);
         QCOMPARE(rec->shown[1].title, QString("错误"));
-        QVERIFY(rec->shown[1].text.contains("N1、N2"));
+        QVERIFY2(rec->shown[1].text.contains("N1：第 1 行；N2：第 2 行"), qPrintable(rec->shown[1].text));
         QCOMPARE(employees(), 3);
 
         // Cancelled: nothing but the dialog.
         rec->shown.clear();
         exchange::importWorkbook(nullptr);
         QCOMPARE(rec->shown.size(), 1);
+    }
+
+    // A row without a number, or no row at all, is refused in the error box, never told as a success.
+    void refusedImportsAreNoSuccess_data() {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("row 3 without a number")
+            << QList<QStringList>{{"N1", "甲"}, {"N2", "乙"}, {"", "丙"}, {"N4", "丁"}} << "第 3 行";
+        QTest::newRow("empty sheet") << QList<QStringList>{} << "没有可导入的记录";
+    }
+    void refusedImportsAreNoSuccess() {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, says);
+        {
+            sheet::TXLSWriter w(path("refused.xls"));
+            w.WriteBOF();
+            w.WriteDimension();
+            for (int r = 0; r < rows.size(); ++r)
+                for (int c = 0; c < rows[r].size(); ++c)
+                    if (!rows[r][c].isEmpty()) w.WriteStringCell(quint16(r), quint16(c), {}, rows[r][c]);
+            w.WriteEOF();
+            w.commit();
+        }
+        Dialogs::ScopedRecorder rec;
+        rec->fileNames << path("refused.xls");
+        exchange::importWorkbook(nullptr);
+        QCOMPARE(rec->shown.size(), 2);
+        QCOMPARE(rec->shown[1].title, QString("错误"));
+        QCOMPARE(rec->shown[1].icon, Dialogs::Icon::Error);
+        QVERIFY2(rec->shown[1].text.contains(says), qPrintable(rec->shown[1].text));
+        QVERIFY(!rec->shown[1].text.contains("成功"));
+        QCOMPARE(employees(), 1);
+        QCOMPARE(DM->File_Table1.recordCount(), 1);
     }
 
     void unreadableFileNamesIt() {

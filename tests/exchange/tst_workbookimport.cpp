@@ -24,7 +24,8 @@ namespace {
 
 std::unique_ptr<Database> freshDatabase(const QString& file) {
     auto db = std::make_unique<Database>();
-    testing::openEmptyDatabase(*db, file, QFileInfo(file).completeBaseName()); // one schema each on the server
+    testing::openEmptyDatabase(*db, file,
+                               QFileInfo(file).completeBaseName()); // one schema each on the server
     store::createSchema(*db);
     db->exec("insert into tb1 (nodeid, nodename, parentid, layer, icoindex) values "
              "('000_001', '财务部', '000', '1', 1), ('000_002', '销售部', '000', '1', 1), "
@@ -32,16 +33,15 @@ std::unique_ptr<Database> freshDatabase(const QString& file) {
     return db;
 }
 
-// Every FileData row (rowid order), every column but the photo, as text. The spreadsheet export
-// leaves long text (memo) columns empty, so its round trips compare the other columns.
-QList<QStringList> textRows(Database& db, bool withMemos = true) {
+// Every FileData row (rowid order), every column but the photo, as text.
+QList<QStringList> textRows(Database& db) {
     QList<QStringList> out;
     auto st = db.prepare("select * from FileData order by rowid");
     while (st->step()) {
         QStringList row;
         for (int i = 0; i < st->columnCount(); ++i) {
             const db::FieldKind kind = db::kindFromDeclaredType(st->declaredType(i));
-            if (kind == db::FieldKind::Image || (kind == db::FieldKind::Memo && !withMemos)) continue;
+            if (kind == db::FieldKind::Image) continue;
             row << st->textValue(i);
         }
         out << row;
@@ -155,12 +155,12 @@ class TestWorkbookImport : public QObject {
         const exchange::ImportSummary s = exchange::importEmployees(*target, file);
         QCOMPARE(s.imported, 3);
         QVERIFY(s.unfiled.isEmpty());
-        QCOMPARE(textRows(*target, form == "text"), textRows(*source, form == "text"));
+        QCOMPARE(textRows(*target), textRows(*source)); // long texts (memo fields) included
     }
 
-    // Rows from the top, up to the first row whose first cell is empty; an empty cell in the middle
-    // leaves its field empty and the cells after it are still read; employees without a node are filed
-    // under the department their 隶属部门 names, when one node alone has that name.
+    // Rows from the top, up to the first wholly empty row (the clerk is told of rows after it); an empty
+    // cell in the middle leaves its field empty and the cells after it are still read; employees without
+    // a node are filed under the department their 隶属部门 names, when one node alone has that name.
     void rowsCellsAndFiling() {
         auto db = freshDatabase(path("t.db"));
         const QString file = path("rows.xls");
@@ -168,10 +168,12 @@ class TestWorkbookImport : public QObject {
                           {"N2", "乙", "一组"},
                           {"N3", "丙", "", "000_009", "000"},
                           {"N4", "丁", "没有的部门"},
-                          {"", "空编号的行到此为止"},
+                          {},
                           {"N6", "戊"}});
         exchange::ImportSummary s = exchange::importEmployees(*db, file);
         QCOMPARE(s.imported, 4);
+        QCOMPARE(s.emptyRow, 5);
+        QVERIFY(exchange::importSummaryText(s).contains("第 5 行是空行"));
         QCOMPARE(s.unfiled, (QStringList{"N2 乙", "N4 丁"}));
         auto st =
             db->prepare("select 员工编号, 隶属部门, nodeid, parentid, 性别 from FileData order by rowid");
@@ -199,9 +201,19 @@ class TestWorkbookImport : public QObject {
         photo[0] = "P1";
         photo[31] = "photo.jpg";
         QTest::newRow("number already in FileData")
-            << QList<QStringList>{{"N1"}, {"E002", "李四"}, {"N3"}} << QStringList{"已有", "E002"};
+            << QList<QStringList>{{"N1"}, {"E002", "李四"}, {"N3"}} << QStringList{"已有", "E002：第 2 行"};
         QTest::newRow("number twice in the file")
-            << QList<QStringList>{{"N1"}, {"N2"}, {"N1"}, {"N2"}} << QStringList{"重复", "N1、N2"};
+            << QList<QStringList>{{"N1"}, {"N2"}, {"N3"}, {"N1"}, {"N2"}, {"N1"}}
+            << QStringList{"重复", "N1：第 1、4、6 行；N2：第 2、5 行"};
+        // A row with values but no number is no place to stop: the rows after it would be lost unseen.
+        QTest::newRow("row without a number")
+            << QList<QStringList>{{"N1", "甲"}, {"N2", "乙"}, {"", "丙", "销售部"}, {"N4", "丁"}}
+            << QStringList{"第 3 行", "没有员工编号"};
+        QTest::newRow("column A empty")
+            << QList<QStringList>{{"", "甲"}, {"", "乙"}} << QStringList{"第 1 行", "没有员工编号"};
+        QTest::newRow("number only blank")
+            << QList<QStringList>{{"N1"}, {" \t", "乙"}} << QStringList{"第 2 行", "没有员工编号"};
+
         QTest::newRow("bad value on row 3") << QList<QStringList>{{"B1"}, {"B2"}, badState}
                                             << QStringList{"第 3 行", "AG 列", "职位类别", "“在职”不是整数"};
         QTest::newRow("row wider than FileData")
@@ -224,6 +236,67 @@ class TestWorkbookImport : public QObject {
             QVERIFY(e.text().contains("没有导入任何记录"));
         }
         QCOMPARE(textRows(*source), before);
+        QCOMPARE(source->transactionDepth(), 0);
+    }
+
+    // A sheet with no employee row is no success: the import is refused and says so.
+    void nothingToImport_data() {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("no cells") << QList<QStringList>{} << QStringList{"没有可导入的记录"};
+        QTest::newRow("title row only")
+            << QList<QStringList>{{"员工编号", "姓名"}} << QStringList{"没有可导入的记录"};
+        QTest::newRow("blank cells only")
+            << QList<QStringList>{{" ", "\t"}} << QStringList{"没有可导入的记录"};
+        QTest::newRow("rows below an empty first row")
+            << QList<QStringList>{{}, {"N2", "乙"}} << QStringList{"没有可导入的记录", "第 1 行是空行"};
+    }
+    void nothingToImport() {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QStringList, says);
+        const QString file = path("nothing.xls");
+        writeSheet(file, rows);
+        try {
+            exchange::importEmployees(*source, file);
+            QFAIL("imported");
+        } catch (const exchange::ImportError& e) {
+            for (const QString& s : says)
+                QVERIFY2(e.text().contains(s), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(file), qPrintable(e.text()));
+        }
+        QCOMPARE(count(*source), 3);
+    }
+
+    // The same rules on workbooks other programs' libraries write (BIFF8 by xlwt, .xlsx by openpyxl).
+    void otherWritersBooks_data() {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("says");
+        for (const QString ext : {"xls", "xlsx"}) {
+            QTest::addRow("row 3 without a number, %s", qPrintable(ext))
+                << "gap" << ext << QStringList{"第 3 行", "没有员工编号"};
+            QTest::addRow("empty, %s", qPrintable(ext)) << "empty" << ext << QStringList{"没有可导入的记录"};
+            QTest::addRow("column A empty, %s", qPrintable(ext))
+                << "no-numbers" << ext << QStringList{"第 1 行", "没有员工编号"};
+            QTest::addRow("a number twice, %s", qPrintable(ext))
+                << "twice" << ext << QStringList{"E101：第 1、6 行"};
+        }
+    }
+    void otherWritersBooks() {
+        QFETCH(QString, book);
+        QFETCH(QString, extension);
+        QFETCH(QStringList, says);
+        const QString file = path(book + "." + extension);
+        python({"import-book", book, file});
+        QVERIFY(QFileInfo::exists(file));
+        try {
+            exchange::importEmployees(*source, file);
+            QFAIL("imported");
+        } catch (const exchange::ImportError& e) {
+            for (const QString& s : says)
+                QVERIFY2(e.text().contains(s), qPrintable(e.text()));
+        }
+        QCOMPARE(count(*source), 3);
         QCOMPARE(source->transactionDepth(), 0);
     }
 
