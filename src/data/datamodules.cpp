@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 TDM* DM = nullptr;
 TDM1* DM1 = nullptr;
@@ -186,6 +187,8 @@ TDM::TDM(QObject* parent)
     File_DataSource1.setDataset(&File_Query1);
     File_DataSource2.setDataset(&File_Table1);
     File_Query2.setMasterSource(&File_DataSource2);
+    File_Table1.afterPost = [this](db::Dataset&) { noteEmployeesChanged(); };
+    File_Query1.afterPost = [this](db::Dataset&) { noteEmployeesChanged(); };
     info_DataSource1.setDataset(&info_Table1);
     AddBook_DataSource1.setDataset(&AddBook_Table1);
     for (db::Query* q : {&File_Query1, &AddBookQuery1, &work_Query1, &Society_Query1, &Training_Query1,
@@ -212,6 +215,22 @@ TDM::TDM(QObject* parent)
     report::ReportDatasets::registerDataset(QStringLiteral("frinfo"),
                                             std::make_shared<report::DatasetProvider>(&info_DataSource1));
     create([this] { DataModuleCreate(); });
+}
+
+void TDM::noteEmployeesChanged() {
+    if (employeesNoted_) return;
+    employeesNoted_ = true;
+    QTimer::singleShot(0, this, &TDM::emitEmployeesChanged);
+}
+
+void TDM::emitEmployeesChanged() {
+    if (data::database().isOpen() && data::database().transactionDepth() > 0) {
+        // A save still in its transaction (a question asked half-way, say): wait for its end.
+        QTimer::singleShot(50, this, &TDM::emitEmployeesChanged);
+        return;
+    }
+    employeesNoted_ = false;
+    emit employeesChanged();
 }
 
 void TDM::DataModuleCreate() {

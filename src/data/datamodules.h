@@ -55,8 +55,19 @@ class TDM : public QObject {
     // frinfo (info_DataSource1) are registered by name with the report engine.
     report::Report frReport1, frReport2;
 
+    // Called after employees were saved, imported or deleted. The signal follows once control is back
+    // in the event loop and no transaction is open, so that a count on another connection sees the
+    // change; several notes in a row give one signal. Posts of File_Table1 and File_Query1 note it
+    // themselves.
+    void noteEmployeesChanged();
+
+  signals:
+    void employeesChanged();
+
   private:
     void DataModuleCreate();
+    void emitEmployeesChanged();
+    bool employeesNoted_ = false;
 };
 
 class TDM1 : public QObject {

@@ -32,6 +32,7 @@ void refreshEmployeeViews() {
     for (db::Dataset* ds :
          {static_cast<db::Dataset*>(&DM->File_Table1), static_cast<db::Dataset*>(&DM->File_Query1)})
         if (ds->isActive()) ds->refresh();
+    DM->noteEmployeesChanged();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "queries/commands.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,28 +18,6 @@
 #include <QVBoxLayout>
 
 using queries::Family;
-
-db::DataSource& querySource(Family family) {
-    switch (family) {
-    case Family::Basic:
-        return DM->File_DataSource1;
-    case Family::Work:
-        return DM->work_DataSource1;
-    case Family::Society:
-        return DM->Society_DataSource1;
-    case Family::Training:
-        return DM->Training_DataSource1;
-    case Family::Prize:
-        return DM->Prize_DataSource1;
-    case Family::Test:
-        return DM->Test_DataSource1;
-    case Family::Transfer:
-        return DM->Transfer_DataSource1;
-    case Family::Changes:
-        break;
-    }
-    return DM->changes_DataSource1;
-}
 
 namespace {
 template <class Form> void connectGuarded(QPushButton* b, Form* form, void (Form::*slot)()) {
@@ -71,10 +50,19 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 }
 } // namespace
 
-TQueryForm::TQueryForm(Family family, QWidget* owner) : MdiChildForm(owner), family_(family) {
+TQueryForm::TQueryForm(Family family, QWidget* owner)
+    : MdiChildForm(owner), family_(family), query_(new db::Query(&data::database(), this)),
+      source_(new db::DataSource(query_, this)) {
     const queries::FamilyMember& m = queries::familyMember(family);
     setObjectName(m.formName);
     setWindowTitle(m.caption);
+    query_->setObjectName(QStringLiteral("Query1"));
+    query_->setRequestLive(true);
+    // What is typed into the employee result grid may change a birthday or a contract's end.
+    if (family == Family::Basic)
+        query_->afterPost = [](db::Dataset&) {
+            if (DM) DM->noteEmployeesChanged();
+        };
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -145,7 +133,7 @@ TQueryForm::TQueryForm(Family family, QWidget* owner) : MdiChildForm(owner), fam
     Grid = new dbui::DBGrid(this);
     Grid->setObjectName(m.grid);
     Grid->setAccessibleName(QStringLiteral("查询结果"));
-    Grid->setDataSource(&querySource(family));
+    Grid->setDataSource(source_);
     frPrintGrid1 = new report::PrintGrid(this);
     frPrintGrid1->setObjectName(QStringLiteral("frPrintGrid1"));
     frPrintGrid1->setGrid(Grid);
@@ -178,10 +166,6 @@ TQueryForm::TQueryForm(Family family, QWidget* owner) : MdiChildForm(owner), fam
             box->lineEdit()->installEventFilter(this);
     }
     setFixedSize(820, 560);
-}
-
-db::Query& TQueryForm::query() const {
-    return static_cast<db::Query&>(*querySource(family_).dataset());
 }
 
 // The operator follows what the box shows, whether it was picked from the list, with the arrow keys or
@@ -259,6 +243,11 @@ void TQueryForm::BitBtn2Click() {
 }
 
 void TQueryForm::BitBtn3Click() {
+    if (!query().isActive()) {
+        Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("没有查询结果可以打印，请先开始查询。"),
+                         Dialogs::Icon::Information);
+        return;
+    }
     frPrintGrid1->preview(this);
 }
 
@@ -287,6 +276,16 @@ void TQueryForm::showEvent(QShowEvent* e) {
     if (placed_) return;
     placed_ = true;
     PlaceFixedChildForm(this);
+}
+
+// What was typed into the result grid is written before the window and its query go; a row the table
+// refuses keeps the window open with the message.
+void TQueryForm::closeEvent(QCloseEvent* e) {
+    if (query_->isActive() && !ui::guarded([this] { query_->checkBrowseMode(); })) {
+        e->ignore();
+        return;
+    }
+    MdiChildForm::closeEvent(e);
 }
 
 // Enter walks the condition rows and ends on "开始查询"; it never runs the query itself.

@@ -1,7 +1,9 @@
 #pragma once
 // The universal query window: up to three conditions on one table, the result in a grid that edits
 // the table, printed through the grid printer or exported. The eight windows of the family differ only
-// in their table, data set and field lists (queries::familyMember), and are thin classes over this one.
+// in their table and field lists (queries::familyMember), and are thin classes over this one.
+// Each window runs its conditions in a query of its own: what it shows, prints and exports is always
+// its own last result, whatever the records centre, the reminders or the record form run meanwhile.
 #include "platform/ui/childforms.h"
 #include "queries/querystatements.h"
 
@@ -29,7 +31,9 @@ class TQueryForm : public MdiChildForm {
     TQueryForm(queries::Family family, QWidget* owner);
 
     queries::Family family() const { return family_; }
-    db::Query& query() const;
+    // The window's own query: inactive (an empty grid) until the first run.
+    db::Query& query() const { return *query_; }
+    db::DataSource& source() const { return *source_; }
 
     QComboBox* ComboBox1; // 档案范围
     QComboBox *FindCB1, *FindCB2, *FindCB3;
@@ -62,6 +66,7 @@ class TQueryForm : public MdiChildForm {
 
   protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
@@ -69,9 +74,8 @@ class TQueryForm : public MdiChildForm {
     void takeRelation(QComboBox* box, QLineEdit* op);
 
     queries::Family family_;
+    db::Query* query_;
+    db::DataSource* source_;
     QList<QWidget*> enterOrder_;
     bool placed_ = false;
 };
-
-// The data source of a family member's shared query.
-db::DataSource& querySource(queries::Family family);

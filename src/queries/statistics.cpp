@@ -5,6 +5,23 @@
 
 namespace queries {
 
+QString notFilledLabel() {
+    return QStringLiteral("（未填）");
+}
+
+QString blankLabel() {
+    return QStringLiteral("（空白）");
+}
+
+namespace {
+// As text on both engines, so that a numeric item's values and the labels share one column.
+QString labelled(const QString& column) {
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN '%2' WHEN CAST(%1 AS TEXT) = '' THEN '%3' "
+                          "ELSE CAST(%1 AS TEXT) END")
+        .arg(column, notFilledLabel(), blankLabel());
+}
+} // namespace
+
 QStringList statisticsStatements(const QString& f) {
     // The joins match with IS, so that employees without a value for the item (null) get their
     // counts of men and women like every other group.
@@ -18,11 +35,10 @@ QStringList statisticsStatements(const QString& f) {
         QStringLiteral("select 隶属部门,%1,count(*) as 女 into tmp_mm from FileData where 性别='女' group by "
                        "隶属部门,%1")
             .arg(f),
-        QStringLiteral(
-            "SELECT c.\"隶属部门\" as 隶属部门,c.%1 as 项目,a.男,b.女,c.合计 into count FROM tmp_all C "
-            "LEFT JOIN tmp_gg A ON (A.%1 IS C.%1) and (A.\"隶属部门\" IS C.\"隶属部门\") "
-            "LEFT JOIN tmp_mm B ON (B.%1 IS C.%1) and (B.\"隶属部门\" IS C.\"隶属部门\")")
-            .arg(f),
+        QStringLiteral("SELECT %2 as 隶属部门,%3 as 项目,a.男,b.女,c.合计 into count FROM tmp_all C "
+                       "LEFT JOIN tmp_gg A ON (A.%1 IS C.%1) and (A.\"隶属部门\" IS C.\"隶属部门\") "
+                       "LEFT JOIN tmp_mm B ON (B.%1 IS C.%1) and (B.\"隶属部门\" IS C.\"隶属部门\")")
+            .arg(f, labelled(QStringLiteral("c.\"隶属部门\"")), labelled(QStringLiteral("c.") + f)),
     };
 }
 
@@ -36,18 +52,26 @@ void runStatistics(db::Database& db, const QString& item) {
 
 namespace {
 QString label(const QVariant& v) {
-    if (v.isNull()) return QStringLiteral("（未填）");
+    if (v.isNull()) return notFilledLabel();
     const QString text = v.toString();
-    return text.isEmpty() ? QStringLiteral("（空白）") : text;
+    return text.isEmpty() ? blankLabel() : text;
+}
+
+// Never filled first, then empty, then the values in GBK order.
+QString rank(const QString& column) {
+    return QStringLiteral("CASE WHEN %1 IS NULL OR CAST(%1 AS TEXT) = '%2' THEN 0 "
+                          "WHEN CAST(%1 AS TEXT) IN ('', '%3') THEN 1 ELSE 2 END")
+        .arg(column, notFilledLabel(), blankLabel());
 }
 } // namespace
 
 QVector<ChartDepartment> statisticsChart(db::Database& db) {
     QVector<ChartDepartment> out;
     if (!db.tableExists(QStringLiteral("Count"))) return out;
-    auto st = db.prepare(QStringLiteral(
-        "select 隶属部门, 项目, ifnull(男, 0), ifnull(女, 0), ifnull(合计, 0) from Count "
-        "order by 隶属部门 is not null, 隶属部门 collate GBK, 项目 is not null, 项目 collate GBK"));
+    auto st =
+        db.prepare(QStringLiteral("select 隶属部门, 项目, ifnull(男, 0), ifnull(女, 0), ifnull(合计, 0) "
+                                  "from Count order by %1, 隶属部门 collate GBK, %2, 项目 collate GBK")
+                       .arg(rank(QStringLiteral("隶属部门")), rank(QStringLiteral("项目"))));
     QVariant department;
     bool first = true;
     while (st->step()) {

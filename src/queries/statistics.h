@@ -11,7 +11,13 @@ class Database;
 
 namespace queries {
 
-// The four statements for an item already quoted as an identifier, in the order they run.
+// What Count holds, and so the grid, the print and the chart show, for a department or value never
+// filled (null) and for one left empty: two groups of their own that would otherwise both read blank.
+QString notFilledLabel(); // （未填）
+QString blankLabel();     // （空白）
+
+// The four statements for an item already quoted as an identifier, in the order they run. The last
+// writes the department and the value as text, null and empty ones by their labels.
 QStringList statisticsStatements(const QString& quotedItem);
 
 // Checks the item against FileData's columns (a mistyped one throws a db::SqlError and nothing runs)
@@ -33,8 +39,8 @@ struct ChartDepartment {
     QString name;
     QVector<ChartBar> bars;
 };
-// Departments and values in GBK order; a value left empty reads "（空白）", one never filled "（未填）".
-// No table Count yet gives no departments.
+// Departments and values in GBK order after the never filled and the empty ones, which read
+// "（未填）" and "（空白）" also in a Count made before the labels. No table Count yet gives no departments.
 QVector<ChartDepartment> statisticsChart(db::Database& db);
 
 } // namespace queries

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLabel>
@@ -66,6 +67,7 @@ StatisticsChart::StatisticsChart(QWidget* parent) : QWidget(parent) {
     connect(DepartmentCB, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { ui::guarded([this, index] { showDepartment(index); }); });
     connect(SaveButton, &QToolButton::clicked, this, [this] { ui::guarded([this] { SaveButtonClick(); }); });
+    connect(chart, &QChart::plotAreaChanged, this, &StatisticsChart::fitLabels);
     setDepartments({}, QString());
 }
 
@@ -149,6 +151,21 @@ void StatisticsChart::showDepartment(int index) {
     series_->attachAxis(axisX);
     series_->attachAxis(axisY);
     c->setTitle(item_.isEmpty() ? d.name : QStringLiteral("%1 按%2统计").arg(d.name, item_));
+    fitLabels();
+}
+
+void StatisticsChart::fitLabels() {
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart()->axes(Qt::Horizontal).value(0));
+    if (!axis || axis->count() == 0) return;
+    const qreal room = chart()->plotArea().width() / axis->count();
+    if (room <= 0) return;
+    const QFontMetricsF metrics(axis->labelsFont());
+    qreal widest = 0;
+    for (const QString& label : axis->categories())
+        widest = qMax(widest, metrics.horizontalAdvance(label));
+    // The engine draws a label with a few pixels of margin around the text.
+    const int angle = widest + 8 > room ? -90 : 0;
+    if (axis->labelsAngle() != angle) axis->setLabelsAngle(angle);
 }
 
 void StatisticsChart::saveAs(const QString& fileName) {

@@ -36,6 +36,9 @@ class StatisticsChart : public QWidget {
     void SaveButtonClick();
 
   private:
+    // Turns the value labels upright when the widest does not fit its bar's width lying down.
+    void fitLabels();
+
     QVector<queries::ChartDepartment> departments_;
     QString item_;
     QStackedBarSeries* series_ = nullptr;

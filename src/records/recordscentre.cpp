@@ -413,6 +413,7 @@ void TDatainputs_Form::pmdelClick() {
     records::deleteEmployeeDependents(db, number);
     q.remove();
     tx.commit();
+    DM->noteEmployeesChanged();
     // The employee table must not go on offering the deleted row.
     if (DM->File_Table1.isActive() && !DM->File_Table1.isEditing()) DM->File_Table1.refresh();
 }

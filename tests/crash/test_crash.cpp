@@ -3,6 +3,7 @@
 // HR_CRASH_KILLS sets the number of kills (default 240).
 #include "childprocess.h"
 #include "platform/db/database.h"
+#include "queries/statistics.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -31,7 +32,8 @@ QStringList violations(const QString& file) {
         out << "FileData lost or gained rows";
     // The spreadsheet import: none of its rows or all of them, each once.
     const int imported = scalar(db, "select count(*) from FileData where 员工编号 like 'I%'").toInt();
-    const int distinct = scalar(db, "select count(distinct 员工编号) from FileData where 员工编号 like 'I%'").toInt();
+    const int distinct =
+        scalar(db, "select count(distinct 员工编号) from FileData where 员工编号 like 'I%'").toInt();
     if ((imported != 0 && imported != kImported) || distinct != imported)
         out << QString("half import into FileData: %1 rows, %2 numbers").arg(imported).arg(distinct);
     // What a statistics run or a register import may have counted: FileData with or without them.
@@ -102,10 +104,16 @@ QStringList violations(const QString& file) {
         const int groups = scalar(db, "select count(*) from tmp_all").toInt();
         if (scalar(db, "select count(*) from Count").toInt() != groups)
             out << "Count and tmp_all from different runs";
+        // Count holds each group's value as text, the never filled and the empty ones by their labels.
+        auto labelled = [](const QString& column) {
+            return QString("(case when %1 is null then '%2' when cast(%1 as text) = '' then '%3' "
+                           "else cast(%1 as text) end)")
+                .arg(column, queries::notFilledLabel(), queries::blankLabel());
+        };
         const int unmatched =
             scalar(db, QString("select count(*) from Count c where not exists (select 1 from tmp_all a "
-                               "where a.%1 is c.项目 and a.隶属部门 is c.隶属部门)")
-                           .arg(db::Database::quoteIdentifier(item)))
+                               "where %1 is c.项目 and %2 is c.隶属部门)")
+                           .arg(labelled("a." + db::Database::quoteIdentifier(item)), labelled("a.隶属部门")))
                 .toInt();
         if (unmatched > 0) out << QString("%1 Count rows not from the item %2").arg(unmatched).arg(item);
     }

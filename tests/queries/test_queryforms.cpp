@@ -1,18 +1,23 @@
 // The universal query windows driven as a clerk would: conditions typed and picked, keys, the scope
-// box, the result grid that edits the table, print and export.
+// box, the result grid that edits the table, print and export of the window's own result.
 #include "accessnames.h"
 #include "fixture.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/printgrid.h"
 #include "platform/sheet/biff2reader.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "queries/commands.h"
 #include "queries/familyforms.h"
+#include "queries/remind.h"
+#include "records/subrecords.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 using queries::Family;
@@ -74,18 +79,18 @@ class QueryFormsTest : public QObject {
             database().exec(QString("insert into %1 (员工编号) values ('E1')").arg(t));
             database().exec(QString("insert into %1 (员工编号) values ('E2')").arg(t));
         }
-        for (Family f : queries::allFamilies()) {
-            db::Query& q = static_cast<db::Query&>(*querySource(f).dataset());
-            q.close();
-            q.sql().clear();
-        }
+        // The lists other windows share hold rows, as they do once the records centre has shown some.
+        DM->File_Query1.close();
+        DM->File_Query1.setSql("select * from FileData");
+        DM->File_Query1.open();
+        records::OpenAllSubRecords("E1");
     }
     void cleanup() {
         area->closeAllSubWindows();
         fixture::settle();
     }
 
-    // Every member: its caption, grid, lists and shared query, a run on its own table, named controls.
+    // Every member: its caption, grid, lists and own query, a run on its own table, named controls.
     void family_data() {
         QTest::addColumn<int>("family");
         QTest::addColumn<QString>("caption");
@@ -134,7 +139,8 @@ class QueryFormsTest : public QObject {
         condition(w, 0, "员工编号", 0, "E2");
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
         QCOMPARE(w->StaticText1->text(), line);
-        QCOMPARE(w->Grid->dataSource(), &querySource(f));
+        QCOMPARE(w->Grid->dataSource(), &w->source());
+        QCOMPARE(w->source().dataset(), &w->query());
         QCOMPARE(numbers(w->query()), QStringList{"E2"});
         QCOMPARE(w->query().sql().first(), queries::familyMember(f).firstLine);
         // The same window is brought back, not made again.
@@ -216,7 +222,8 @@ class QueryFormsTest : public QObject {
         QCOMPARE(numbers(w->query()), QStringList{"E1"});
     }
 
-    // Nothing entered: the error, then the line counts what the query holds (when it holds anything).
+    // Nothing entered: the error, then the line counts what the window's last run holds (when it ran);
+    // what another window ran in the shared list is not this window's result.
     void emptyConditions() {
         Dialogs::ScopedRecorder rec;
         TQueryForm* w = open(Family::Basic);
@@ -226,9 +233,15 @@ class QueryFormsTest : public QObject {
         QCOMPARE(rec->shown[0].text, QString("请输入查询范围及查询条件!"));
         QCOMPARE(rec->shown[0].icon, Dialogs::Icon::Error);
         QCOMPARE(w->StaticText1->text(), QString("查询结果："));
-        DM->File_Query1.setSql("select * from FileData where 性别 = '男'");
-        DM->File_Query1.open();
+        condition(w, 0, "性别", 0, "男");
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QCOMPARE(w->StaticText1->text(), QString("查询结果：符合条件的记录有 '2'条"));
+        DM->File_Query1.close();
+        DM->File_Query1.setSql("select * from FileData");
+        DM->File_Query1.open();
+        QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QCOMPARE(rec->shown.size(), 2);
         QCOMPARE(w->StaticText1->text(), QString("查询结果：符合条件的记录有 '2'条"));
     }
 
@@ -303,7 +316,8 @@ class QueryFormsTest : public QObject {
         QVERIFY(!Basic_Form);
     }
 
-    // The result grid writes what is typed into it to the table, and other windows see the same rows.
+    // The result grid writes what is typed into it to the table; a change still pending when the window
+    // closes is written too, not dropped with the window's query.
     void gridEditsTheTable() {
         TQueryForm* w = open(Family::Basic);
         condition(w, 0, "员工编号", 0, "E3");
@@ -317,7 +331,11 @@ class QueryFormsTest : public QObject {
         w->query().post();
         QCOMPARE(database().scalar("select 姓名 from FileData where 员工编号 = 'E3'").toString(),
                  QString("李四四"));
-        QCOMPARE(&DM->File_Query1, &w->query());
+        QVERIFY(model->setData(model->index(0, nameColumn), "李四五", Qt::EditRole));
+        QVERIFY(w->query().isEditing());
+        QVERIFY(w->close());
+        QCOMPARE(database().scalar("select 姓名 from FileData where 员工编号 = 'E3'").toString(),
+                 QString("李四五"));
     }
 
     void printShowsThePreview() {
@@ -333,6 +351,75 @@ class QueryFormsTest : public QObject {
         });
         QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
         QCOMPARE(shown, QString("report::PreviewWindow"));
+    }
+
+    // What the window shows, prints and exports is its own last run, after the reminders, the records
+    // centre and the record form's tabs have run their own statements in the lists they share.
+    void printAndExportTheWindowsOwnRun_data() {
+        QTest::addColumn<int>("family");
+        QTest::newRow("基本信息") << int(Family::Basic);
+        QTest::newRow("工作经历") << int(Family::Work);
+        QTest::newRow("职务变更") << int(Family::Changes);
+    }
+    void printAndExportTheWindowsOwnRun() {
+        QFETCH(int, family);
+        Dialogs::ScopedRecorder rec;
+        TQueryForm* w = open(Family(family));
+        condition(w, 0, "员工编号", 0, "E2");
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        const QString line = w->StaticText1->text();
+
+        // The reminders list a kind in the employee list; the records centre shows everyone; a record
+        // form opens E1's sub-records.
+        auto* remind = static_cast<TRemind_Frm*>(queries::showRemind(area));
+        QTreeWidgetItem* kind = remind->ListView1->topLevelItem(3);
+        QTest::mouseClick(remind->ListView1->viewport(), Qt::LeftButton, {},
+                          remind->ListView1->visualItemRect(kind).center());
+        QVERIFY(DM->File_Query1.sqlText().contains("合同终止日期"));
+        DM->File_Query1.close();
+        DM->File_Query1.setSql("select * from FileData");
+        DM->File_Query1.open();
+        records::OpenAllSubRecords("E1");
+        QCOMPARE(w->StaticText1->text(), line);
+
+        QAbstractItemModel* m = w->Grid->model();
+        QCOMPARE(m->rowCount(), 1);
+
+        std::unique_ptr<report::Report> printed = w->frPrintGrid1->buildReport();
+        auto prepared = printed->preparedReport();
+        prepared->ensureComplete();
+        QStringList texts;
+        for (int p = 0; p < prepared->pageCount(); ++p)
+            for (const report::PageItem& it : prepared->page(p).items)
+                if (it.kind == report::PageItem::Text) texts << it.text;
+        QVERIFY2(texts.contains("E2") && !texts.contains("E1") && !texts.contains("E3"),
+                 qPrintable(texts.join('|')));
+
+        const QString file = dir.filePath(QString("own%1.xls").arg(family));
+        rec->fileNames << file;
+        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        const sheet::Biff2Sheet sheet = sheet::readBiff2(file);
+        QCOMPARE(sheet.rows.size(), 2);
+        QCOMPARE(sheet.rows[0][0].toString(), QString("员工编号"));
+        QCOMPARE(sheet.rows[1][0].toString(), QString("E2"));
+    }
+
+    // A window that has not run shows nothing, though the lists it used to share hold rows; print and
+    // export say there is no result yet.
+    void freshWindowIsEmpty() {
+        Dialogs::ScopedRecorder rec;
+        QVERIFY(DM->File_Query1.isActive() && DM->work_Query1.isActive());
+        for (Family f : {Family::Basic, Family::Work}) {
+            TQueryForm* w = open(f);
+            QVERIFY(!w->query().isActive());
+            QCOMPARE(w->Grid->model()->rowCount(), 0);
+            QCOMPARE(w->Grid->model()->columnCount(), 0);
+            QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+            QCOMPARE(rec->lastText(), QString("没有查询结果可以打印，请先开始查询。"));
+            QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+            QCOMPARE(rec->lastText(), QString("没有查询结果可以导出，请先开始查询。"));
+        }
+        QCOMPARE(rec->shown.size(), 4);
     }
 
     void exportWritesTheResult() {

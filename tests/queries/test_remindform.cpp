@@ -1,22 +1,27 @@
 // The reminders window on the program's database: counts for the picker's date, the grid left on the
 // month's leavers, a click listing one kind for the date shown, the hand-over to a workbook, and the
-// notice counted in the background for the status bar.
+// notice counted in the background for the status bar, again after changes and at midnight.
 #include "../exchange/readsheets.h"
 #include "accessnames.h"
+#include "exchange/commands.h"
 #include "exchange/gridtoexcel.h"
 #include "fixture.h"
+#include "platform/sheet/xlswriter.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "queries/commands.h"
 #include "queries/remind.h"
 #include "queries/remindnotice.h"
 #include "queries/remindstatements.h"
+#include "records/recordscentre.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -200,6 +205,88 @@ class RemindFormTest : public QObject {
         frame.show();
         QTest::mouseClick(notice, Qt::LeftButton);
         QVERIFY(childforms::findForm(typeid(TRemind_Frm)));
+    }
+
+    // An employee saved in the record form's table, one imported from a workbook and one deleted in the
+    // records centre: each time the notice counts again, and a screen reader hears the new counts.
+    void noticeCountsAgainAfterChanges() {
+        QMainWindow frame;
+        queries::RemindNotice* notice = queries::startRemindNotice(frame.statusBar(), &frame);
+        QVERIFY(notice);
+        notice->waitForCounts();
+        auto says = [](int birthdays) {
+            return QString("本月合同到期1人 试用到期1人 今日生日%1人").arg(birthdays);
+        };
+        QCOMPARE(notice->text(), says(1));
+        QCOMPARE(notice->accessibleName(), "到期提醒：" + says(1));
+        const QString birthday = ymd(QDate(1980, today.month(), today.day()));
+
+        db::Table& t = DM->File_Table1;
+        if (!t.isActive()) t.open();
+        t.append();
+        t.fieldByName("员工编号").setValue("N1");
+        t.fieldByName("出生年月").setValue(birthday);
+        t.post();
+        QTRY_COMPARE(notice->text(), says(2));
+        QCOMPARE(notice->accessibleName(), "到期提醒：" + says(2));
+
+        QTemporaryDir dir;
+        const QString book = dir.filePath("birthdays.xls");
+        {
+            sheet::TXLSWriter w(book);
+            w.WriteBOF();
+            w.WriteDimension();
+            w.WriteStringCell(0, 0, {}, u"N2");
+            w.WriteStringCell(0, 8, {}, birthday); // 出生年月, in FileData's order
+            w.WriteEOF();
+            w.commit();
+        }
+        Dialogs::ScopedRecorder rec;
+        rec->fileNames << book;
+        exchange::importWorkbook(nullptr);
+        QVERIFY2(rec->lastText().startsWith("成功导入 1 条记录"), qPrintable(rec->texts().join('\n')));
+        QTRY_COMPARE(notice->text(), says(3));
+        QCOMPARE(notice->accessibleName(), "到期提醒：" + says(3));
+
+        for (const char* no : {"N1", "N2"}) {
+            TDatainputs_Form centre;
+            DM->File_Query1.close();
+            DM->File_Query1.setSql("select * from FileData");
+            DM->File_Query1.open();
+            QVERIFY(DM->File_Query1.locate("员工编号", no));
+            rec->answers << 1;
+            centre.pmdel->trigger();
+        }
+        QCOMPARE(database().scalar("select count(*) from FileData where 员工编号 in ('N1', 'N2')").toInt(),
+                 0);
+        QTRY_COMPARE(notice->text(), says(1));
+        QCOMPARE(notice->accessibleName(), "到期提醒：" + says(1));
+    }
+
+    // The day changes at midnight by the notice's clock: it counts again for the new day. The day is half
+    // a year from today, so that the other employees' dates fall outside its month.
+    void noticeCountsAgainAtMidnight() {
+        const QDate day = today.addDays(200);
+        const QDate next = day.addDays(1);
+        database().exec("insert into FileData (员工编号, 出生年月) values ('M1', :a), ('M2', :b), ('M3', :b)",
+                        {{"a", ymd(QDate(1980, day.month(), day.day()))},
+                         {"b", ymd(QDate(1980, next.month(), next.day()))}});
+        QDateTime now(day, QTime(23, 59, 59, 800));
+        QMainWindow frame;
+        queries::RemindNotice* notice =
+            queries::startRemindNotice(frame.statusBar(), &frame, [&now] { return now; });
+        notice->waitForCounts();
+        QCOMPARE(notice->text(), QString("本月合同到期0人 试用到期0人 今日生日1人"));
+        QTimer* midnight = notice->midnightTimer();
+        QVERIFY(midnight->isActive());
+        QVERIFY2(midnight->remainingTime() <= 200, qPrintable(QString::number(midnight->remainingTime())));
+        now = QDateTime(next, QTime(0, 0, 0, 1));
+        QTRY_COMPARE(notice->text(), QString("本月合同到期0人 试用到期0人 今日生日2人"));
+        QCOMPARE(notice->accessibleName(), QString("到期提醒：本月合同到期0人 试用到期0人 今日生日2人"));
+        // Armed again for the night after.
+        QVERIFY(midnight->isActive());
+        QVERIFY(midnight->remainingTime() > 23 * 3600 * 1000);
+        database().exec("delete from FileData where 员工编号 in ('M1', 'M2', 'M3')");
     }
 };
 

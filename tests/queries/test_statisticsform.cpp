@@ -1,6 +1,7 @@
 // The statistics window: its list of items in count.txt, the run shown in the grid, print and export.
 #include "accessnames.h"
 #include "fixture.h"
+#include "platform/report/preparedreport.h"
 #include "platform/sheet/biff2reader.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/listfile.h"
@@ -131,15 +132,51 @@ class StatisticsFormTest : public QObject {
         QCOMPARE(itemsFile(), QStringList{""});
     }
 
-    // The worked example: 财务部 本科 3 men, 2 women; only women for 大专; S2 has no 学历 and still counts.
+    // The worked example: 财务部 本科 3 men, 2 women; only women for 大专; S2 has no 学历 and still counts,
+    // S4's is empty: each a group with a label of its own, in the grid and in the printed table.
     void runShowsTheCounts() {
         Dialogs::ScopedRecorder rec;
+        fixture::addEmployee("S4", "w", "女", "销售部", "");
         select("学历");
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
         QVERIFY(rec->shown.isEmpty());
-        QCOMPARE(gridRows(w->CountDBGrid1),
-                 (QStringList{"财务部/本科/3/2/5", "销售部//1//1", "销售部/大专//1/1"}));
+        QCOMPARE(gridRows(w->CountDBGrid1), (QStringList{"财务部/本科/3/2/5", "销售部/大专//1/1",
+                                                         "销售部/（未填）/1//1", "销售部/（空白）//1/1"}));
         QCOMPARE(DM1->Count_Query1.fieldNames(), (QStringList{"隶属部门", "项目", "男", "女", "合计"}));
+
+        // The print reads Count as the run left it.
+        DM1->Count_Table1.refresh();
+        QVERIFY(DM1->frReport3.loadFromFile(qEnvironmentVariable("HR_SOURCE_DIR") +
+                                            "/resources/reports/Count.frf"));
+        QVERIFY(DM1->frReport3.prepareReport());
+        auto prepared = DM1->frReport3.preparedReport();
+        prepared->ensureComplete();
+        QStringList printed;
+        for (const report::PageItem& it : prepared->page(0).items)
+            if (it.kind == report::PageItem::Text) printed << it.text;
+        QVERIFY2(printed.contains("（未填）") && printed.contains("（空白）"), qPrintable(printed.join('|')));
+        QCOMPARE(printed.count("销售部"), 3);
+    }
+
+    // Values never filled, empty and long side by side: every label of the chart's axis whole.
+    void chartLabelsFit() {
+        const char* degrees[] = {"本科", "大专", "硕士研究生", "博士研究生", "中等专业学校", "高级中学"};
+        int n = 0;
+        for (const char* d : degrees)
+            fixture::addEmployee(QString("L%1").arg(n++), "l", "男", "财务部", d);
+        fixture::addEmployee("L8", "l", "女", "财务部", "");
+        fixture::addEmployee("L9", "l", "女", "财务部");
+        select("学历");
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        StatisticsChart* chart = w->Chart1;
+        chart->DepartmentCB->setCurrentIndex(chart->DepartmentCB->findText("财务部"));
+        QApplication::processEvents();
+        auto* axis = qobject_cast<QBarCategoryAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->count(), 8);
+        QVERIFY(axis->categories().contains("（未填）") && axis->categories().contains("（空白）"));
+        QTRY_VERIFY(chart->chart()->plotArea().width() > 0);
+        QVERIFY(!axis->labelsTruncated());
     }
 
     // The chart follows each run: a department from the drop-down, its values as stacked bars.

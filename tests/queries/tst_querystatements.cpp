@@ -43,7 +43,8 @@ class QueryStatementsTest : public QObject {
     }
     QList<QVariantList> countRows() {
         db::Query q(db.get());
-        q.setSql(QStringLiteral("select 隶属部门, 项目, 男, 女, 合计 from Count order by 隶属部门, 项目"));
+        q.setSql(QStringLiteral("select 隶属部门, 项目, 男, 女, 合计 from Count order by 隶属部门 collate "
+                                "GBK, 项目 collate GBK"));
         q.open();
         QList<QVariantList> rows;
         for (q.first(); !q.eof(); q.next()) {
@@ -275,7 +276,8 @@ class QueryStatementsTest : public QObject {
         QCOMPARE(q.recordCount(), 3);
     }
 
-    // Three men and two women with 本科 in 财务部, others elsewhere; only women, no sex and no value too.
+    // Three men and two women with 本科 in 财务部, others elsewhere; only women, no sex, no value and an
+    // empty one too. Never filled and empty are groups of their own, each written with its label.
     void statistics() {
         for (int i = 0; i < 3; ++i)
             addEmployee(QString("M%1").arg(i), "m", "男", "财务部", "本科");
@@ -287,13 +289,14 @@ class QueryStatementsTest : public QObject {
         addEmployee("N1", "m", "男", "销售部");
         addEmployee("N2", "w", "女", "销售部");
         addEmployee("N3", "m", "男", {}, "硕士");
+        addEmployee("B1", "w", "女", "", "");
+        addEmployee("B2", "w", "女", "销售部", "");
         queries::runStatistics(*db, "学历");
         const QVariant null;
         const QList<QVariantList> expected{
-            {null, "硕士", 1, null, 1},
-            {"财务部", "本科", 3, 2, 5},
-            {"销售部", null, 1, 1, 2},
-            {"销售部", "大专", null, 2, 3},
+            {"（空白）", "（空白）", null, 1, 1}, {"（未填）", "硕士", 1, null, 1},
+            {"财务部", "本科", 3, 2, 5},          {"销售部", "（空白）", null, 1, 1},
+            {"销售部", "（未填）", 1, 1, 2},      {"销售部", "大专", null, 2, 3},
         };
         QCOMPARE(countRows(), expected);
         QCOMPARE(db->columnNames("Count"), (QStringList{"隶属部门", "项目", "男", "女", "合计"}));
@@ -303,8 +306,30 @@ class QueryStatementsTest : public QObject {
         for (const queries::ChartDepartment& d : queries::statisticsChart(*db))
             for (const queries::ChartBar& b : d.bars)
                 chart << QString("%1/%2/%3/%4/%5").arg(d.name, b.value).arg(b.men).arg(b.women).arg(b.others);
-        QCOMPARE(chart, (QStringList{"（未填）/硕士/1/0/0", "财务部/本科/3/2/0", "销售部/（未填）/1/1/0",
-                                     "销售部/大专/0/2/1"}));
+        QCOMPARE(chart, (QStringList{"（未填）/硕士/1/0/0", "（空白）/（空白）/0/1/0", "财务部/本科/3/2/0",
+                                     "销售部/（未填）/1/1/0", "销售部/（空白）/0/1/0", "销售部/大专/0/2/1"}));
+
+        // A numeric item: its values as text beside the label of the never filled.
+        db->exec("update FileData set 职位类别 = 1 where 员工编号 like 'M%'");
+        queries::runStatistics(*db, "职位类别");
+        QStringList kinds;
+        for (const QVariantList& r : countRows())
+            if (r[0] == "财务部") kinds << QString("%1/%2").arg(r[1].toString(), r[4].toString());
+        QCOMPARE(kinds, (QStringList{"1/3", "（未填）/2"}));
+    }
+
+    // A Count made before the labels (nulls and empty texts in it) still reads labelled in the chart,
+    // in the same order.
+    void statisticsChartOfAnUnlabelledCount() {
+        db->exec("drop table if exists Count");
+        db->exec("create table Count (隶属部门 TEXT, 项目 TEXT, 男 INTEGER, 女 INTEGER, 合计 INTEGER)");
+        db->exec("insert into Count values ('甲', '本科', 1, null, 1), ('甲', null, null, 2, 2), "
+                 "('甲', '', 1, null, 1), (null, 'x', 1, null, 1)");
+        QStringList chart;
+        for (const queries::ChartDepartment& d : queries::statisticsChart(*db))
+            for (const queries::ChartBar& b : d.bars)
+                chart << d.name + "/" + b.value;
+        QCOMPARE(chart, (QStringList{"（未填）/x", "甲/（未填）", "甲/（空白）", "甲/本科"}));
     }
 
     void statisticsChartBeforeAnyRun() {
