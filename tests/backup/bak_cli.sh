@@ -46,9 +46,11 @@ changed=$work/cron/personnel-20200101-000000.db
 cp "$made" "$changed"
 cp "$made.sha256" "$changed.sha256"
 sed -i "s/$(basename "$made")/$(basename "$changed")/" "$changed.sha256"
-offset=$(grep -abo 'E00001' "$changed" | head -1 | cut -d: -f1)
-check "the employee number is in the backup" test -n "$offset"
-printf 'F' | dd of="$changed" bs=1 seek="$offset" conv=notrunc status=none
+# The digit of the name 员工3 (a column without an index, so only the row holds it).
+offset=$(LC_ALL=C grep -abo '员工3' "$changed" | head -1 | cut -d: -f1)
+check "the employee's name is in the backup" test -n "$offset"
+printf '4' | dd of="$changed" bs=1 seek="$((offset + 6))" conv=notrunc status=none
+command -v sqlite3 > /dev/null && check "the engine's own check cannot see the change" bash -c "sqlite3 -readonly '$changed' 'PRAGMA integrity_check' | grep -qx ok && sqlite3 -readonly '$changed' 'select count(*) from FileData where 姓名 = \"员工4\"' | grep -qx 2"
 sum=$(sha256sum < "$db")
 run 1 --restore "$changed"
 check "a changed backup is refused by its checksum" grep -q 校验值不符 "$work/err"
