@@ -105,7 +105,7 @@ QString checksumText(Checksum state) {
 }
 
 QString checksumDiffersText() {
-    return QStringLiteral("备份文件与它的校验值不符，备份后被改动过或已损坏，不能用它恢复。");
+    return QStringLiteral("备份文件与它的校验值不符，备份后被改动过或已损坏。");
 }
 
 QString checksumMissingText() {
