@@ -6,13 +6,12 @@
 #include "app/qttexts.h"
 #include "app/serverpassword.h"
 #include "app/setpasswd.h"
-#include "data/datamodules.h"
 #include "data/copy.h"
+#include "data/datamodules.h"
 #include "data/server.h"
-#include "platform/db/pgengine.h"
-#include "store/schema.h"
-#include "platform/text/appdirs.h"
 #include "exchange/reportprint.h"
+#include "platform/db/pgengine.h"
+#include "platform/text/appdirs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/buttonkeys.h"
 #include "platform/ui/dialogs.h"
@@ -20,15 +19,17 @@
 #include "records/dataform.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
+#include "store/schema.h"
 #include <QApplication>
-#include <cstdio>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QScreen>
 #include <QTranslator>
+#include <cstdio>
 
 namespace app {
 
@@ -154,15 +155,41 @@ int copyCommand(const QStringList& arguments) {
     }
 }
 
+std::unique_ptr<QLockFile> claimDatabaseFile(const QString& database) {
+    auto lock = std::make_unique<QLockFile>(database + QStringLiteral(".lock"));
+    // Never stale by age: a copy left open for days still holds it; one that ended (its process gone)
+    // is recognised by its process number and the lock taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) return lock;
+    if (lock->error() != QLockFile::LockFailedError)
+        return nullptr; // a folder without write access: nothing to say
+    qint64 pid = 0;
+    QString host, program;
+    lock->getLockInfo(&pid, &host, &program);
+    Dialogs::message(
+        nullptr, QStringLiteral("提示"),
+        QStringLiteral("另一个人事管理系统已经打开了数据库 %1（计算机 %2，进程 %3）。\n\n"
+                       "可以继续使用。两边修改同一条记录时，后保存的一方会得到提示，"
+                       "修改不会被悄悄覆盖。")
+            .arg(QDir::toNativeSeparators(database), host.isEmpty() ? QStringLiteral("未知") : host)
+            .arg(pid),
+        Dialogs::Icon::Warning);
+    return nullptr;
+}
+
 int run(QApplication& application) {
     switch (chooseServer(QCoreApplication::arguments())) {
     case ServerChoice::Ready: break;
     case ServerChoice::Failed: return 1;
     case ServerChoice::Cancelled: return 0;
     }
+    // Released after the database is closed.
+    std::unique_ptr<QLockFile> inUse;
     CloseDatabaseAtEnd closeAtEnd;
     createMainWindow();
     createDataModules();
+    if (data::server().isEmpty())
+        inUse = claimDatabaseFile(QDir(text::dataDir()).filePath(store::databaseFileName()));
     if (!ensureFirstAdministrator()) return 0;
     {
         Tlogin_Form login;

@@ -1,7 +1,9 @@
 #pragma once
 #include <QStringList>
+#include <memory>
 
 class QApplication;
+class QLockFile;
 
 namespace app {
 // Everything the program does from the main routine on: the data modules, the login and the
@@ -25,4 +27,9 @@ bool ensureFirstAdministrator();
 // server named in data/server.ini or back, printing a count per table. Needs no display. Returns the
 // exit code (0 copied, 1 failed, 2 arguments not understood).
 int copyCommand(const QStringList& arguments);
+// Marks the database file as in use by this copy of the program: a lock file beside it (the file's
+// name + ".lock", holding the process and the computer), kept while the returned object lives. When
+// another running copy already holds it, the clerk is told once and the run goes on without it (null
+// is returned); a lock left by a copy that has ended is taken over without a word.
+std::unique_ptr<QLockFile> claimDatabaseFile(const QString& database);
 } // namespace app

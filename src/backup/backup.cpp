@@ -4,6 +4,7 @@
 #include "platform/text/appdirs.h"
 #include "store/schema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,50 @@ QString backupFileName(const QDateTime& when) {
     return QStringLiteral("personnel-%1.db").arg(stamp(when));
 }
 
+QString checksumFile(const QString& backup) {
+    return backup + QStringLiteral(".sha256");
+}
+
+QByteArray sha256Hex(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f)) return {};
+    return hash.result().toHex();
+}
+
+Checksum checkChecksum(const QString& backup) {
+    QFile f(checksumFile(backup));
+    if (!f.exists()) return Checksum::Missing;
+    // A checksum file that cannot be read or understood vouches for nothing: as bad as a wrong sum.
+    if (!f.open(QIODevice::ReadOnly)) return Checksum::Differs;
+    const QByteArray line = f.readLine(4096).trimmed();
+    const QByteArray expected = line.left(64).toLower();
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    if (!hex.match(QString::fromLatin1(expected)).hasMatch()) return Checksum::Differs;
+    const QByteArray actual = sha256Hex(backup);
+    return !actual.isEmpty() && actual == expected ? Checksum::Holds : Checksum::Differs;
+}
+
+QString checksumText(Checksum state) {
+    switch (state) {
+    case Checksum::Holds:
+        return QStringLiteral("校验正确");
+    case Checksum::Differs:
+        return QStringLiteral("校验不符");
+    default:
+        return QStringLiteral("无校验文件");
+    }
+}
+
+QString checksumDiffersText() {
+    return QStringLiteral("备份文件与它的校验值不符，备份后被改动过或已损坏。");
+}
+
+QString checksumMissingText() {
+    return QStringLiteral("这个备份没有校验文件（旧版本做的备份），无法确认它在备份后没有被改动。");
+}
+
 QString checkBackup(const QString& file) {
     const QFileInfo info(file);
     if (!info.exists()) return QStringLiteral("文件 %1 不存在").arg(native(file));
@@ -123,17 +168,39 @@ QString makeBackup(const QString& database, const QString& folder, const QDateTi
         QFile::remove(part);
         throw BackupError(QStringLiteral("备份失败，做出的副本不完整：%1").arg(problem));
     }
-    if (!syncPath(part) || !renameOver(part, target)) {
+    // The checksum goes into place first: a backup is never there without it.
+    const QByteArray sum = sha256Hex(part);
+    const QString sumFile = checksumFile(target);
+    const QString sumPart = sumFile + QStringLiteral(".part");
+    bool written = false;
+    {
+        QFile f(sumPart);
+        written = !sum.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                  f.write(sum + "  " + QFile::encodeName(QFileInfo(target).fileName()) + '\n') > 0 &&
+                  f.flush();
+    }
+    if (!written || !syncPath(sumPart) || !renameOver(sumPart, sumFile) || !syncPath(part) ||
+        !renameOver(part, target)) {
         QFile::remove(part);
+        QFile::remove(sumPart);
+        QFile::remove(sumFile);
         throw BackupError(QStringLiteral("备份失败：无法写入 %1").arg(native(target)));
     }
     syncPath(folder);
     return target;
 }
 
-QString restoreBackup(const QString& backupFile, const QString& database, const QDateTime& when) {
+QString restoreBackup(const QString& backupFile, const QString& database, const QDateTime& when,
+                      bool withoutChecksum) {
+    // Damage inside a row passes the engine's own checks: only the checksum shows it.
+    const Checksum sum = QFileInfo(backupFile).isFile() ? checkChecksum(backupFile) : Checksum::Missing;
+    if (sum == Checksum::Differs)
+        throw BackupError(QStringLiteral("不能用这个备份恢复：%1").arg(checksumDiffersText()));
     const QString problem = checkBackup(backupFile);
     if (!problem.isEmpty()) throw BackupError(QStringLiteral("不能用这个备份恢复：%1").arg(problem));
+    if (sum == Checksum::Missing && !withoutChecksum)
+        throw BackupError(QStringLiteral("不能用这个备份恢复：%1确实要用它恢复时，请加 --no-checksum。")
+                              .arg(checksumMissingText()));
     const QFileInfo current(database);
     if (current.exists() && current.canonicalFilePath() == QFileInfo(backupFile).canonicalFilePath())
         throw BackupError(QStringLiteral("所选的文件就是当前的数据库，无需恢复。"));
@@ -201,6 +268,37 @@ QString restoreBackup(const QString& backupFile, const QString& database, const 
     return aside;
 }
 
+namespace {
+// Opens `database` as its only user: switching it out of write-ahead logging needs the only
+// connection, so this fails while the program (or anyone else) has it open.
+std::unique_ptr<db::SqliteConnection> openAlone(const QString& database) {
+    auto conn = std::make_unique<db::SqliteConnection>(database, false);
+    QString mode;
+    try {
+        auto st = conn->prepare(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        if (st->step()) mode = st->textValue(0);
+    } catch (const db::SqlError&) {
+    }
+    if (mode.compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
+        throw BackupError(
+            QStringLiteral("数据库正在被使用（人事管理系统可能还开着）。请关闭所有使用它的程序后再试。"));
+    return conn;
+}
+} // namespace
+
+std::pair<qint64, qint64> compactDatabase(const QString& database) {
+    if (!QFileInfo(database).isFile())
+        throw BackupError(QStringLiteral("找不到数据库文件 %1").arg(native(database)));
+    const qint64 before = QFileInfo(database).size();
+    try {
+        auto conn = openAlone(database);
+        conn->execScript(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL; VACUUM;"));
+    } catch (const db::SqlError& e) {
+        throw BackupError(QStringLiteral("压缩失败：%1").arg(e.text()));
+    }
+    return {before, QFileInfo(database).size()};
+}
+
 QList<BackupInfo> listBackups(const QString& folder) {
     static const QRegularExpression named(QStringLiteral(R"(^personnel-(\d{8}-\d{6})(-\d+)?\.db$)"));
     QList<BackupInfo> out;
@@ -212,6 +310,7 @@ QList<BackupInfo> listBackups(const QString& folder) {
         const auto m = named.match(f.fileName());
         if (m.hasMatch()) info.time = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
         if (!info.time.isValid()) info.time = f.lastModified();
+        info.checksum = checkChecksum(info.path);
         out << info;
     }
     std::stable_sort(out.begin(), out.end(),
@@ -235,15 +334,30 @@ int runCommandLine(const QStringList& arguments, QString* out, QString* err) {
     const QString usage = QStringLiteral(
         "用法：bak --backup 文件夹        把数据库备份到文件夹中（文件名带日期和时间）\n"
         "      bak --restore 备份文件     检查备份后用它恢复数据库（当前数据库另存在 data 文件夹中）\n"
-        "      bak --list 文件夹          列出文件夹中的备份\n"
+        "          --no-checksum          恢复没有校验文件的旧备份\n"
+        "      bak --list 文件夹          列出文件夹中的备份（时间、字节数、文件、校验结果）\n"
+        "      bak --compact              压缩数据库，交还删除和替换照片后空出的空间\n"
         "      以上均可加 --database 文件 指定数据库（默认为程序旁的 data/personnel.db）\n"
         "退出码：0 成功，1 失败或拒绝，2 参数有误\n");
     QString action, value, database = databaseFile();
+    bool withoutChecksum = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             *err += usage;
             return 0;
+        }
+        if (a == QLatin1String("--no-checksum")) {
+            withoutChecksum = true;
+            continue;
+        }
+        if (a == QLatin1String("--compact")) {
+            if (!action.isEmpty()) {
+                *err += QStringLiteral("一次只能做一件事：%1 和 %2\n").arg(action, a) + usage;
+                return 2;
+            }
+            action = a;
+            continue;
         }
         const bool known = a == QLatin1String("--backup") || a == QLatin1String("--restore") ||
                            a == QLatin1String("--list") || a == QLatin1String("--database");
@@ -264,7 +378,7 @@ int runCommandLine(const QStringList& arguments, QString* out, QString* err) {
         action = a;
         value = arguments[++i];
     }
-    if (action.isEmpty()) {
+    if (action.isEmpty() || (withoutChecksum && action != QLatin1String("--restore"))) {
         *err += usage;
         return 2;
     }
@@ -274,8 +388,13 @@ int runCommandLine(const QStringList& arguments, QString* out, QString* err) {
             *out += native(file) + QLatin1Char('\n');
             *err +=
                 QStringLiteral("备份完成：%1（%2）\n").arg(native(file), sizeText(QFileInfo(file).size()));
+        } else if (action == QLatin1String("--compact")) {
+            const auto sizes = compactDatabase(database);
+            *err += QStringLiteral("压缩完成：%1 由 %2 变为 %3。\n")
+                        .arg(native(database), sizeText(sizes.first), sizeText(sizes.second));
         } else if (action == QLatin1String("--restore")) {
-            const QString aside = restoreBackup(value, database);
+            const QString aside =
+                restoreBackup(value, database, QDateTime::currentDateTime(), withoutChecksum);
             *err += QStringLiteral("恢复完成：%1 已用 %2 替换。\n").arg(native(database), native(value));
             if (!aside.isEmpty()) *err += QStringLiteral("原来的数据库保存为 %1\n").arg(native(aside));
         } else {
@@ -284,10 +403,10 @@ int runCommandLine(const QStringList& arguments, QString* out, QString* err) {
                 return 1;
             }
             for (const BackupInfo& b : listBackups(value))
-                *out += QStringLiteral("%1\t%2\t%3\n")
+                *out += QStringLiteral("%1\t%2\t%3\t%4\n")
                             .arg(b.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                             .arg(b.size)
-                            .arg(native(b.path));
+                            .arg(native(b.path), checksumText(b.checksum));
         }
     } catch (const BackupError& e) {
         *err += e.text() + QLatin1Char('\n');

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <utility>
 
 namespace backup {
 
@@ -35,23 +36,43 @@ QString backupFileName(const QDateTime& when);
 QString makeBackup(const QString& database, const QString& folder,
                    const QDateTime& when = QDateTime::currentDateTime());
 
+// Every backup has its checksum beside it: "<backup>.sha256", one line "<SHA-256 in hex>  <file name>"
+// as `sha256sum` writes it (and `sha256sum -c` reads it).
+QString checksumFile(const QString& backup);
+QByteArray sha256Hex(const QString& file); // empty when the file cannot be read
+enum class Checksum { Holds, Missing, Differs };
+// Whether the backup is still byte for byte what was backed up.
+Checksum checkChecksum(const QString& backup);
+QString checksumText(Checksum state); // "校验正确", "无校验文件", "校验不符"
+
 // Why `file` cannot be restored (it is missing, not a database, damaged, or lacks a table of the
 // catalogue), or an empty string when it can. Opens the file read-only.
 QString checkBackup(const QString& file);
 
-// Replaces `database` with the backup after checking it. The backup is copied to a temporary name
-// beside the target and flushed to disk; the current file is kept under a second name beside it
+// Replaces `database` with the backup after checking it: first its checksum (a backup without one,
+// made by an older version, only when `withoutChecksum` is set), then the database in it. The backup is
+// copied to a temporary name beside the target and flushed to disk; the current file is kept under a second
+// name beside it
 // ("personnel-before-restore-<date>-<time>.db") and the copy renamed over the target, so the target
 // is at every moment either the old database or the new one. A refused backup, or a database still
 // open in another program, leaves the current file exactly as it was. Returns the path of the file
 // kept aside (empty when there was no current database).
 QString restoreBackup(const QString& backupFile, const QString& database,
-                      const QDateTime& when = QDateTime::currentDateTime());
+                      const QDateTime& when = QDateTime::currentDateTime(), bool withoutChecksum = false);
+// The refusals of the checksum, for the user.
+QString checksumDiffersText();
+QString checksumMissingText();
+
+// Rewrites `database` without its free space and switches a file made by an older version to giving
+// back freed space by itself (new files do so from the start). Refused while another program has the
+// file open. Returns the sizes before and after.
+std::pair<qint64, qint64> compactDatabase(const QString& database);
 
 struct BackupInfo {
     QString path;
     QDateTime time; // from the name; the file's modification time for a name of another form
     qint64 size = 0;
+    Checksum checksum = Checksum::Missing;
 };
 // The backups in `folder` ("*.db"), newest first.
 QList<BackupInfo> listBackups(const QString& folder);
@@ -59,9 +80,10 @@ QList<BackupInfo> listBackups(const QString& folder);
 // "1.5 MB", "320 KB", "12 字节".
 QString sizeText(qint64 bytes);
 
-// The command line for scheduled jobs: "--backup DIR", "--restore FILE", "--list DIR", each with an
-// optional "--database FILE". Messages go to `err`. Returns the exit code: 0 done, 1 failed or
-// refused, 2 the arguments were not understood. `arguments` excludes the program name.
+// The command line for scheduled jobs: "--backup DIR", "--restore FILE" (with "--no-checksum" for a
+// backup that has none), "--list DIR", "--compact", each with an optional "--database FILE". Messages go to
+// `err`. Returns the exit code: 0 done, 1 failed or refused, 2 the arguments were not understood. `arguments`
+// excludes the program name.
 int runCommandLine(const QStringList& arguments, QString* out, QString* err);
 // True when the arguments ask for the command line rather than the window.
 bool isCommandLine(const QStringList& arguments);

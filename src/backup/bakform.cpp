@@ -49,10 +49,13 @@ TBak_Form::TBak_Form(const QString& database, QWidget* parent) : QWidget(parent)
     BackupList = named(new QTreeWidget(this), "BackupList");
     listLabel->setBuddy(BackupList);
     BackupList->setRootIsDecorated(false);
-    BackupList->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("文件")});
-    BackupList->header()->setStretchLastSection(true);
+    BackupList->setHeaderLabels(
+        {QStringLiteral("备份时间"), QStringLiteral("大小"), QStringLiteral("文件"), QStringLiteral("校验")});
+    BackupList->header()->setStretchLastSection(false);
+    BackupList->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     BackupList->setColumnWidth(0, 160);
     BackupList->setColumnWidth(1, 90);
+    BackupList->setColumnWidth(3, 90);
 
     BackupBtn = named(new QPushButton(QStringLiteral("立即备份(&B)"), this), "BackupBtn");
     RestoreBtn = named(new QPushButton(QStringLiteral("恢复所选备份(&R)"), this), "RestoreBtn");
@@ -111,6 +114,7 @@ void TBak_Form::refreshList() {
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
             item->setText(2, QFileInfo(b.path).fileName());
             item->setToolTip(2, QDir::toNativeSeparators(b.path));
+            item->setText(3, backup::checksumText(b.checksum));
             item->setData(0, kPathRole, b.path);
         }
     }
@@ -169,22 +173,28 @@ void TBak_Form::RestoreFileBtnClick() {
 }
 
 void TBak_Form::restoreFrom(const QString& file) {
-    // Checked before the question, so that a damaged file is refused at once.
-    const QString problem = backup::checkBackup(file);
+    // Checked before the question, so that a changed or damaged file is refused at once.
+    const backup::Checksum sum =
+        QFileInfo(file).isFile() ? backup::checkChecksum(file) : backup::Checksum::Missing;
+    const QString problem =
+        sum == backup::Checksum::Differs ? backup::checksumDiffersText() : backup::checkBackup(file);
     if (!problem.isEmpty()) {
         const QString text = QStringLiteral("不能用这个备份恢复：%1\n当前的数据没有改动。").arg(problem);
         StatusLabel->setText(text);
         Dialogs::message(this, QStringLiteral("错误"), text, Dialogs::Icon::Error);
         return;
     }
-    if (!Dialogs::question(
-            this, QStringLiteral("提示"),
-            QStringLiteral("确定用备份\n%1\n恢复数据库吗？\n当前的数据库将另存在 data 文件夹中。")
-                .arg(QDir::toNativeSeparators(file))))
-        return;
+    const bool withoutChecksum = sum == backup::Checksum::Missing;
+    const QString ask =
+        withoutChecksum
+            ? QStringLiteral("%1\n\n仍然用备份\n%2\n恢复数据库吗？\n当前的数据库将另存在 data 文件夹中。")
+                  .arg(backup::checksumMissingText(), QDir::toNativeSeparators(file))
+            : QStringLiteral("确定用备份\n%1\n恢复数据库吗？\n当前的数据库将另存在 data 文件夹中。")
+                  .arg(QDir::toNativeSeparators(file));
+    if (!Dialogs::question(this, QStringLiteral("提示"), ask)) return;
     QString aside;
     try {
-        aside = backup::restoreBackup(file, database_);
+        aside = backup::restoreBackup(file, database_, QDateTime::currentDateTime(), withoutChecksum);
     } catch (const backup::BackupError& e) {
         const QString text = e.text() + QStringLiteral("\n当前的数据没有改动。");
         StatusLabel->setText(text);

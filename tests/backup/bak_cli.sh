@@ -34,8 +34,39 @@ check "stdout names the backup made" test -f "$made"
 check "the backup is named with date and time" bash -c "[[ \$(basename '$made') =~ ^personnel-[0-9]{8}-[0-9]{6}\\.db$ ]]"
 check "stderr says it is done" grep -q 备份完成 "$work/err"
 
+check "the checksum file is beside the backup" test -f "$made.sha256"
+check "sha256sum -c accepts the checksum file" bash -c "cd '$work/cron' && sha256sum -c --status '$(basename "$made").sha256'"
+
 run 0 --list "$work/cron"
 check "the list shows the backup" grep -q "$(basename "$made")" "$work/out"
+check "the list says its checksum holds" grep -q "$(basename "$made").*校验正确" "$work/out"
+
+# One byte of a row changed: the engine cannot see it, the checksum can.
+changed=$work/cron/personnel-20200101-000000.db
+cp "$made" "$changed"
+cp "$made.sha256" "$changed.sha256"
+sed -i "s/$(basename "$made")/$(basename "$changed")/" "$changed.sha256"
+# The digit of the name 员工3 (a column without an index, so only the row holds it).
+offset=$(LC_ALL=C grep -abo '员工3' "$changed" | head -1 | cut -d: -f1)
+check "the employee's name is in the backup" test -n "$offset"
+printf '4' | dd of="$changed" bs=1 seek="$((offset + 6))" conv=notrunc status=none
+command -v sqlite3 > /dev/null && check "the engine's own check cannot see the change" bash -c "sqlite3 -readonly '$changed' 'PRAGMA integrity_check' | grep -qx ok && sqlite3 -readonly '$changed' 'select count(*) from FileData where 姓名 = \"员工4\"' | grep -qx 2"
+sum=$(sha256sum < "$db")
+run 1 --restore "$changed"
+check "a changed backup is refused by its checksum" grep -q 校验值不符 "$work/err"
+check "the database is byte-identical after the checksum refusal" test "$(sha256sum < "$db")" = "$sum"
+run 1 --restore "$changed" --no-checksum
+check "--no-checksum never overrides a wrong checksum" grep -q 校验值不符 "$work/err"
+run 0 --list "$work/cron"
+check "the list says its checksum fails" grep -q "$(basename "$changed").*校验不符" "$work/out"
+
+# An older backup without a checksum: only with --no-checksum.
+old=$work/old.db
+cp "$made" "$old"
+run 1 --restore "$old"
+check "a backup without checksum needs --no-checksum" grep -q -- --no-checksum "$work/err"
+check "the database is byte-identical without --no-checksum" test "$(sha256sum < "$db")" = "$sum"
+run 0 --restore "$old" --no-checksum
 
 head -c 3000 "$made" > "$work/cut.db"
 sum=$(sha256sum < "$db")

@@ -39,6 +39,8 @@ class TestBakForm : public QObject {
     void backupListedThenRestoredAndHrStarted();
     void damagedBackupRefusedAndNothingChanged();
     void folderChosenThroughTheDialog();
+    void changedBackupRefusedByItsChecksum();
+    void backupWithoutChecksumRestoredOnlyWhenConfirmed();
 
   private:
     QString database_;
@@ -165,6 +167,80 @@ void TestBakForm::folderChosenThroughTheDialog() {
     QTest::mouseClick(form.StartBtn, Qt::LeftButton);
     QCOMPARE(started_, QStringList{text::appPath("hr")});
     QVERIFY(!form.isVisible());
+}
+
+// One byte of a name changed in the backup: the engine's check passes it, the window refuses it by
+// its checksum before asking anything, and the current file stays byte for byte.
+void TestBakForm::changedBackupRefusedByItsChecksum() {
+    Dialogs::ScopedRecorder rec;
+    {
+        db::Database db;
+        db.open(database_);
+        db.exec("update FileData set 姓名 = 'NAME-OF-THE-EMPLOYEE'");
+    }
+    TBak_Form form(database_);
+    form.FolderEdit->setText(backups_->path());
+    rec->answers << 0;
+    QTest::mouseClick(form.BackupBtn, Qt::LeftButton);
+    QCOMPARE(form.BackupList->topLevelItemCount(), 1);
+    QCOMPARE(form.BackupList->topLevelItem(0)->text(3), QStringLiteral("校验正确"));
+    const QString file = form.BackupList->topLevelItem(0)->data(0, Qt::UserRole).toString();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("NAME-OF");
+    QVERIFY(at > 0);
+    bytes[at] = 'M';
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    QVERIFY(backup::checkBackup(file).isEmpty());
+    form.refreshList();
+    QCOMPARE(form.BackupList->topLevelItem(0)->text(3), QStringLiteral("校验不符"));
+
+    const QByteArray before = fileHash(database_);
+    rec->shown.clear();
+    rec->answers << 1 << 1; // would say yes to anything asked
+    QTest::mouseClick(form.RestoreBtn, Qt::LeftButton);
+    QCOMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].title, QStringLiteral("错误"));
+    QCOMPARE(rec->shown[0].icon, Dialogs::Icon::Error);
+    QVERIFY2(rec->shown[0].text.contains("校验值不符") && rec->shown[0].text.contains("没有改动"),
+             qPrintable(rec->shown[0].text));
+    QVERIFY(form.StatusLabel->text().contains("校验值不符"));
+    QCOMPARE(fileHash(database_), before);
+    QCOMPARE(QDir(text::dataDir()).entryList({"personnel-before-restore-*"}, QDir::Files).size(), 0);
+    QVERIFY(started_.isEmpty());
+}
+
+// A backup of an older version has no checksum: the window says so and restores only on a yes.
+void TestBakForm::backupWithoutChecksumRestoredOnlyWhenConfirmed() {
+    Dialogs::ScopedRecorder rec;
+    const QString file = backup::makeBackup(database_, backups_->path());
+    QVERIFY(QFile::remove(file + ".sha256"));
+    {
+        db::Database db;
+        db.open(database_);
+        db.exec("insert into FileData (员工编号) values ('002')");
+    }
+    TBak_Form form(database_);
+    form.FolderEdit->setText(backups_->path());
+    form.refreshList();
+    QCOMPARE(form.BackupList->topLevelItem(0)->text(3), QStringLiteral("无校验文件"));
+    const QByteArray before = fileHash(database_);
+    rec->answers << 0; // no
+    QTest::mouseClick(form.RestoreBtn, Qt::LeftButton);
+    QCOMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].kind, QStringLiteral("question"));
+    QVERIFY2(rec->shown[0].text.contains("没有校验文件"), qPrintable(rec->shown[0].text));
+    QCOMPARE(fileHash(database_), before);
+
+    rec->shown.clear();
+    rec->answers << 1 << 0; // yes, restore; do not start the program
+    QTest::mouseClick(form.RestoreBtn, Qt::LeftButton);
+    QCOMPARE(rec->shown.size(), 2);
+    QVERIFY2(rec->shown[1].text.contains("恢复完成"), qPrintable(rec->shown[1].text));
+    QCOMPARE(employees(database_), 1);
 }
 
 QTEST_MAIN(TestBakForm)

@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -61,6 +63,11 @@ class TestBackup : public QObject {
     void restoreRefusedWhileTheDatabaseIsOpen();
     void listNewestFirstAndNamesNeverClash();
     void commandLine();
+    void checksumWrittenAsSha256sumWritesIt();
+    void changedByteRefusedCurrentUntouched_data();
+    void changedByteRefusedCurrentUntouched();
+    void backupWithoutChecksumOnlyWhenAskedFor();
+    void compactGivesFreedSpaceBack();
 };
 
 // The writer commits pairs of rows (Work and Prize, same number) as fast as it can; every backup
@@ -121,9 +128,11 @@ void TestBackup::backupWhileAnotherConnectionWrites() {
                              .arg(int(committed))
                              .arg(pairs.first())
                              .arg(pairs.last());
-    // Nothing but finished backups in the folder.
-    for (const QString& f : filesIn(folder))
-        QVERIFY2(f.endsWith(".db"), qPrintable(f));
+    // Nothing but finished backups in the folder, each with its checksum.
+    for (const QString& f : filesIn(folder)) {
+        QVERIFY2(f.endsWith(".db") || f.endsWith(".db.sha256"), qPrintable(f));
+        if (f.endsWith(".db")) QVERIFY2(QFileInfo::exists(folder + "/" + f + ".sha256"), qPrintable(f));
+    }
 }
 
 void TestBackup::restoreReplacesAndKeepsTheOldDatabaseAside() {
@@ -330,6 +339,164 @@ void TestBackup::commandLine() {
     }
     QCOMPARE(run({"--backup", folder, "--database", dir.filePath("none.db")}, nullptr, &err), 1);
     QVERIFY(err.contains("找不到数据库文件"));
+}
+
+// The checksum file beside a backup is what `sha256sum` writes, so the tool itself checks it.
+void TestBackup::checksumWrittenAsSha256sumWritesIt() {
+    QTemporaryDir dir;
+    const QString database = dir.filePath("personnel.db");
+    makeDatabase(database, "001");
+    const QString folder = dir.filePath("b");
+    const QString file = backup::makeBackup(database, folder, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    QFile sum(file + ".sha256");
+    QVERIFY(sum.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(sum.readAll()),
+             QString::fromLatin1(fileHash(file).toHex()) + "  personnel-20260304-050607.db\n");
+    QCOMPARE(backup::checkChecksum(file), backup::Checksum::Holds);
+    QCOMPARE(backup::listBackups(folder).value(0).checksum, backup::Checksum::Holds);
+    if (QStandardPaths::findExecutable("sha256sum").isEmpty()) QSKIP("sha256sum is not installed");
+    QProcess tool;
+    tool.setWorkingDirectory(folder);
+    tool.start("sha256sum", {"-c", "personnel-20260304-050607.db.sha256"});
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(tool.readAllStandardOutput().trimmed(), QByteArray("personnel-20260304-050607.db: OK"));
+}
+
+void TestBackup::changedByteRefusedCurrentUntouched_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a byte of an account's row") << "account";
+    QTest::newRow("a byte of an employee's name") << "name";
+    QTest::newRow("checksum file garbled") << "sum";
+}
+
+// One byte changed inside a row: the engine's own checks pass it, the checksum does not.
+void TestBackup::changedByteRefusedCurrentUntouched() {
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QDir().mkpath(data);
+    const QString database = data + "/personnel.db";
+    makeDatabase(database, "001");
+    {
+        db::Database db;
+        db.open(database);
+        db.exec(
+            "insert into login (用户名, 密码, 用户类型) values ('admin', 'HASH-OF-THE-PASSWORD', '管理员')");
+        db.exec("update FileData set 姓名 = 'NAME-OF-THE-EMPLOYEE'");
+    }
+    const QString file = backup::makeBackup(database, dir.filePath("backups"));
+    {
+        db::Database db;
+        db.open(database);
+        db.exec("insert into FileData (员工编号) values ('002')");
+    }
+    QFile f(damage == "sum" ? file + ".sha256" : file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = damage == "sum" ? 10 : bytes.indexOf(damage == "account" ? "HASH-OF" : "NAME-OF");
+    QVERIFY(at >= 0);
+    if (damage == "sum")
+        bytes[at] = bytes[at] == '0' ? '1' : '0'; // another hex digit
+    else
+        bytes[at] = char(bytes[at] ^ 0x20);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    QVERIFY2(backup::checkBackup(file).isEmpty(), "the engine's own check sees the change");
+    QCOMPARE(backup::checkChecksum(file), backup::Checksum::Differs);
+    QCOMPARE(backup::listBackups(dir.filePath("backups")).value(0).checksum, backup::Checksum::Differs);
+
+    const QByteArray before = fileHash(database);
+    const QStringList filesBefore = filesIn(data);
+    for (bool withoutChecksum : {false, true}) { // a wrong checksum is never overlooked
+        try {
+            backup::restoreBackup(file, database, QDateTime::currentDateTime(), withoutChecksum);
+            QFAIL("a changed backup was restored");
+        } catch (const backup::BackupError& e) {
+            QVERIFY2(e.text().contains("校验值不符"), qPrintable(e.text()));
+        }
+    }
+    QString err;
+    QString out;
+    QCOMPARE(backup::runCommandLine({"--restore", file, "--database", database}, &out, &err), 1);
+    QVERIFY2(err.contains("校验值不符") && !err.contains("恢复完成"), qPrintable(err));
+    QCOMPARE(fileHash(database), before);
+    QCOMPARE(filesIn(data), filesBefore);
+    QCOMPARE(employees(database), (QStringList{"001", "002"}));
+}
+
+// A backup made before checksums existed: refused unless asked for, then restored.
+void TestBackup::backupWithoutChecksumOnlyWhenAskedFor() {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    QDir().mkpath(data);
+    const QString database = data + "/personnel.db";
+    makeDatabase(database, "001");
+    const QString folder = dir.filePath("backups");
+    const QString file = backup::makeBackup(database, folder);
+    QVERIFY(QFile::remove(file + ".sha256"));
+    QCOMPARE(backup::checkChecksum(file), backup::Checksum::Missing);
+    {
+        db::Database db;
+        db.open(database);
+        db.exec("insert into FileData (员工编号) values ('002')");
+    }
+    const QByteArray before = fileHash(database);
+    QString out, err;
+    QCOMPARE(backup::runCommandLine({"--restore", file, "--database", database}, &out, &err), 1);
+    QVERIFY2(err.contains("没有校验文件") && err.contains("--no-checksum"), qPrintable(err));
+    QCOMPARE(fileHash(database), before);
+    QCOMPARE(backup::runCommandLine({"--list", folder}, &out, &err), 0);
+    QVERIFY2(out.contains(QFileInfo(file).fileName()) && out.trimmed().endsWith("无校验文件"),
+             qPrintable(out));
+    err.clear();
+    QCOMPARE(backup::runCommandLine({"--restore", file, "--no-checksum", "--database", database}, &out, &err),
+             0);
+    QVERIFY2(err.contains("恢复完成"), qPrintable(err));
+    QCOMPARE(employees(database), QStringList{"001"});
+    // Only with a restore.
+    QCOMPARE(
+        backup::runCommandLine({"--backup", folder, "--no-checksum", "--database", database}, &out, &err), 2);
+}
+
+// A file made before freed space was given back: `--compact` switches it, and the space of a
+// picture deleted afterwards goes back by itself.
+void TestBackup::compactGivesFreedSpaceBack() {
+    QTemporaryDir dir;
+    const QString database = dir.filePath("personnel.db");
+    {
+        db::SqliteConnection old(database, true);
+        old.execScript("PRAGMA auto_vacuum = NONE; CREATE TABLE made_before (x); VACUUM;");
+    }
+    makeDatabase(database, "001");
+    const QByteArray picture(8 * 1024 * 1024, '\x5a');
+    auto setPicture = [&](const QVariant& value) {
+        db::Database db;
+        db.open(database);
+        db.exec("update FileData set 照片 = :p", {{"p", value}});
+    };
+    setPicture(picture);
+    setPicture(QVariant());
+    const qint64 kept = QFileInfo(database).size();
+    QVERIFY2(kept > picture.size(), "an older file keeps the freed space");
+
+    QString out, err;
+    QCOMPARE(backup::runCommandLine({"--compact", "--database", database}, &out, &err), 0);
+    QVERIFY2(err.contains("压缩完成"), qPrintable(err));
+    QVERIFY2(QFileInfo(database).size() < 1024 * 1024,
+             qPrintable(QString::number(QFileInfo(database).size())));
+    setPicture(picture);
+    setPicture(QVariant());
+    QVERIFY2(QFileInfo(database).size() < 1024 * 1024,
+             qPrintable(QString::number(QFileInfo(database).size())));
+    QCOMPARE(employees(database), QStringList{"001"});
+
+    // Not while the program has the file open.
+    db::Database running;
+    running.open(database);
+    QCOMPARE(backup::runCommandLine({"--compact", "--database", database}, &out, &err), 1);
+    QVERIFY2(err.contains("正在被使用"), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -8,15 +8,19 @@
 //   crash_child share NUMBER NAME COUNT
 //                                    adds "NAME-i" to the employee's 备注说明 COUNT times, as another
 //                                    clerk edits the same employee; a refused save is read again and retried
+//   crash_child start                takes the database file as the program's start does; says "ready held"
+//                                    or "ready told: <notice>", and ends on a line from stdin
 //
 // With HR_TEST_SERVER set (libpq connection settings) every operation works on that database server
 // instead of the file in data/. "edit" and "share" say "ready" once connected and start on a line
 // from stdin, so that two of them start together.
 //
 // The operations are those of the windows: the same functions, data modules and statements.
+#include "app/startup.h"
 #include "data/datamodules.h"
 #include "data/server.h"
 #include "exchange/workbookimport.h"
+#include "platform/text/appdirs.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/dialogs.h"
 #include "queries/statistics.h"
@@ -26,10 +30,13 @@
 #include "registers/addbookrules.h"
 #include "registers/certificates.h"
 #include "registers/fileimport.h"
+#include "store/schema.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <cstdio>
 
@@ -322,6 +329,18 @@ int share(const QString& number, const QString& name, int count) {
     return failed == 0 ? 0 : 1;
 }
 
+int start() {
+    Dialogs::ScopedRecorder rec;
+    const auto held = app::claimDatabaseFile(QDir(text::dataDir()).filePath(store::databaseFileName()));
+    if (held)
+        say(QStringLiteral("ready held"));
+    else
+        say(QStringLiteral("ready told: ") + rec->lastText().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) return 1;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -334,12 +353,15 @@ int main(int argc, char** argv) {
         if (args.value(0) == QLatin1String("setup")) return setup(args.value(1).toInt());
         if (args.value(0) == QLatin1String("work")) return work(args.value(1).toUInt());
         if (args.value(0) == QLatin1String("edit")) return edit(args.value(1), args.value(2).toInt());
+        if (args.value(0) == QLatin1String("start")) return start();
         if (args.value(0) == QLatin1String("share"))
             return share(args.value(1), args.value(2), args.value(3).toInt());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 3;
     }
-    std::fprintf(stderr, "usage: crash_child setup N | work SEED | edit NUMBER COUNT | share NUMBER NAME COUNT\n");
+    std::fprintf(
+        stderr,
+        "usage: crash_child setup N | work SEED | edit NUMBER COUNT | share NUMBER NAME COUNT | start\n");
     return 2;
 }

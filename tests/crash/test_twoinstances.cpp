@@ -1,7 +1,8 @@
 // Two processes on one database, each editing its own employee 1,000 times at once: every edit
-// must be there afterwards; a write that meets the other's lock waits or fails loudly. On the
-// database server (the "…_server" entry) both also edit one and the same employee: a save of a record
-// the other changed since it was read is refused and told, never written over the other's change.
+// must be there afterwards; a write that meets the other's lock waits or fails loudly. Both also edit
+// one and the same employee, on the file and on the database server (the "…_server" entry): a save of
+// a record the other changed since it was read is refused and told, never written over the other's
+// change. A second copy started on the file is told at its start that another one has it open.
 #include "childprocess.h"
 #include "dbengine.h"
 #include "platform/db/database.h"
@@ -106,7 +107,6 @@ class TestTwoInstances : public QObject {
     }
 
     void sameEmployeeSecondIsToldNothingOverwritten() {
-        if (!testing::onServer()) QSKIP("the file has one clerk at a time; the check is the server's");
         const int edits =
             qEnvironmentVariableIsSet("HR_SHARE_EDITS") ? qEnvironmentVariableIntValue("HR_SHARE_EDITS") : 300;
         QElapsedTimer clock;
@@ -145,6 +145,39 @@ class TestTwoInstances : public QObject {
                                  .arg(edits)
                                  .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
                                  .arg(told);
+    }
+
+    // The first copy holds the file; the second is told so, with the first's process, and goes on;
+    // once the first has died without cleaning up, the next start takes the file over silently.
+    void secondCopyToldAtStart() {
+        if (testing::onServer()) QSKIP("the server has no file to share");
+        auto startCopy = [&](QProcess& p) {
+            p.setProcessEnvironment(crash::childEnvironment());
+            p.start(child, {"start"});
+            if (!p.waitForStarted()) return QString();
+            QElapsedTimer waited;
+            waited.start();
+            while (!p.canReadLine() && p.state() == QProcess::Running && waited.elapsed() < 60000)
+                p.waitForReadyRead(1000);
+            return QString::fromUtf8(p.readLine()).trimmed();
+        };
+        QProcess first, second, third;
+        QCOMPARE(startCopy(first), QStringLiteral("ready held"));
+        const QString told = startCopy(second);
+        QVERIFY2(told.startsWith("ready told: 另一个人事管理系统已经打开了数据库") &&
+                     told.contains(QString("进程 %1").arg(first.processId())),
+                 qPrintable(told));
+        second.write("end\n");
+        QVERIFY(second.waitForFinished());
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(crash::childDatabase(child) + ".lock")); // the first one's, still there
+        first.kill(); // ends without removing its lock file
+        QVERIFY(first.waitForFinished());
+        QVERIFY(QFileInfo::exists(crash::childDatabase(child) + ".lock"));
+        QCOMPARE(startCopy(third), QStringLiteral("ready held"));
+        third.write("end\n");
+        QVERIFY(third.waitForFinished());
+        QVERIFY(!QFileInfo::exists(crash::childDatabase(child) + ".lock"));
     }
 };
 

@@ -359,14 +359,17 @@ private slots:
         QCOMPARE(count("select sum(x) from a"), 3);
     }
 
-    // Two clerks on one server database: different records both land; the same record is not
-    // overwritten unseen, and a deleted one is not brought back.
+    // Two clerks on one database (two copies of the program on one file, or two on the server):
+    // different records both land; the same record is not overwritten unseen, and a deleted one is
+    // not brought back.
     void otherClerksChangesAreNotOverwritten() {
-        if (!testing::onServer()) QSKIP("several connections write at once only on the server");
         addWork("1", "甲");
         addWork("2", "乙");
         Database other;
-        other.openServer(testing::testServer());
+        if (testing::onServer())
+            other.openServer(testing::testServer());
+        else
+            other.open(dir.filePath("t.db"));
         Table a(db.get(), "Work");
         a.setIndexFieldNames("员工编号");
         a.open();
@@ -409,6 +412,86 @@ private slots:
         QVERIFY(refusedWith(b, "已被其他用户删除"));
         QCOMPARE(b.recordCount(), 1);
         QCOMPARE(count("select count(*) from Work"), 1);
+    }
+
+    // A row is written only as it was read: the values this program itself stored and read back
+    // (numbers typed as text, reals, nulls, a photo-sized blob, a row just inserted) compare equal,
+    // so saving again and again is never refused without another writer.
+    void ownValuesNeverMistakenForAnotherClerks() {
+        db->exec("create table kinds (i INTEGER, r REAL, t TEXT, m LONGTEXT, b BLOB)");
+        QByteArray photo(12 * 1024 * 1024, '\0');
+        for (int k = 0; k < photo.size(); k += 7)
+            photo[k] = char(k * 31);
+        Table t(db.get(), "kinds");
+        t.open();
+        t.append();
+        t.fieldByName("i").setValue("12");
+        t.fieldByName("r").setValue("1.50");
+        t.fieldByName("t").setValue(QVariant());
+        t.fieldByName("b").setValue(photo);
+        t.post();
+        struct Change {
+            const char* field;
+            QVariant value;
+        };
+        const QList<Change> changes = {{"m", "备注"},         {"i", 7},          {"r", 0.1},
+                                       {"t", "0123"},         {"i", QVariant()}, {"b", QByteArray("small")},
+                                       {"r", QVariant(3)},    {"b", photo},      {"m", QVariant()},
+                                       {"t", QString("文字")}};
+        QElapsedTimer clock;
+        for (const Change& c : changes) {
+            t.edit();
+            t.fieldByName(c.field).setValue(c.value);
+            clock.restart();
+            t.post();
+            QVERIFY2(clock.elapsed() < 2000, c.field);
+        }
+        t.refresh(); // and once more after reading the row back from the engine
+        t.edit();
+        t.fieldByName("m").setValue("再改");
+        t.post();
+        QCOMPARE(count("select count(*) from kinds"), 1);
+        QCOMPARE(db->scalar("select m from kinds").toString(), QString("再改"));
+        QCOMPARE(db->scalar("select t from kinds").toString(), QString("文字"));
+        QCOMPARE(db->scalar("select b from kinds").toByteArray(), photo);
+        QCOMPARE(db->scalar("select r from kinds").toDouble(), 3.0);
+    }
+
+    // A picture replaced again and again, then by a small one: the file does not keep growing, and
+    // the space of the big one goes back to the file system.
+    void replacedPicturesGiveTheirSpaceBack() {
+        if (testing::onServer()) QSKIP("the server manages its own space");
+        db->exec("insert into FileData (员工编号, 姓名) values ('1', '甲')");
+        db.reset();
+        const QString file = dir.filePath("t.db");
+        auto replace = [&](const QByteArray& picture) {
+            Database d;
+            d.open(file);
+            Table t(&d, "FileData");
+            t.open();
+            t.edit();
+            t.fieldByName("照片").setValue(picture);
+            t.post();
+            t.close();
+            d.close();
+            return QFileInfo(file).size();
+        };
+        QList<qint64> sizes;
+        for (int k = 0; k < 6; ++k)
+            sizes << replace(QByteArray(6 * 1024 * 1024, char('a' + k)));
+        QVERIFY2(sizes.last() <= sizes.first() + 64 * 1024,
+                 qPrintable(QString("sizes after each replacement: %1").arg([&] {
+                     QStringList l;
+                     for (qint64 n : sizes)
+                         l << QString::number(n);
+                     return l.join(", ");
+                 }())));
+        const qint64 small = replace(QByteArray(20 * 1024, 'z'));
+        QVERIFY2(small < 1024 * 1024, qPrintable(QString("%1 bytes after the small picture").arg(small)));
+        db = std::make_unique<Database>();
+        db->open(file);
+        QCOMPARE(db->scalar("select length(照片) from FileData").toInt(), 20 * 1024);
+        QCOMPARE(db->scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
     // Both engines give the same order: nulls first going up, last going down, term by term.

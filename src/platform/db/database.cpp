@@ -40,6 +40,7 @@ Engine Database::engine() const { return conn_ ? conn_->engine() : Engine::Embed
 
 void Database::close() {
     for (Dataset* ds : datasets_) ds->dropPendingRead();
+    if (conn_) conn_->releaseFreeSpace(true);
     conn_.reset();
     depth_ = 0;
 }
@@ -75,7 +76,10 @@ int Database::exec(const QString& sql, const Params& params) {
     auto st = prepare(sql, params);
     while (st->step()) {
     }
-    return connection().changes();
+    const int changed = connection().changes();
+    st.reset();
+    if (depth_ == 0) conn_->releaseFreeSpace(false);
+    return changed;
 }
 
 QVariant Database::scalar(const QString& sql, const Params& params) {
@@ -272,6 +276,7 @@ void Database::commit() {
     if (depth_ <= 0) throw SqlError(QStringLiteral("没有进行中的事务"));
     --depth_;
     connection().execScript(depth_ == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(depth_));
+    if (depth_ == 0) conn_->releaseFreeSpace(false);
 }
 
 void Database::rollback() {

@@ -754,22 +754,22 @@ void Dataset::post() {
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i) sets << QStringLiteral("%1 = :p%2").arg(cols[i]).arg(i);
             params.insert(QStringLiteral("rid"), rows_.rowid(cur_));
+            // Other clerks (on the server, or another copy of the program on the same file) and other
+            // datasets of this program may hold the same row: it is written only as it was read, so
+            // that nobody's change is overwritten unseen. IS compares with the column's own
+            // conversions, so a value reads back equal to what was stored from it.
             QString where = QStringLiteral("rowid = :rid");
-            // Several clerks share the server's database: the row is written only as it was read, so
-            // that nobody's change is overwritten unseen.
-            const bool shared = db_->engine() == Engine::Server;
-            if (shared) {
-                const QVector<QVariant> read = rows_.row(cur_, int(fields_.size()));
-                for (const auto& f : fields_) {
-                    if (f->originName().isEmpty()) continue;
-                    const QString key = QStringLiteral("o%1").arg(f->index());
-                    where += QStringLiteral(" AND %1 IS :%2").arg(Database::quoteIdentifier(f->originName()), key);
-                    params.insert(key, read[f->index()]);
-                }
+            const QVector<QVariant> read = rows_.row(cur_, int(fields_.size()));
+            for (const auto& f : fields_) {
+                if (f->originName().isEmpty()) continue;
+                const QString key = QStringLiteral("o%1").arg(f->index());
+                where +=
+                    QStringLiteral(" AND %1 IS :%2").arg(Database::quoteIdentifier(f->originName()), key);
+                params.insert(key, read[f->index()]);
             }
             const int written = db_->exec(
                 QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where), params);
-            if (shared && written == 0) {
+            if (written == 0) {
                 // Another connection changed or deleted the record meanwhile: it is read again (or
                 // dropped) and the clerk told.
                 QStringList cols;

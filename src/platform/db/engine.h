@@ -73,8 +73,12 @@ public:
     virtual QStringList columnNames(const QString& canonicalTable) = 0;
     // Opens a transaction (nested ones are savepoints, made by the caller).
     virtual void beginTransaction() = 0;
+    // Outside a transaction, after writes: gives the space of deleted rows and replaced pictures back
+    // to the file system, all of it when `all` is set (at close), else once it is worth the work.
+    // Never fails; an engine that manages its own space does nothing.
+    virtual void releaseFreeSpace(bool all) { (void)all; }
 
-protected:
+  protected:
     Connection() = default;
 };
 

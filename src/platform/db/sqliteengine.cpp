@@ -173,6 +173,19 @@ SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOn
     sqlite3_busy_timeout(db_, 5000);
     // Text sorts as the clerks' files always sorted it: ORDER BY 姓名 COLLATE GBK.
     sqlite3_create_collation_v2(db_, "GBK", SQLITE_UTF8, nullptr, &compareGbk, nullptr);
+    if (!readOnly) {
+        // A new file keeps its freed pages apart so they can be given back (releaseFreeSpace); the
+        // mode can only be chosen before the first table is made. A file made without it needs a
+        // VACUUM to switch (bak --compact).
+        try {
+            auto st = prepare(QStringLiteral("PRAGMA page_count"));
+            const bool empty = st->step() && st->intValue(0) == 0;
+            st.reset();
+            if (empty) execScript(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL"));
+        } catch (const SqlError&) {
+            // Not a database at all: the first statement says so.
+        }
+    }
 }
 
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
@@ -245,5 +258,22 @@ QStringList SqliteConnection::columnNames(const QString& canonicalTable) {
 
 void SqliteConnection::beginTransaction() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
 
+void SqliteConnection::releaseFreeSpace(bool all) {
+    // A picture of a few hundred kilobytes is worth a truncation; a row's odd freed page is not.
+    constexpr qint64 kWorthIt = 1024 * 1024;
+    if (inTransaction()) return;
+    try {
+        auto number = [this](const char* pragma) {
+            auto st = prepare(QString::fromLatin1(pragma));
+            return st->step() ? st->intValue(0) : 0;
+        };
+        if (number("PRAGMA auto_vacuum") != 2) return; // 2: incremental
+        const qint64 free = number("PRAGMA freelist_count");
+        if (free == 0 || (!all && free * number("PRAGMA page_size") < kWorthIt)) return;
+        execScript(QStringLiteral("PRAGMA incremental_vacuum"));
+    } catch (const SqlError&) {
+        // Busy with another copy of the program, say: the pages stay free for later writes.
+    }
+}
 
 } // namespace db

@@ -62,6 +62,7 @@ public:
     QString canonicalTableName(const QString& table) override;
     QStringList columnNames(const QString& canonicalTable) override;
     void beginTransaction() override;
+    void releaseFreeSpace(bool all) override;
 
     // Copies the whole database into `target` (made or overwritten) with the engine's online backup:
     // one consistent snapshot even while other connections write. The copy ends up in rollback-journal
