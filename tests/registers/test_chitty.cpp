@@ -189,6 +189,23 @@ class ChittyTest : public QObject {
         QVERIFY(zjImage("X001", "身份证").isEmpty());
     }
 
+    // An image stores the record at once: a new record with a taken number is refused first, as by "保存".
+    void imageIntoANewRecordChecksItsNumber() {
+        Dialogs::ScopedRecorder rec;
+        form->ToolButton1->click();
+        typeInto(form->DBBH, "Z2");
+        rec->fileNames << writeFile("new.jpg", jpeg());
+        form->I1->trigger();
+        QCOMPARE(rec->lastText(), QString("数据库中已存在"));
+        QCOMPARE(zj().state(), db::DatasetState::Insert);
+        QCOMPARE(count("select count(*) from ZJ"), 2);
+        typeInto(form->DBBH, "Z3");
+        rec->fileNames << writeFile("new.jpg", jpeg());
+        form->I1->trigger();
+        QVERIFY(!zj().isEditing());
+        QCOMPARE(zjImage("Z3", "身份证"), image::jpegToBmp(jpeg(), nullptr));
+    }
+
     // "退出" drops what was not saved; when something was typed it asks first, and "否" keeps it all.
     void exitAsksBeforeDropping_data() {
         QTest::addColumn<bool>("newRecord");
