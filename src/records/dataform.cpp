@@ -1,7 +1,7 @@
 #include "records/dataform.h"
 
 #include "data/datamodules.h"
-#include "platform/image/bmp.h"
+#include "platform/image/picture.h"
 #include "platform/text/listfile.h"
 #include "platform/ui/accessnames.h"
 #include "platform/ui/application.h"
@@ -14,9 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -540,6 +537,7 @@ void TData_Frm::showEvent(QShowEvent* e) {
 }
 
 void TData_Frm::FormShow() {
+    rememberOpenedValues();
     loadedKey_ = recordKey();
     loadedInsertRow_ = fileTable().insertRow();
     LoadLookupLists();
@@ -629,53 +627,26 @@ void TData_Frm::storePhoto(const QByteArray& bmp) {
     postUnlessNew();
 }
 
-void TData_Frm::importJpeg(const QString& file) {
-    const QString shown = QDir::toNativeSeparators(file);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        errorMessage(this, QStringLiteral("无法打开图片文件 %1").arg(shown));
+void TData_Frm::importPhoto(const QString& file, image::PictureFormat format) {
+    const image::Picture picture = image::readPicture(file, format);
+    if (!picture.ok()) {
+        errorMessage(this, picture.error);
         return;
     }
-    QString why;
-    const QByteArray bmp = image::jpegToBmp(f.readAll(), &why);
-    if (bmp.isEmpty()) {
-        errorMessage(this, QStringLiteral("图片文件 %1 不是可读的JPEG图片：%2").arg(shown, why));
-        return;
-    }
-    storePhoto(bmp);
-}
-
-void TData_Frm::importBmp(const QString& file) {
-    const QString shown = QDir::toNativeSeparators(file);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        errorMessage(this, QStringLiteral("无法打开图片文件 %1").arg(shown));
-        return;
-    }
-    const QByteArray bytes = f.readAll();
-    QImage check;
-    if (!image::isBmp(bytes) || !check.loadFromData(bytes, "BMP")) {
-        errorMessage(this, QStringLiteral("图片文件 %1 不是可读的BMP图片").arg(shown));
-        return;
-    }
-    storePhoto(bytes);
+    storePhoto(picture.bmp);
+    if (picture.scaled()) Dialogs::message(this, QStringLiteral("提示"), image::scaledNotice(picture));
 }
 
 void TData_Frm::I1Click() {
-    const QString file = Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(),
-                                               QStringLiteral("JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
-    if (file.isEmpty()) return;
-    const QString ext = QFileInfo(file).suffix().toLower();
-    if (ext == QLatin1String("jpg"))
-        importJpeg(file);
-    else if (ext == QLatin1String("bmp"))
-        importBmp(file);
+    const QString file =
+        Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(), image::pictureFileFilter());
+    if (!file.isEmpty()) importPhoto(file, image::PictureFormat::ByName);
 }
 
 void TData_Frm::TestClick() {
     const QString file = Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(),
-                                               QStringLiteral("JPEG Image File (*.jpg)"));
-    if (!file.isEmpty()) importJpeg(file);
+                                               QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
+    if (!file.isEmpty()) importPhoto(file, image::PictureFormat::Jpeg);
 }
 
 void TData_Frm::N2Click() {
@@ -793,8 +764,37 @@ bool TData_Frm::saveBeforeSubRecord() {
 
 void TData_Frm::CalBtnClick() {
     db::Table& t = fileTable();
+    if (t.isActive() && t.isEditing() && t.isModified() && changedSinceOpened() &&
+        !Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("放弃所做的修改吗？")))
+        return;
     if (t.isActive()) t.cancel();
     closeForm();
+}
+
+// What the record held when the form got it: a new employee comes with its department filled in by
+// the records centre, which is nothing the clerk would lose.
+void TData_Frm::rememberOpenedValues() {
+    opened_.clear();
+    db::Table& t = fileTable();
+    if (!t.isActive()) return;
+    for (int i = 0; i < t.fieldCount(); ++i)
+        opened_ << t.field(i).value();
+}
+
+bool TData_Frm::changedSinceOpened() {
+    db::Table& t = fileTable();
+    if (opened_.size() != t.fieldCount()) return true;
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        const QVariant now = t.field(i).value();
+        const QVariant& was = opened_[i];
+        // A box typed into and emptied again holds empty text where there was none.
+        const bool nowBlank =
+            now.isNull() || (now.typeId() == QMetaType::QString && now.toString().isEmpty());
+        const bool wasBlank =
+            was.isNull() || (was.typeId() == QMetaType::QString && was.toString().isEmpty());
+        if (nowBlank != wasBlank || (!nowBlank && now != was)) return true;
+    }
+    return false;
 }
 
 // Inside the frame the sub-window closes, taking the form with it; closing only the form would leave
@@ -828,6 +828,7 @@ void TData_Frm::reloadForRecord() {
     db::Table& t = fileTable();
     if (!t.isActive()) return;
     IsNewRecord = t.state() == db::DatasetState::Insert ? 1 : 0;
+    rememberOpenedValues();
     ListView1->clear();
     SpeedButton3->setChecked(false);
     if (records::openSubRecords) records::openSubRecords(*this);
@@ -861,7 +862,12 @@ void TData_Frm::designArrangement() {
 namespace records {
 
 void registerRecordForm() {
-    openRecordForm = [](QWidget* owner) -> QWidget* { return ShowChildForm(Data_Frm, owner); };
+    openRecordForm = [](QWidget* owner) -> QWidget* {
+        QWidget* form = ShowChildForm(Data_Frm, owner);
+        // Opened again on a new employee, the form saw the record before the centre filled it in.
+        if (Data_Frm) Data_Frm->rememberOpenedValues();
+        return form;
+    };
     setCategoryView = [](QWidget* form, int view) {
         if (auto* f = qobject_cast<TData_Frm*>(form)) f->SetCategoryView(view);
     };

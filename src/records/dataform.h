@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <functional>
 
 class QCheckBox;
@@ -19,6 +21,10 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
+
+namespace image {
+enum class PictureFormat;
+}
 
 namespace dbui {
 class DBEdit;
@@ -130,6 +136,8 @@ class TData_Frm : public MdiChildForm {
     // the checks of "保存", without closing the form. False when nothing may be added.
     bool saveBeforeSubRecord();
     void CalBtnClick();
+    // The record's values as the form got them; "退出" asks before dropping anything changed since.
+    void rememberOpenedValues();
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -144,8 +152,7 @@ class TData_Frm : public MdiChildForm {
     void LoadLookupLists();
     void loadCategoryList(int n);
     void storePhoto(const QByteArray& bmp);
-    void importJpeg(const QString& file);
-    void importBmp(const QString& file);
+    void importPhoto(const QString& file, image::PictureFormat format);
     QString recordKey() const;
     void recordMoved();
     void reloadForRecord();
@@ -153,6 +160,9 @@ class TData_Frm : public MdiChildForm {
     bool passesSaveChecks();
     void postUnlessNew();
 
+    bool changedSinceOpened();
+
+    QVector<QVariant> opened_;
     int view_ = -1;
     bool shownOnce_ = false;
     QString loadedKey_;

@@ -1,4 +1,5 @@
 #include "registers/addbookrules.h"
+#include "registers/hzspell.h"
 
 namespace registers {
 
@@ -60,15 +61,6 @@ QString addBookColumnFor(const QString& item) {
     return QString();
 }
 
-int nextMatchingRow(const QStringList& captions, const QString& text) {
-    const int n = captions.size();
-    for (int k = 0; k < n; ++k) {
-        const int row = (k + 1) % n;
-        if (captions[row].compare(text, Qt::CaseInsensitive) == 0) return row;
-    }
-    return -1;
-}
-
 int rowAfterRemoval(int removedRow, int remaining) {
     if (remaining <= 0) return -1;
     return qMin(removedRow, remaining - 1);
@@ -80,6 +72,12 @@ QString birthdayText(const QDate& date) {
 
 QStringList addBookImportColumns() {
     return {QStringLiteral("员工编号"), QStringLiteral("姓名"), QStringLiteral("性别")};
+}
+
+QList<DerivedColumn> addBookDerivedColumns() {
+    return {{QStringLiteral("声母查询"), [](const QVariantList& copied) {
+                 return QVariant(THzSpell::SpellOf(copied.value(1).toString()));
+             }}};
 }
 
 } // namespace registers

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the address book (table AddBook): what its windows read, find and delete.
 #include "platform/db/database.h"
+#include "registers/fileimport.h"
 
 #include <QDate>
 #include <QList>
@@ -29,17 +30,15 @@ QList<CategoryNode> readCategoryTree(db::Database& db);
 QStringList addBookFindItems();
 QString addBookColumnFor(const QString& item);
 
-// The row whose caption equals `text` without regard to letter case, looked for from the second row on
-// and then the first; -1 when none.
-int nextMatchingRow(const QStringList& captions, const QString& text);
-
 // The row to select once `removedRow` has gone from a list that now has `remaining` rows (-1: none).
 int rowAfterRemoval(int removedRow, int remaining);
 
 // The birthday as AddBook stores it: two-digit month and day, four-digit year.
 QString birthdayText(const QDate& date);
 
-// The columns a batch import copies from FileData into AddBook.
+// The columns a batch import copies from FileData into AddBook, and what it works out besides
+// (the pinyin of the name, as the card dialog fills it).
 QStringList addBookImportColumns();
+QList<DerivedColumn> addBookDerivedColumns();
 
 } // namespace registers

@@ -222,22 +222,32 @@ void TAddBook_Form::SpeedButton1Click() {
                          Dialogs::Icon::Error);
         return;
     }
-    const QString wanted = search->text();
-    if (!addBook().locate(column, wanted))
+    db::Table& t = addBook();
+    if (!t.locate(column, search->text())) {
         Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("数据库，不存在此记录!"),
                          Dialogs::Icon::Error);
-    // The list is searched by employee number whatever the condition was.
-    QStringList captions;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-        captions << ListView1->topLevelItem(i)->text(0);
-    const int row = registers::nextMatchingRow(captions, wanted);
-    if (row >= 0) {
-        QTreeWidgetItem* found = ListView1->topLevelItem(row);
+        search->clear();
+        return;
+    }
+    // The row shown is the card found, whatever item it was found by.
+    const qint64 card = t.bookmark().rowid;
+    QTreeWidgetItem* found = rowOfCard(card);
+    if (!found) {
+        ReloadCardList(); // the card came after the list was read
+        found = rowOfCard(card);
+    }
+    if (found) {
         ListView1->scrollToItem(found);
         ListView1->setCurrentItem(found);
         ListView1->setFocus();
     }
     search->clear();
+}
+
+QTreeWidgetItem* TAddBook_Form::rowOfCard(qint64 rowid) const {
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        if (cardOf(ListView1->topLevelItem(i)) == rowid) return ListView1->topLevelItem(i);
+    return nullptr;
 }
 
 // ---- tool bar
@@ -246,7 +256,8 @@ void TAddBook_Form::ToolButton5Click() {
     addBook().checkBrowseMode();
     registers::ImportBoxes boxes(this, QStringLiteral("addBook表"));
     const registers::ImportCount count = registers::importFromFileData(
-        data::database(), QStringLiteral("AddBook"), registers::addBookImportColumns(), boxes);
+        data::database(), QStringLiteral("AddBook"), registers::addBookImportColumns(), boxes,
+        registers::addBookDerivedColumns());
     addBook().refresh();
     ReloadCardList();
     Dialogs::message(this, QStringLiteral("提示"), registers::importSummary(count));

@@ -51,6 +51,7 @@ class TAddBook_Form : public MdiChildForm {
   private:
     void fillTree();
     bool moveTableToCard(qint64 rowid);
+    QTreeWidgetItem* rowOfCard(qint64 rowid) const;
     bool shown_ = false;
 };
 

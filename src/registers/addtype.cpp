@@ -1,6 +1,7 @@
 #include "registers/addtype.h"
 #include "platform/text/listfile.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -90,8 +91,22 @@ void TADDType_Frm::writeList() {
 }
 
 void TADDType_Frm::SpeedButton1Click() {
+    const QString name = Edit1->text().trimmed();
+    if (name.isEmpty()) {
+        Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("请输入类别名称"),
+                         Dialogs::Icon::Warning);
+        Edit1->setFocus();
+        return;
+    }
+    if (captions().contains(name)) {
+        Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("类别“%1”已经存在").arg(name),
+                         Dialogs::Icon::Warning);
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
     const int at = ListView1->topLevelItemCount() == 0 ? 0 : 1;
-    ListView1->insertTopLevelItem(at, new QTreeWidgetItem({Edit1->text()}));
+    ListView1->insertTopLevelItem(at, new QTreeWidgetItem({name}));
     writeList();
 }
 

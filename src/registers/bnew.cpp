@@ -91,6 +91,7 @@ TBNEW_Frm::TBNEW_Frm(QWidget* parent) : QDialog(parent) {
     place(QStringLiteral("类别:"), DBType);
     No = edit("No", QStringLiteral("员工编号"), QStringLiteral("员工编号:"));
     Name = edit("Name", QStringLiteral("姓名"), QStringLiteral("姓名(&N):"));
+    connect(Name, &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
     Consonant = edit("Consonant", QStringLiteral("声母查询"), QStringLiteral("汉字拼音:"));
     Surname = edit("Surname", QStringLiteral("姓"), QStringLiteral("姓(&L):"));
     Praenomen = edit("Praenomen", QStringLiteral("名"), QStringLiteral("名(&F):"));
@@ -185,6 +186,13 @@ void TBNEW_Frm::FormShow() {
 }
 
 bool TBNEW_Frm::eventFilter(QObject* watched, QEvent* event) {
+    // The pinyin follows the name however the clerk leaves the box (Tab, a click elsewhere), once
+    // the name was typed: a pinyin corrected by hand stays when the box is only passed through.
+    if (watched == Name && event->type() == QEvent::FocusOut && nameTyped_ && addBook().isActive() &&
+        addBook().isEditing()) {
+        nameTyped_ = false;
+        ui::guarded([this] { fillSpelling(); });
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -205,8 +213,14 @@ bool TBNEW_Frm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TBNEW_Frm::NameKeyPress() {
+    nameTyped_ = false;
     Surname->setFocus();
+    fillSpelling();
+}
+
+void TBNEW_Frm::fillSpelling() {
     db::Table& t = addBook();
+    if (!t.isActive()) return;
     t.edit();
     t.fieldByName(QStringLiteral("声母查询")).setAsString(THzSpell::SpellOf(Name->text()));
 }
@@ -218,6 +232,10 @@ void TBNEW_Frm::DateTimePicker1CloseUp(const QDate& date) {
 }
 
 void TBNEW_Frm::BitBtn4Click() {
+    if (nameTyped_) { // "确定" reached without leaving the name box
+        nameTyped_ = false;
+        fillSpelling();
+    }
     addBook().post();
     accept(); // the address book refills its card list when the dialog says so
 }
@@ -227,8 +245,13 @@ void TBNEW_Frm::BitBtn5Click() {
 }
 
 void TBNEW_Frm::reject() {
-    ui::guarded([] {
-        if (addBook().isEditing()) addBook().cancel();
+    db::Table& t = addBook();
+    if (t.isActive() && t.isEditing() && t.isModified() &&
+        !Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("放弃所做的修改吗？")))
+        return; // the dialog stays, with what was typed
+    nameTyped_ = false;
+    ui::guarded([&t] {
+        if (t.isEditing()) t.cancel();
     });
     QDialog::reject();
 }

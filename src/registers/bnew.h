@@ -38,12 +38,18 @@ class TBNEW_Frm : public QDialog {
     void BitBtn4Click();
     void BitBtn5Click();
     // Closing by the title bar or Esc drops the pending changes as "取消" does, so nothing half-typed
-    // is posted later by an unrelated move of the table.
+    // is posted later by an unrelated move of the table; when something was typed the clerk is asked
+    // first, and "否" keeps the dialog open.
     void reject() override;
 
   protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // 声母查询 := the pinyin of the name shown.
+    void fillSpelling();
+    bool nameTyped_ = false;
 };
 
 // The one card dialog of the run, made on first use.

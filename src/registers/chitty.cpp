@@ -2,6 +2,7 @@
 #include "data/datamodules.h"
 #include "exchange/xlsexport.h"
 #include "platform/image/bmp.h"
+#include "platform/image/picture.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formlayout.h"
@@ -9,13 +10,10 @@
 #include "registers/fileimport.h"
 #include "registers/importboxes.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSaveFile>
@@ -32,39 +30,6 @@ db::Table& zj() {
 
 [[noreturn]] void fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
-}
-
-QByteArray readFile(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法打开图片文件 %1：%2").arg(QDir::toNativeSeparators(file), f.errorString()));
-    return f.readAll();
-}
-
-// The same limit as the JPEG decoder: a bitmap header may promise more pixels than memory holds.
-constexpr qint64 kMaxPixels = 100LL * 1000 * 1000;
-
-QByteArray pictureAsBmp(const QString& file, const QString& ext) {
-    const QString shown = QDir::toNativeSeparators(file);
-    const QByteArray bytes = readFile(file);
-    if (ext == QLatin1String("jpg")) {
-        QString why;
-        const QByteArray bmp = image::jpegToBmp(bytes, &why);
-        if (bmp.isEmpty()) fail(QStringLiteral("图片文件 %1 不是可读的JPEG图片：%2").arg(shown, why));
-        return bmp;
-    }
-    QImageReader reader;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    reader.setDevice(&buffer);
-    reader.setFormat("bmp");
-    const QSize size = reader.size();
-    if (!image::isBmp(bytes) || !size.isValid())
-        fail(QStringLiteral("图片文件 %1 不是可读的BMP图片").arg(shown));
-    if (qint64(size.width()) * size.height() > kMaxPixels)
-        fail(QStringLiteral("图片文件 %1 太大（%2×%3）").arg(shown).arg(size.width()).arg(size.height()));
-    if (reader.read().isNull()) fail(QStringLiteral("图片文件 %1 不是可读的BMP图片").arg(shown));
-    return bytes;
 }
 
 } // namespace
@@ -244,20 +209,31 @@ void TChitty_Form::ToolButton1Click() {
 }
 
 void TChitty_Form::ToolButton2Click() {
+    if (passesSaveChecks()) zj().post();
+}
+
+bool TChitty_Form::passesSaveChecks() {
     const QString number = DBBH->text();
     if (number.trimmed().isEmpty()) {
         Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请输入编号"), Dialogs::Icon::Error);
-        return;
+        return false;
     }
     db::Table& t = zj();
     // The record itself does not count: an edited record keeps its own number.
     if (registers::numberTakenByOther(data::database(), QStringLiteral("ZJ"), number, t.bookmark().rowid)) {
         Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("数据库中已存在"),
                          Dialogs::Icon::Error);
-        t.cancel();
-        return;
+        // A new record stays as typed, so the corrected number is saved with it; dropping it would leave
+        // the boxes on the record shown before, and the correction would rename that one.
+        if (t.state() == db::DatasetState::Insert) {
+            DBBH->setFocus();
+            DBBH->selectAll();
+        } else {
+            t.cancel();
+        }
+        return false;
     }
-    t.post();
+    return true;
 }
 
 void TChitty_Form::ToolButton3Click() {
@@ -268,8 +244,16 @@ void TChitty_Form::ToolButton7Click() {
     if (Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("确定删除此记录吗？"))) zj().remove();
 }
 
+// Leaving drops what was not saved, after asking when something was typed: a record posted here
+// would pass none of the checks of "保存".
 void TChitty_Form::ToolButton8Click() {
-    zj().checkBrowseMode();
+    db::Table& t = zj();
+    if (t.isEditing()) {
+        if (t.isModified() &&
+            !Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("放弃所做的修改吗？")))
+            return;
+        t.cancel();
+    }
     close();
 }
 
@@ -302,17 +286,19 @@ void TChitty_Form::SpeedButton1Click() {
 // ---- certificate images
 
 void TChitty_Form::importImage(int kind) {
-    const QString file = Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(),
-                                               QStringLiteral("JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
+    const QString file =
+        Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(), image::pictureFileFilter());
     if (file.isEmpty()) return;
-    const QString ext = QFileInfo(file).suffix().toLower();
-    if (ext != QLatin1String("jpg") && ext != QLatin1String("bmp")) return;
     // Read and checked before the record is touched, so a bad file leaves the stored image as it was.
-    const QByteArray bmp = pictureAsBmp(file, ext);
+    const image::Picture picture = image::readPicture(file);
+    if (!picture.ok()) fail(picture.error);
     db::Table& t = zj();
+    // Storing the image writes the record: a new one passes the checks of "保存" first.
+    if (t.state() == db::DatasetState::Insert && !passesSaveChecks()) return;
     t.edit();
-    t.fieldByName(registers::certificateImageFields().at(kind)).setValue(bmp);
+    t.fieldByName(registers::certificateImageFields().at(kind)).setValue(picture.bmp);
     t.post();
+    if (picture.scaled()) Dialogs::message(this, QStringLiteral("提示"), image::scaledNotice(picture));
 }
 
 void TChitty_Form::exportImage(int kind) {

@@ -63,6 +63,8 @@ class TChitty_Form : public MdiChildForm {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The checks of "保存": a number typed, and no other record with it.
+    bool passesSaveChecks();
     void importImage(int kind);
     void exportImage(int kind);
     void deleteImage(int kind);

@@ -3,11 +3,16 @@
 namespace registers {
 
 ImportCount importFromFileData(db::Database& db, const QString& table, const QStringList& columns,
-                               ImportFeedback& feedback) {
+                               ImportFeedback& feedback, const QList<DerivedColumn>& derived) {
     QStringList quoted, marks;
     for (int i = 0; i < columns.size(); ++i) {
         quoted << db.checkedColumn(table, columns[i]);
         marks << QStringLiteral("?%1").arg(i + 1);
+    }
+    QStringList targetColumns = quoted;
+    for (int i = 0; i < derived.size(); ++i) {
+        targetColumns << db.checkedColumn(table, derived[i].column);
+        marks << QStringLiteral("?%1").arg(columns.size() + i + 1);
     }
     const QString target = db::Database::quoteIdentifier(db.canonicalTableName(table));
     const QString numberColumn = db.checkedColumn(table, columns.value(0));
@@ -22,7 +27,7 @@ ImportCount importFromFileData(db::Database& db, const QString& table, const QSt
         QStringLiteral("select 1 from %1 where %2 = ?1 limit 1").arg(target, numberColumn));
     auto insert = db.connection().prepare(
         QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(target, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            .arg(target, targetColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     int done = 0;
     while (source->step()) {
         const QVariant number = source->value(0);
@@ -37,8 +42,13 @@ ImportCount importFromFileData(db::Database& db, const QString& table, const QSt
                     tellPresent = feedback.alreadyPresent(number.toString(), source->value(1).toString());
             } else {
                 insert->reset();
-                for (int i = 0; i < columns.size(); ++i)
-                    insert->bind(i + 1, source->value(i));
+                QVariantList copied;
+                for (int i = 0; i < columns.size(); ++i) {
+                    copied << source->value(i);
+                    insert->bind(i + 1, copied.last());
+                }
+                for (int i = 0; i < derived.size(); ++i)
+                    insert->bind(columns.size() + i + 1, derived[i].value(copied));
                 insert->step();
                 insert->reset();
                 ++count.inserted;

@@ -3,8 +3,11 @@
 // bound values, and the employees already in the register left as they are.
 #include "platform/db/database.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 
 namespace registers {
 
@@ -29,10 +32,17 @@ struct ImportCount {
     int failed = 0;
 };
 
+// A column of the register worked out from the values copied (in the order of `columns`).
+struct DerivedColumn {
+    QString column;
+    std::function<QVariant(const QVariantList& copied)> value;
+};
+
 // Copies `columns` (the first one is 员工编号, the second 姓名) of every FileData row whose number is not
-// yet in `table`, in the order FileData returns them. A number twice in FileData goes in once.
+// yet in `table`, in the order FileData returns them, with the `derived` columns worked out from
+// them. A number twice in FileData goes in once.
 ImportCount importFromFileData(db::Database& db, const QString& table, const QStringList& columns,
-                               ImportFeedback& feedback);
+                               ImportFeedback& feedback, const QList<DerivedColumn>& derived = {});
 
 // The per-employee message for a number already present; `where` names the register.
 QString alreadyPresentText(const QString& where, const QString& number, const QString& name);

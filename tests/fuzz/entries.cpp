@@ -1,6 +1,7 @@
 #include "entries.h"
 
 #include "platform/image/bmp.h"
+#include "platform/image/picture.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reporttemplate.h"
 #include "platform/sheet/biff2reader.h"
@@ -56,6 +57,19 @@ std::unique_ptr<QIODevice> buffer(const QByteArray& bytes) {
     return device;
 }
 
+// What the record form and the certificates store from a chosen file: a bitmap the program reads
+// back, no larger than it keeps, or a reason.
+void storedPicture(const QByteArray& bytes, const QString& name) {
+    const image::Picture p = image::pictureFromBytes(bytes, name);
+    if (!p.ok()) {
+        if (p.error.isEmpty()) broken("picture refused without a reason");
+        return;
+    }
+    QImage check;
+    if (!check.loadFromData(p.bmp, "BMP")) broken("stored picture unreadable");
+    if (qMax(check.width(), check.height()) > image::kMaxStoredSide) broken("stored picture not scaled");
+}
+
 } // namespace
 
 void jpegPhoto(const QByteArray& bytes) {
@@ -69,12 +83,12 @@ void jpegPhoto(const QByteArray& bytes) {
     if (!image::isBmp(bmp)) broken("output is not a bitmap");
     QImage check;
     if (!check.loadFromData(bmp, "BMP")) broken("output bitmap unreadable");
+    // The import of the windows decodes a large picture reduced, by another path of libjpeg.
+    storedPicture(bytes, "photo.jpg");
 }
 
 void bmpPhoto(const QByteArray& bytes) {
-    // The check a chosen bitmap passes before it is stored, as the record form and the certificates do.
-    QImage check;
-    if (image::isBmp(bytes)) check.loadFromData(bytes, "BMP");
+    storedPicture(bytes, "photo.bmp");
 }
 
 void reportTemplate(const QByteArray& bytes) {

@@ -11,6 +11,7 @@ if(HR_FUZZ)
     ${CMAKE_SOURCE_DIR}/src/platform/text/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/sheet/*.cpp)
   list(APPEND _fuzz_sources
     ${CMAKE_SOURCE_DIR}/src/platform/image/bmp.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/image/picture.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/report/reporttemplate.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/report/preparedreport.cpp
     ${TEST_DIR}/entries.cpp)

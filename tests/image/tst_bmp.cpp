@@ -112,7 +112,8 @@ void TestBmp::damagedInputIsAnError() {
 }
 
 static QByteArray progressiveJpeg() {
-    QFile f(qEnvironmentVariable("HR_SOURCE_DIR") + QStringLiteral("/tests/fuzz/seeds/jpeg/rgb-progressive.jpg"));
+    QFile f(qEnvironmentVariable("HR_SOURCE_DIR") +
+            QStringLiteral("/tests/fuzz/seeds/jpeg/rgb-progressive.jpg"));
     if (!f.open(QIODevice::ReadOnly)) qFatal("progressive JPEG seed missing: %s", qPrintable(f.fileName()));
     return f.readAll();
 }
@@ -135,7 +136,7 @@ void TestBmp::forgedSizeRefusedFromTheHeader() {
             clock.start();
             QString error;
             QVERIFY(image::jpegToBmp(bytes, &error).isEmpty());
-            QVERIFY2(error.contains(QStringLiteral("%1 x %1 pixels is too large").arg(side)), qPrintable(error));
+            QVERIFY2(error.contains(QStringLiteral("图片太大（%1×%1 像素）").arg(side)), qPrintable(error));
             QVERIFY(clock.elapsed() < 2000);
         }
 }
@@ -148,7 +149,8 @@ void TestBmp::cutProgressiveIsAnError() {
     for (qsizetype n = 0; n < whole.size() - 2; ++n) {
         error.clear();
         const QByteArray bmp = image::jpegToBmp(whole.left(n), &error);
-        QVERIFY2(bmp.isEmpty(), qPrintable(QStringLiteral("cut at %1 of %2 decoded").arg(n).arg(whole.size())));
+        QVERIFY2(bmp.isEmpty(),
+                 qPrintable(QStringLiteral("cut at %1 of %2 decoded").arg(n).arg(whole.size())));
         QVERIFY(!error.isEmpty());
     }
 }

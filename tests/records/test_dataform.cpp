@@ -359,35 +359,57 @@ class DataFormTest : public QObject {
 
     void photoImport_data() {
         QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("jpegCommand");
-        QTest::addColumn<bool>("stored");
-        QTest::newRow("I: .jpg") << "a.jpg" << false << true;
-        QTest::newRow("I: .JPG") << "b.JPG" << false << true;
-        QTest::newRow("I: .jpeg ignored") << "c.jpeg" << false << false;
-        QTest::newRow("J: .jpeg") << "d.jpeg" << true << true;
-        QTest::newRow("J: .JPG") << "e.JPG" << true << true;
+        QImage red(5, 3, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        QTest::newRow("I: .jpg") << "a.jpg" << jpeg() << false;
+        QTest::newRow("I: .JPG") << "b.JPG" << jpeg() << false;
+        QTest::newRow("I: .jpeg") << "c.jpeg" << jpeg() << false;
+        QTest::newRow("I: .JPEG") << "c2.JPEG" << jpeg() << false;
+        QTest::newRow("I: .png") << "c3.png" << png << false;
+        QTest::newRow("J: .jpeg") << "d.jpeg" << jpeg() << true;
+        QTest::newRow("J: .JPG") << "e.JPG" << jpeg() << true;
     }
     void photoImport() {
         QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
         QFETCH(bool, jpegCommand);
-        QFETCH(bool, stored);
         QVERIFY(openExisting("E001"));
         Dialogs::ScopedRecorder rec;
-        rec->fileNames << writeFile(fileName, jpeg());
+        rec->fileNames << writeFile(fileName, bytes);
         (jpegCommand ? form->Test : form->I1)->trigger();
         QVERIFY2(rec->texts().size() == 1, qPrintable(rec->texts().join('\n'))); // only the open dialog
         QCOMPARE(rec->shown[0].title, QString("请选择打开文件"));
         const QByteArray photo = this->stored("E001", "照片").toByteArray();
-        if (!stored) {
-            QVERIFY(photo.isEmpty());
-            return;
-        }
         QVERIFY(photo.startsWith("BM"));
         QImage img;
         QVERIFY(img.loadFromData(photo, "BMP"));
         QCOMPARE(img.size(), QSize(5, 3));
         QVERIFY(form->DBImage1->hasPicture());
         QCOMPARE(table().state(), db::DatasetState::Browse);
+    }
+
+    // A photo of 6000 x 4000 pixels is stored at 2400 x 1600, and the clerk is told.
+    void largePhotoScaledAndTold() {
+        QVERIFY(openExisting("E001"));
+        QImage big(6000, 4000, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        const QString path = files.filePath("big.JPG");
+        QVERIFY(big.save(path, "JPG"));
+        Dialogs::ScopedRecorder rec;
+        rec->fileNames << path;
+        form->I1->trigger();
+        QCOMPARE(rec->texts().size(), 2);
+        QCOMPARE(rec->shown[1].title, QString("提示"));
+        QCOMPARE(rec->shown[1].text, QString("图片为 6000×4000 像素，已按比例缩小为 2400×1600 像素后保存。"));
+        QImage back;
+        QVERIFY(back.loadFromData(stored("E001", "照片").toByteArray(), "BMP"));
+        QCOMPARE(back.size(), QSize(2400, 1600));
     }
 
     void photoBmpAndDelete() {
@@ -417,6 +439,8 @@ class DataFormTest : public QObject {
         QTest::newRow("bmp: jpeg bytes") << "fake.bmp" << jpeg() << false;
         QTest::newRow("bmp: header only")
             << "short.bmp" << QByteArray("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14) << false;
+        QTest::newRow("gif: not taken") << "anim.gif" << QByteArray("GIF89a") << false;
+        QTest::newRow("png: cut short") << "cut.png" << QByteArray("\x89PNG\r\n\x1a\n", 8) << false;
     }
     void damagedPictureRefused() {
         QFETCH(QString, fileName);
@@ -579,7 +603,8 @@ class DataFormTest : public QObject {
         QCOMPARE(stored("E004", "姓名").toString(), QString("王五甲"));
         QVERIFY(!form || !form->isVisible());
         cleanup();
-        // "退出" drops the changes, and a new employee never posted.
+        // "退出" drops the changes, and a new employee never posted (asked first, answered Yes).
+        Dialogs::ScopedRecorder rec;
         QVERIFY(openExisting("E004"));
         type(form->DBXM, "乙");
         QTest::mouseClick(form->CalBtn, Qt::LeftButton);
@@ -589,6 +614,42 @@ class DataFormTest : public QObject {
         type(form->DBBH, "E400");
         QTest::mouseClick(form->CalBtn, Qt::LeftButton);
         QCOMPARE(countOf("E400"), 0);
+        QCOMPARE(rec->texts(), (QStringList{"放弃所做的修改吗？", "放弃所做的修改吗？"}));
+    }
+
+    // "退出" asks before it drops anything typed; "否" keeps the window and the edits, nothing typed
+    // asks nothing.
+    void exitAsksBeforeDropping_data() {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("existing, nothing typed") << false << false << 1 << false << false;
+        QTest::newRow("new, nothing typed") << true << false << 1 << false << false;
+        QTest::newRow("existing typed, yes") << false << true << 1 << true << false;
+        QTest::newRow("existing typed, no") << false << true << 0 << true << true;
+        QTest::newRow("new typed, yes") << true << true << 1 << true << false;
+        QTest::newRow("new typed, no") << true << true << 0 << true << true;
+    }
+    void exitAsksBeforeDropping() {
+        QFETCH(bool, isNew);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, open);
+        QVERIFY(isNew ? openNew() : openExisting("E004"));
+        QTRY_VERIFY(form->isVisible());
+        if (typed) type(form->DBXM, "乙");
+        Dialogs::ScopedRecorder rec;
+        rec->answers << answer;
+        QTest::mouseClick(form->CalBtn, Qt::LeftButton);
+        QCOMPARE(rec->texts(), asked ? QStringList{"放弃所做的修改吗？"} : QStringList{});
+        QCOMPARE(bool(form && form->isVisible()), open);
+        QCOMPARE(table().isEditing(), open);
+        if (open) QVERIFY(form->DBXM->text().contains("乙"));
+        QCOMPARE(stored("E004", "姓名").toString(), QString("王五"));
+        QCOMPARE(data::database().scalar("select count(*) from FileData").toInt(), 5);
     }
 
     void sameDepartmentListedOnce() {

@@ -120,18 +120,22 @@ class AddressBookTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("tableName"); // 姓名 of the table's current record afterwards
         QTest::addColumn<int>("selectedAfter"); // -1: none
-        // The list search starts at the second row and wraps round to the first.
-        QTest::newRow("number, second row first") << 0 << "A2" << -1 << ""
-                                                  << "李四" << 1;
+        // The row selected is the row of the card the table search found, whatever the item.
+        QTest::newRow("number, first card of a shared number") << 0 << "A2" << -1 << ""
+                                                               << "李四" << 1;
         QTest::newRow("number in a later row") << 0 << "W3" << -1 << ""
                                                << "王五" << 2;
-        QTest::newRow("list ignores letter case, wraps round to the first row")
+        QTest::newRow("number in other letter case is not there, nothing moves")
             << 0 << "a1" << 2 << "数据库，不存在此记录!"
-            << "张三" << 0;
-        QTest::newRow("name finds the card, selects no row") << 1 << "王五" << -1 << ""
-                                                             << "王五" << -1;
-        QTest::newRow("home phone means 电话1") << 3 << "010-1" << -1 << ""
-                                                << "张三" << -1;
+            << "张三" << 2;
+        QTest::newRow("name") << 1 << "王五" << -1 << ""
+                              << "王五" << 2;
+        QTest::newRow("name of a card sharing a number selects that card's row") << 1 << "赵六" << 0 << ""
+                                                                                 << "赵六" << 3;
+        QTest::newRow("home phone means 电话1") << 3 << "010-1" << 2 << ""
+                                                << "张三" << 0;
+        QTest::newRow("e-mail") << 7 << "z6@example.com" << -1 << ""
+                                << "赵六" << 3;
         QTest::newRow("not found") << 0 << "Z9" << -1 << "数据库，不存在此记录!"
                                    << "张三" << -1;
         QTest::newRow("nothing chosen") << -1 << "A2" << -1 << "请先选择查询条件"
@@ -280,21 +284,99 @@ class AddressBookTest : public QObject {
         QCOMPARE(d->PageControl1->currentIndex(), 1); // the tab last used stays for the next showing
     }
 
-    // Closing the card dialog by its title bar drops what was typed, as "取消" does.
+    // Closing the card dialog by "取消" or its title bar drops what was typed, as "取消" does, after
+    // asking when something was typed; "否" keeps the dialog open with the text.
     void cardClosedDropsChanges_data() {
         QTest::addColumn<bool>("byTitleBar");
-        QTest::newRow("取消") << false;
-        QTest::newRow("title bar") << true;
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("取消, nothing typed") << false << false << 1;
+        QTest::newRow("取消, yes") << false << true << 1;
+        QTest::newRow("取消, no, then yes") << false << true << 0;
+        QTest::newRow("title bar, nothing typed") << true << false << 1;
+        QTest::newRow("title bar, yes") << true << true << 1;
+        QTest::newRow("title bar, no, then yes") << true << true << 0;
     }
     void cardClosedDropsChanges() {
         QFETCH(bool, byTitleBar);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
         TBNEW_Frm* d = cardDialog();
-        whileShown(
-            d, [d] { QTest::keyClicks(d->No, "C1"); }, byTitleBar ? nullptr : d->BitBtn5);
+        Dialogs::ScopedRecorder rec;
+        rec->answers << answer << 1;
+        bool stayed = false;
+        QString kept;
+        QTimer::singleShot(0, d, [&] {
+            if (typed) QTest::keyClicks(d->No, "C1");
+            auto close = [&] {
+                if (byTitleBar)
+                    d->close();
+                else
+                    d->BitBtn5->click();
+            };
+            close();
+            if (d->isVisible()) {
+                stayed = true;
+                kept = d->No->text();
+                close();
+            }
+        });
         form->ToolButton1->click();
+        QCOMPARE(stayed, answer == 0);
+        if (stayed) QCOMPARE(kept, QString("C1"));
+        QCOMPARE(rec->texts().size(), typed ? (answer == 0 ? 2 : 1) : 0);
+        for (const QString& text : rec->texts())
+            QCOMPARE(text, QString("放弃所做的修改吗？"));
+        QVERIFY(!d->isVisible());
         QVERIFY(!book().isEditing());
         book().first(); // a later move posts nothing
         QCOMPARE(count("select count(*) from AddBook"), 4);
+    }
+
+    // 汉字拼音 follows the name however the clerk leaves the box, not only by Enter.
+    void pinyinFilledOnLeavingName_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("click into another box") << "click";
+        QTest::newRow("确定 straight away") << "ok";
+    }
+    void pinyinFilledOnLeavingName() {
+        QFETCH(QString, how);
+        TBNEW_Frm* d = cardDialog();
+        d->PageControl1->setCurrentIndex(0);
+        QString shown;
+        QTimer::singleShot(0, d, [&] {
+            QTest::keyClicks(d->No, "P1");
+            typeInto(d->Name, "王小明");
+            if (how == "tab") QTest::keyClick(d->Name, Qt::Key_Tab);
+            if (how == "click") QTest::mouseClick(d->Emailadd, Qt::LeftButton);
+            shown = d->Consonant->text();
+            d->BitBtn4->click();
+        });
+        form->ToolButton1->click();
+        if (how != "ok") QCOMPARE(shown, QString("wang xiao ming"));
+        QCOMPARE(database().scalar("select 声母查询 from AddBook where 员工编号='P1'").toString(),
+                 QString("wang xiao ming"));
+    }
+
+    // Only passing through the name box leaves a pinyin typed by hand as it is.
+    void pinyinKeptWhenNameUntouched() {
+        database().exec("update AddBook set 声母查询='zs' where 姓名='张三'");
+        book().refresh();
+        form->ListView1->setCurrentItem(form->ListView1->topLevelItem(0));
+        TBNEW_Frm* d = cardDialog();
+        whileShown(
+            d,
+            [d] {
+                d->PageControl1->setCurrentIndex(0);
+                d->Name->setFocus();
+                QTest::keyClick(d->Name, Qt::Key_Tab);
+                QCOMPARE(d->Consonant->text(), QString("zs"));
+            },
+            d->BitBtn4);
+        form->ToolButton13->click();
+        QCOMPARE(database().scalar("select 声母查询 from AddBook where 姓名='张三'").toString(),
+                 QString("zs"));
     }
 
     void missingCategoryList() {
@@ -341,6 +423,37 @@ class AddressBookTest : public QObject {
         QCOMPARE(text::readList("LB.txt"), QStringList{"同事"});
     }
 
+    // A category with no name, or with the name of one already listed, is refused with a word.
+    void categoryRefusals_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << ""
+                               << "请输入类别名称";
+        QTest::newRow("blanks") << "   "
+                                << "请输入类别名称";
+        QTest::newRow("listed") << "朋友"
+                                << "类别“朋友”已经存在";
+        QTest::newRow("listed, with blanks around") << " 家人 "
+                                                    << "类别“家人”已经存在";
+    }
+    void categoryRefusals() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        TADDType_Frm* d = addTypeDialog();
+        Dialogs::ScopedRecorder rec;
+        whileShown(
+            d,
+            [d, name] {
+                d->Edit1->setText(name);
+                d->SpeedButton1->click();
+                QCOMPARE(d->captions(), (QStringList{"家人", "朋友"}));
+            },
+            d->SpeedButton3);
+        form->ToolButton6->click();
+        QCOMPARE(rec->texts(), QStringList{message});
+        QCOMPARE(text::readList("LB.txt"), (QStringList{"家人", "朋友"}));
+    }
+
     void batchImportTwice() {
         database().exec("insert into FileData (员工编号, 姓名, 性别) values ('A1', '张三', '男'), "
                         "('F1', 'O''Neil_%', '男'), ('F2', '钱七', '女')");
@@ -352,6 +465,11 @@ class AddressBookTest : public QObject {
                 "这条记录已经存在于addBook表了；\n当前是Filedata记录的：A1-张三\n不插入"));
             QCOMPARE(rec->shown[1].text, QString("导入完成：新插入 2 条记录，1 条已存在未插入。"));
         }
+        // Imported cards carry the pinyin of their names, as typed cards do.
+        QCOMPARE(database().scalar("select 声母查询 from AddBook where 员工编号='F2'").toString(),
+                 QString("qian qi"));
+        QCOMPARE(database().scalar("select 声母查询 from AddBook where 员工编号='F1'").toString(),
+                 QString("O N e i l %"));
         QCOMPARE(column(form->ListView1, 1),
                  (QStringList{"张三", "李四", "王五", "赵六", "O'Neil_%", "钱七"}));
         QCOMPARE(database().scalar("select 性别 from AddBook where 员工编号='F2'").toString(), QString("女"));

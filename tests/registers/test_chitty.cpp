@@ -48,6 +48,15 @@ QByteArray png() {
     img.save(&buffer, "PNG");
     return out;
 }
+QByteArray largeJpeg() {
+    QImage img(6000, 4000, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    return out;
+}
 QString writeFile(const QString& name, const QByteArray& bytes) {
     const QString path = QDir(QDir::tempPath()).filePath("hr_chitty_" + name);
     QFile f(path);
@@ -108,8 +117,9 @@ class ChittyTest : public QObject {
         QTest::addColumn<QStringList>("stored"); // numbers with names, in rowid order, afterwards
         QTest::newRow("new, blank number") << -1 << "  "
                                            << "请输入编号" << true << QStringList{"Z1张三", "Z2李四"};
+        // The new record stays, so that the number can be corrected (below).
         QTest::newRow("new, number taken") << -1 << "Z2"
-                                           << "数据库中已存在" << false << QStringList{"Z1张三", "Z2李四"};
+                                           << "数据库中已存在" << true << QStringList{"Z1张三", "Z2李四"};
         QTest::newRow("new, free number with quote")
             << -1 << "Z'3"
             << "" << false << QStringList{"Z1张三", "Z2李四", "Z'3王五"};
@@ -147,6 +157,88 @@ class ChittyTest : public QObject {
         while (st->step())
             now << st->textValue(0);
         QCOMPARE(now, stored);
+    }
+
+    // A refused number is corrected in the new record itself: the record shown before "新增" keeps its
+    // number, name and images.
+    void correctingATakenNumberSavesTheNewRecord() {
+        const QByteArray picture = image::jpegToBmp(jpeg(), nullptr);
+        database().exec("update ZJ set 身份证=:b where 员工编号='Z1'", {{"b", picture}});
+        zj().refresh();
+        QVERIFY(zj().locate("员工编号", "Z1"));
+        Dialogs::ScopedRecorder rec;
+        form->ToolButton1->click();
+        typeInto(form->DBBH, "Z2");
+        typeInto(form->DBXM, "王五");
+        form->ToolButton2->click();
+        QCOMPARE(rec->texts(), QStringList{"数据库中已存在"});
+        QCOMPARE(zj().state(), db::DatasetState::Insert);
+        QCOMPARE(form->focusWidget(), form->DBBH);
+        QCOMPARE(form->DBBH->selectedText(), QString("Z2"));
+        QCOMPARE(form->DBXM->text(), QString("王五"));
+        typeInto(form->DBBH, "X001");
+        form->ToolButton2->click();
+        QCOMPARE(rec->shown.size(), 1);
+        QVERIFY(!zj().isEditing());
+        QStringList now;
+        auto st = database().prepare("select 员工编号 || 姓名 from ZJ order by rowid");
+        while (st->step())
+            now << st->textValue(0);
+        QCOMPARE(now, (QStringList{"Z1张三", "Z2李四", "X001王五"}));
+        QCOMPARE(zjImage("Z1", "身份证"), picture);
+        QVERIFY(zjImage("X001", "身份证").isEmpty());
+    }
+
+    // An image stores the record at once: a new record with a taken number is refused first, as by "保存".
+    void imageIntoANewRecordChecksItsNumber() {
+        Dialogs::ScopedRecorder rec;
+        form->ToolButton1->click();
+        typeInto(form->DBBH, "Z2");
+        rec->fileNames << writeFile("new.jpg", jpeg());
+        form->I1->trigger();
+        QCOMPARE(rec->lastText(), QString("数据库中已存在"));
+        QCOMPARE(zj().state(), db::DatasetState::Insert);
+        QCOMPARE(count("select count(*) from ZJ"), 2);
+        typeInto(form->DBBH, "Z3");
+        rec->fileNames << writeFile("new.jpg", jpeg());
+        form->I1->trigger();
+        QVERIFY(!zj().isEditing());
+        QCOMPARE(zjImage("Z3", "身份证"), image::jpegToBmp(jpeg(), nullptr));
+    }
+
+    // "退出" drops what was not saved; when something was typed it asks first, and "否" keeps it all.
+    void exitAsksBeforeDropping_data() {
+        QTest::addColumn<bool>("newRecord");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer"); // 1 yes, 0 no
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("nothing typed") << false << false << 1 << false << false;
+        QTest::newRow("new record, nothing typed") << true << false << 1 << false << false;
+        QTest::newRow("typed, yes") << false << true << 1 << true << false;
+        QTest::newRow("typed, no") << false << true << 0 << true << true;
+        QTest::newRow("new record typed, yes") << true << true << 1 << true << false;
+        QTest::newRow("new record typed, no") << true << true << 0 << true << true;
+    }
+    void exitAsksBeforeDropping() {
+        QFETCH(bool, newRecord);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, open);
+        QVERIFY(zj().locate("员工编号", "Z2"));
+        Dialogs::ScopedRecorder rec;
+        rec->answers << answer;
+        if (newRecord) form->ToolButton1->click();
+        if (typed) typeInto(form->DBXM, "王五");
+        form->ToolButton8->click();
+        QCOMPARE(rec->texts(), asked ? QStringList{"放弃所做的修改吗？"} : QStringList{});
+        if (asked) QCOMPARE(rec->shown[0].kind, QString("question"));
+        QCOMPARE(form->isVisible(), open);
+        QCOMPARE(zj().isEditing(), open);
+        if (open) QCOMPARE(form->DBXM->text(), QString("王五"));
+        QCOMPARE(count("select count(*) from ZJ"), 2);
+        QCOMPARE(zjName("Z2"), QString("李四"));
     }
 
     // Twice over the same employees: the second run inserts nothing, and "否" stops the messages.
@@ -190,13 +282,17 @@ class ChittyTest : public QObject {
     void images_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("expect"); // "bmp of jpeg", "as is", "unchanged", "refused"
+        QTest::addColumn<QString>("expect"); // "bmp of jpeg", "as is", "bmp of png", "scaled", "refused"
         QTest::newRow(".jpg") << "a.jpg" << jpeg() << "bmp of jpeg";
         QTest::newRow(".JPG") << "b.JPG" << jpeg() << "bmp of jpeg";
+        QTest::newRow(".jpeg") << "b2.jpeg" << jpeg() << "bmp of jpeg";
+        QTest::newRow(".Jpeg") << "b3.Jpeg" << jpeg() << "bmp of jpeg";
         QTest::newRow(".bmp") << "c.bmp" << bmp() << "as is";
         QTest::newRow(".BMP") << "c2.BMP" << bmp() << "as is";
-        QTest::newRow(".png typed in") << "d.png" << png() << "unchanged";
-        QTest::newRow("jpeg under .png") << "e.png" << jpeg() << "unchanged";
+        QTest::newRow(".png") << "d.png" << png() << "bmp of png";
+        QTest::newRow("6000 x 4000 JPEG") << "big.jpg" << largeJpeg() << "scaled";
+        QTest::newRow(".gif refused") << "gif.gif" << QByteArray("GIF89a") << "refused";
+        QTest::newRow("jpeg under .png") << "e.png" << jpeg() << "refused";
         QTest::newRow("damaged jpg") << "f.jpg" << QByteArray("not a picture") << "refused";
         QTest::newRow("cut-short jpg") << "g.jpg" << jpeg().left(120) << "refused";
         QTest::newRow("png under .bmp") << "h.bmp" << png() << "refused";
@@ -216,16 +312,28 @@ class ChittyTest : public QObject {
         form->MenuItem1->trigger(); // 暂住证: 导入照片
         const QByteArray now = zjImage("Z2", "暂住证");
         QString why;
+        QImage stored;
+        stored.loadFromData(now, "BMP");
         if (expect == "bmp of jpeg") {
             QCOMPARE(now, image::jpegToBmp(jpeg(), &why));
         } else if (expect == "as is") {
             QCOMPARE(now, bytes);
+        } else if (expect == "bmp of png") {
+            QVERIFY(image::isBmp(now));
+            QCOMPARE(stored.size(), QSize(2, 2));
+            QCOMPARE(stored.pixel(1, 1), qRgb(0, 0, 255));
+        } else if (expect == "scaled") {
+            QCOMPARE(stored.size(), QSize(2400, 1600));
         } else {
             QCOMPARE(now, before);
         }
         if (expect == "refused") {
             QCOMPARE(rec->shown.last().kind, QString("error"));
             QVERIFY2(rec->lastText().contains(QDir::toNativeSeparators(path)), qPrintable(rec->lastText()));
+        } else if (expect == "scaled") {
+            QCOMPARE(rec->shown.size(), 2);
+            QCOMPARE(rec->lastText(),
+                     QString("图片为 6000×4000 像素，已按比例缩小为 2400×1600 像素后保存。"));
         } else {
             QCOMPARE(rec->shown.size(), 1); // the open dialog alone
         }

@@ -22,6 +22,7 @@ struct ErrorManager {
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool truncated;
+    bool tooLarge;
 };
 
 // libjpeg's default error handler calls exit(); jump back to the caller instead.
@@ -49,23 +50,36 @@ struct Pixels {
     std::unique_ptr<unsigned char[]> bgr;
 };
 
-bool decode(const QByteArray& in, Pixels* out, QString* error) {
+// Scale of libjpeg's own reduction (scale_num / 8) that keeps the longer side at least `atLeast`.
+unsigned int reductionFor(unsigned long width, unsigned long height, int atLeast) {
+    const unsigned long longer = width > height ? width : height;
+    if (atLeast <= 0) return 8;
+    for (unsigned int num = 1; num < 8; ++num)
+        if ((longer * num + 7) / 8 >= static_cast<unsigned long>(atLeast)) return num;
+    return 8;
+}
+
+bool decode(const QByteArray& in, Pixels* out, QString* error, int reduceTowards, bool* tooLarge,
+            QSize* fullSize) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     err.message[0] = '\0';
     err.truncated = false;
+    err.tooLarge = false;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = onError;
     err.pub.emit_message = onMessage;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         if (error) *error = QString::fromLocal8Bit(err.message);
+        if (tooLarge) *tooLarge = err.tooLarge;
         return false;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(in.constData()),
                  static_cast<unsigned long>(in.size()));
     jpeg_read_header(&cinfo, TRUE);
+    if (fullSize) *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
     // The header's size is judged before decoding starts: a progressive image gets its whole
     // coefficient buffer in jpeg_start_decompress, several bytes per pixel. libjpeg itself may use
     // no more than the largest allowed image needs.
@@ -73,9 +87,13 @@ bool decode(const QByteArray& in, Pixels* out, QString* error) {
         static_cast<unsigned long long>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
         std::snprintf(err.message, sizeof err.message, "image of %u x %u pixels is too large",
                       static_cast<unsigned>(cinfo.image_width), static_cast<unsigned>(cinfo.image_height));
+        err.tooLarge = cinfo.image_width != 0 && cinfo.image_height != 0;
         std::longjmp(err.jump, 1);
     }
     cinfo.mem->max_memory_to_use = kMaxLibraryBytes;
+    // A picture that is to be made smaller anyway is decoded smaller: a fraction of the memory and time.
+    cinfo.scale_num = reductionFor(cinfo.image_width, cinfo.image_height, reduceTowards);
+    cinfo.scale_denom = 8;
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (cmyk)
@@ -95,6 +113,7 @@ bool decode(const QByteArray& in, Pixels* out, QString* error) {
     if (width == 0 || height == 0 || width * height > kMaxPixels) {
         std::snprintf(err.message, sizeof err.message, "image of %lu x %lu pixels is too large", width,
                       height);
+        err.tooLarge = width != 0 && height != 0;
         std::longjmp(err.jump, 1);
     }
     out->width = static_cast<int>(width);
@@ -187,17 +206,74 @@ QByteArray writeBmp(const Pixels& p) {
 
 } // namespace
 
-QByteArray jpegToBmp(const QByteArray& jpegBytes, QString* error) {
+namespace {
+bool decodeJpeg(const QByteArray& jpegBytes, Pixels* pixels, QString* error, int reduceTowards,
+                QSize* fullSize) {
     if (!isJpeg(jpegBytes)) {
         if (error) *error = QStringLiteral("不是JPEG图片");
-        return QByteArray();
+        return false;
+    }
+    QString reason;
+    bool tooLarge = false;
+    QSize size;
+    if (!decode(jpegBytes, pixels, &reason, reduceTowards, &tooLarge, &size)) {
+        if (error)
+            *error = tooLarge ? QStringLiteral("图片太大（%1×%2 像素）").arg(size.width()).arg(size.height())
+                              : QStringLiteral("JPEG图片已损坏：%1").arg(reason);
+        return false;
+    }
+    if (fullSize) *fullSize = size;
+    return true;
+}
+} // namespace
+
+QByteArray jpegToBmp(const QByteArray& jpegBytes, QString* error) {
+    Pixels pixels;
+    if (!decodeJpeg(jpegBytes, &pixels, error, 0, nullptr)) return QByteArray();
+    return writeBmp(pixels);
+}
+
+QImage jpegToImage(const QByteArray& jpegBytes, QString* error, int reduceTowards, QSize* fullSize) {
+    Pixels pixels;
+    if (!decodeJpeg(jpegBytes, &pixels, error, reduceTowards, fullSize)) return QImage();
+    QImage out(pixels.width, pixels.height, QImage::Format_BGR888);
+    if (out.isNull()) {
+        if (error) *error = QStringLiteral("内存不足，无法解码图片");
+        return QImage();
+    }
+    const size_t rowBytes = size_t(pixels.width) * 3;
+    for (int y = 0; y < pixels.height; ++y)
+        std::copy_n(pixels.bgr.get() + size_t(y) * rowBytes, rowBytes, out.scanLine(y));
+    return out;
+}
+
+QByteArray imageToBmp(const QImage& picture) {
+    if (picture.isNull()) return QByteArray();
+    QImage bgr;
+    if (picture.hasAlphaChannel()) {
+        // Transparent parts become white paper, not whatever colour the pixels happened to keep.
+        QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+        bgr = QImage(argb.size(), QImage::Format_BGR888);
+        for (int y = 0; y < argb.height(); ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            uchar* dst = bgr.scanLine(y);
+            for (int x = 0; x < argb.width(); ++x, dst += 3) {
+                const int a = qAlpha(src[x]);
+                dst[0] = uchar((qBlue(src[x]) * a + 255 * (255 - a)) / 255);
+                dst[1] = uchar((qGreen(src[x]) * a + 255 * (255 - a)) / 255);
+                dst[2] = uchar((qRed(src[x]) * a + 255 * (255 - a)) / 255);
+            }
+        }
+    } else {
+        bgr = picture.convertToFormat(QImage::Format_BGR888);
     }
     Pixels pixels;
-    QString reason;
-    if (!decode(jpegBytes, &pixels, &reason)) {
-        if (error) *error = QStringLiteral("JPEG图片已损坏：%1").arg(reason);
-        return QByteArray();
-    }
+    pixels.width = bgr.width();
+    pixels.height = bgr.height();
+    const size_t rowBytes = size_t(pixels.width) * 3;
+    pixels.bgr.reset(new unsigned char[rowBytes * size_t(pixels.height)]);
+    for (int y = 0; y < pixels.height; ++y)
+        std::copy_n(bgr.constScanLine(y), rowBytes, pixels.bgr.get() + size_t(y) * rowBytes);
     return writeBmp(pixels);
 }
 
