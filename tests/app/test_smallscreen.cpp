@@ -89,26 +89,27 @@ class SmallScreenTest : public QObject {
         QTest::newRow("用户管理") << action(&TForm1::Action10);
         QTest::newRow("查看日志") << action(&TForm1::Action12);
         QTest::newRow("通讯录") << action(&TForm1::Action14);
-        QTest::newRow("添加用户") << std::function<QWidget*()>([] {
-            return static_cast<QWidget*>(ShowChildForm(adduser_Form, Form1));
-        });
+        QTest::newRow("添加用户") << std::function<QWidget*()>(
+            [] { return static_cast<QWidget*>(ShowChildForm(adduser_Form, Form1)); });
         QTest::newRow("员工档案") << std::function<QWidget*()>([] {
             db::Table& t = DM->File_Table1;
             t.close();
             t.open();
-            if (!t.locate(QStringLiteral("员工编号"), QStringLiteral("E001"))) return static_cast<QWidget*>(nullptr);
+            if (!t.locate(QStringLiteral("员工编号"), QStringLiteral("E001")))
+                return static_cast<QWidget*>(nullptr);
             t.edit();
             IsNewRecord = 0;
             return records::openRecordForm(Form1);
         });
         for (records::SubKind k : records::allSubKinds())
-            QTest::newRow(qPrintable(QStringLiteral("子记录 %1").arg(int(k)))) << std::function<QWidget*()>([k] {
-                db::Table& t = DM->File_Table1;
-                t.close();
-                t.open();
-                t.locate(QStringLiteral("员工编号"), QStringLiteral("E001"));
-                return records::showSubRecordForm(k, Form1);
-            });
+            QTest::newRow(qPrintable(QStringLiteral("子记录 %1").arg(int(k))))
+                << std::function<QWidget*()>([k] {
+                       db::Table& t = DM->File_Table1;
+                       t.close();
+                       t.open();
+                       t.locate(QStringLiteral("员工编号"), QStringLiteral("E001"));
+                       return records::showSubRecordForm(k, Form1);
+                   });
     }
     void everyWindowFitsTheClientArea() {
         QFETCH(std::function<QWidget*()>, open);
@@ -125,15 +126,14 @@ class SmallScreenTest : public QObject {
         QVERIFY(sub);
         QVERIFY(sub->isVisible());
         const QRect room = Form1->mdiArea()->viewport()->rect();
-        QVERIFY2(room.contains(sub->geometry()),
-                 qPrintable(QStringLiteral("%1 at %2,%3 %4×%5 outside %6×%7")
-                                .arg(form->windowTitle())
-                                .arg(sub->x())
-                                .arg(sub->y())
-                                .arg(sub->width())
-                                .arg(sub->height())
-                                .arg(room.width())
-                                .arg(room.height())));
+        QVERIFY2(room.contains(sub->geometry()), qPrintable(QStringLiteral("%1 at %2,%3 %4×%5 outside %6×%7")
+                                                                .arg(form->windowTitle())
+                                                                .arg(sub->x())
+                                                                .arg(sub->y())
+                                                                .arg(sub->width())
+                                                                .arg(sub->height())
+                                                                .arg(room.width())
+                                                                .arg(room.height())));
         // Every button of the window lies wholly inside its frame, and so on screen.
         for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
             if (!b->isVisibleTo(form) || b->window() != form->window()) continue;
@@ -169,10 +169,14 @@ class SmallScreenTest : public QObject {
             auto* panel = bar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
             QVERIFY(panel);
             const QRect r(panel->mapTo(bar, QPoint(0, 0)), panel->size());
-            QVERIFY2(bar->rect().contains(r) && r.right() < 1024,
-                     qPrintable(QStringLiteral("%1 at %2 w %3").arg(panel->text()).arg(r.x()).arg(r.width())));
+            QVERIFY2(
+                bar->rect().contains(r) && r.right() < 1024,
+                qPrintable(QStringLiteral("%1 at %2 w %3").arg(panel->text()).arg(r.x()).arg(r.width())));
             QVERIFY2(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text()),
-                     qPrintable(QStringLiteral("%1: %2 px for %3").arg(panel->text()).arg(panel->contentsRect().width()).arg(panel->fontMetrics().horizontalAdvance(panel->text()))));
+                     qPrintable(QStringLiteral("%1: %2 px for %3")
+                                    .arg(panel->text())
+                                    .arg(panel->contentsRect().width())
+                                    .arg(panel->fontMetrics().horizontalAdvance(panel->text()))));
         }
     }
 };
