@@ -47,6 +47,12 @@ RemindNotice::~RemindNotice() {
     delete thread_;
 }
 
+QSize RemindNotice::minimumSizeHint() const {
+    const QSize whole = QLabel::minimumSizeHint();
+    const int first = fontMetrics().horizontalAdvance(text().section(QLatin1Char(' '), 0, 0)) + 2 * frameWidth() + 8;
+    return {qMin(whole.width(), first), whole.height()};
+}
+
 void RemindNotice::waitForCounts() {
     thread_->wait();
     QCoreApplication::sendPostedEvents(this);

@@ -19,8 +19,9 @@ class RemindNotice : public QLabel {
     RemindNotice(const QString& databasePath, const QString& server, const QDate& today, QWidget* owner,
                  QWidget* parent = nullptr);
     ~RemindNotice() override;
-    // On a narrow screen the notice gives way to the status bar's panels (its tooltip tells it all).
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    // On a narrow screen the notice gives way to the status bar's panels down to its first count (its
+    // tooltip tells it all).
+    QSize minimumSizeHint() const override;
     // Blocks until the background count is over (tests).
     void waitForCounts();
 

@@ -11,6 +11,7 @@
 #include "platform/ui/childforms.h"
 #include "platform/ui/dialogs.h"
 #include "records/recordshooks.h"
+#include "queries/remindnotice.h"
 #include "records/subrecords.h"
 
 #include <QAbstractButton>
@@ -53,6 +54,7 @@ class SmallScreenTest : public QObject {
                               "('E001', '张三', '财务部', '000_001')");
         // The main window maximised on a 1024 × 768 screen.
         Form1->resize(1024, 768);
+        queries::startRemindNotice(Form1->statusBar(), Form1)->waitForCounts();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         settle();
@@ -158,13 +160,15 @@ class SmallScreenTest : public QObject {
         QStatusBar* bar = Form1->statusBar();
         Form1->setStatusPanel(5, QStringLiteral("操作员：【administrator】"));
         Form1->setStatusPanel(6, QStringLiteral("用户类型：【系统管理员】"));
-        if (auto* notice = bar->findChild<QLabel*>(QStringLiteral("RemindNotice"))) {
-            notice->setText(QStringLiteral("本月合同到期123人 试用到期456人 今日生日789人"));
-            notice->show();
-        }
+        auto* notice = bar->findChild<QLabel*>(QStringLiteral("RemindNotice"));
+        QVERIFY(notice && notice->isVisible());
+        notice->setText(QStringLiteral("本月合同到期123人 试用到期456人 今日生日789人"));
         settle();
         QCOMPARE(Form1->width(), 1024);
         QVERIFY2(bar->width() <= 1024, qPrintable(QString::number(bar->width())));
+        // The reminder notice gives way, but not past its first count.
+        QVERIFY2(notice->width() >= notice->fontMetrics().horizontalAdvance(QStringLiteral("本月合同到期123人")),
+                 qPrintable(QString::number(notice->width())));
         for (int i = 1; i <= 6; ++i) {
             auto* panel = bar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
             QVERIFY(panel);
