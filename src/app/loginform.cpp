@@ -89,8 +89,10 @@ void Tlogin_Form::FormShow() {
     db::Table& users = DM->Users_Table;
     if (!users.isActive()) users.open();
     // On the shared server the clerk sees which database the accounts come from.
-    if (!data::server().isEmpty())
+    if (!data::server().isEmpty()) {
         setWindowTitle(QStringLiteral("请选择进入该系统的用户 — 数据库 %1").arg(data::database().path()));
+        Dialogs::makeRoomForTitle(this);
+    }
     users.first();
     while (!users.eof()) {
         PW_UserName_Edit->addItem(users.fieldByName(QStringLiteral("用户名")).asString());

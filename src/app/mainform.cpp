@@ -224,6 +224,28 @@ void TForm1::createToolBar() {
     t->addActions({Action15, Action17});
 }
 
+namespace {
+// A status bar panel: the given width where the screen allows, wide enough for its text (a long name
+// or user type stays whole); the hint panel alone gives way on a narrow screen.
+class StatusPanel : public QLabel {
+  public:
+    StatusPanel(const QString& text, int width, bool yields, QWidget* parent)
+        : QLabel(text, parent), width_(width), yields_(yields) {}
+    QSize sizeHint() const override {
+        const QSize s = QLabel::sizeHint();
+        return {qMax(width_, s.width()), s.height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QSize s = QLabel::minimumSizeHint();
+        return {yields_ ? qMin(width_, 80) : qMax(width_, s.width()), s.height()};
+    }
+
+  private:
+    int width_;
+    bool yields_;
+};
+} // namespace
+
 void TForm1::createStatusBar() {
     struct Panel {
         int width;
@@ -238,9 +260,8 @@ void TForm1::createStatusBar() {
     bar->setSizeGripEnabled(false);
     int i = 0;
     for (const Panel& p : layout) {
-        auto* label = new QLabel(QString::fromUtf8(p.text), bar);
+        auto* label = new StatusPanel(QString::fromUtf8(p.text), p.width, i == 0, bar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i++));
-        label->setMinimumWidth(p.width);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         bar->addPermanentWidget(label, i == int(std::size(layout)) ? 1 : 0);

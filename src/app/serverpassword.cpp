@@ -31,6 +31,7 @@ ServerPasswordDialog::ServerPasswordDialog(const QString& where, const QString& 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    Dialogs::makeRoomForTitle(this);
     edit_->setFocus();
 }
 

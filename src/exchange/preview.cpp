@@ -140,6 +140,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
         auto* b = new QToolButton(panel);
         b->setObjectName(QLatin1String(s.name));
         b->setToolTip(QString::fromUtf8(s.hint));
+        b->setAccessibleName(QString::fromUtf8(s.hint)); // the buttons show a picture only
         b->setIcon(glyph(s.glyph));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);

@@ -80,6 +80,12 @@ void RemindNotice::countEnded() {
     if (again_) recount();
 }
 
+QSize RemindNotice::minimumSizeHint() const {
+    const QSize whole = QLabel::minimumSizeHint();
+    const int first = fontMetrics().horizontalAdvance(text().section(QLatin1Char(' '), 0, 0)) + 2 * frameWidth() + 8;
+    return {qMin(whole.width(), first), whole.height()};
+}
+
 void RemindNotice::waitForCounts() {
     while (thread_) {
         thread_->wait();

@@ -27,6 +27,9 @@ class RemindNotice : public QLabel {
     RemindNotice(const QString& databasePath, const QString& server, Clock clock, QWidget* owner,
                  QWidget* parent = nullptr);
     ~RemindNotice() override;
+    // On a narrow screen the notice gives way to the status bar's panels down to its first count (its
+    // tooltip tells it all).
+    QSize minimumSizeHint() const override;
     // Blocks until no count is running or waiting, and shows the last one (tests).
     void waitForCounts();
     // Fires at the clock's next midnight.

@@ -323,7 +323,8 @@ private slots:
     }
 
     // Twelve columns of 200 px (about 53 mm) are four times as wide as A4: each page of rows comes as
-    // four paper-wide pages of three whole columns, every piece with the column titles and its own number.
+    // six paper-wide pages, the list's first column (it has no 员工编号) at the left of every one and two
+    // more whole columns beside it, every piece with the column titles and its own number.
     void gridWiderThanThePaperGoesOnInPieces()
     {
         QStandardItemModel model(120, 12);
@@ -344,8 +345,8 @@ private slots:
         auto r = rep->preparedReport();
         r->ensureComplete();
         QCOMPARE(r->pageSize().toSize(), QSize(210, 297));
-        QVERIFY(r->pageCount() >= 8);
-        QCOMPARE(r->pageCount() % 4, 0);
+        QVERIFY(r->pageCount() >= 12);
+        QCOMPARE(r->pageCount() % 6, 0);
         QMap<QString, int> seen;
         for (int p = 0; p < r->pageCount(); ++p) {
             QStringList heads;
@@ -361,13 +362,96 @@ private slots:
                 else
                     ++seen[it.text];
             }
-            const int g = p % 4;
-            QCOMPARE(heads, (QStringList{titles.at(3 * g), titles.at(3 * g + 1), titles.at(3 * g + 2)}));
+            const int g = p % 6;
+            QStringList expected{titles.at(0), titles.at(2 * g + 1)};
+            if (2 * g + 2 < 12)
+                expected << titles.at(2 * g + 2);
+            QCOMPARE(heads, expected);
             QCOMPARE(footer.left(footer.indexOf(QString::fromUtf8("，"))), QString::fromUtf8("第 %1 页").arg(p + 1));
         }
         QCOMPARE(seen.size(), 120 * 12);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+            QVERIFY2(it.value() == (it.key().endsWith(QStringLiteral("c0")) ? 6 : 1), qPrintable(it.key()));
+    }
+
+    // A wide list with 员工编号 and 姓名 somewhere in the middle (and columns of any width, one hidden):
+    // every piece starts with those two, and every printed cell sits on the line of its own person's
+    // number and name.
+    void everyPieceOfAWideListNamesThePerson_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("keys");
+        const QString number = QString::fromUtf8("员工编号");
+        QStringList work = QString::fromUtf8("员工编号 开始时间 结束时间 工作单位 担任职务 所在部门 级别 附加说明").split(QLatin1Char(' '));
+        QTest::newRow("编号 and 姓名 inside") << QString::fromUtf8("隶属部门 性别 员工编号 职称 姓名 出生年月 身份证号 籍贯 学历 工龄").split(QLatin1Char(' '))
+                                             << QStringList{number, QString::fromUtf8("姓名")};
+        QTest::newRow("员工姓名") << QString::fromUtf8("类别 员工编号 状态 员工姓名 名称 内容 原由 批准部门 批准人").split(QLatin1Char(' '))
+                                  << QStringList{number, QString::fromUtf8("员工姓名")};
+        QTest::newRow("编号 only") << work << QStringList{number};
+    }
+
+    void everyPieceOfAWideListNamesThePerson()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, keys);
+        const int rows = 96;
+        QStandardItemModel model(rows, titles.size() + 1);
+        model.setHorizontalHeaderLabels(titles + QStringList{QStringLiteral("hidden")});
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c <= titles.size(); ++c)
+                model.setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+        QTableView view;
+        view.setModel(&model);
+        for (int c = 0; c < titles.size(); ++c)
+            view.setColumnWidth(c, 140 + 37 * (c % 4));
+        view.setColumnHidden(titles.size(), true);
+        PrintGrid grid;
+        grid.setGrid(&view);
+        auto rep = grid.buildReport();
+        auto r = rep->preparedReport();
+        r->ensureComplete();
+        QCOMPARE(r->pageSize().toSize(), QSize(210, 297));
+        QVector<int> keyColumns;
+        for (const QString& k : keys)
+            keyColumns << titles.indexOf(k);
+        QSet<QString> printed;
+        QSet<QString> layouts; // the column titles of each piece
+        for (int p = 0; p < r->pageCount(); ++p) {
+            QList<const PageItem*> heads;
+            QMap<float, QList<const PageItem*>> lines; // body cells by their line
+            for (const PageItem& it : r->page(p).items) {
+                QVERIFY(it.x >= 0 && it.x + it.w <= 210.01);
+                if (it.kind != PageItem::Text || it.totalPages)
+                    continue;
+                if (r->style(it.style).fill == QColor(0, 0, 128).rgba())
+                    heads << &it;
+                else
+                    lines[it.y] << &it;
+            }
+            std::sort(heads.begin(), heads.end(), [](auto a, auto b) { return a->x < b->x; });
+            QVERIFY(heads.size() > keys.size());
+            QStringList headTexts;
+            for (const PageItem* h : heads)
+                headTexts << h->text;
+            layouts << headTexts.join(QLatin1Char('|'));
+            for (int k = 0; k < keys.size(); ++k)
+                QCOMPARE(heads.at(k)->text, keys.at(k));
+            for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+                QList<const PageItem*> cells = line.value();
+                std::sort(cells.begin(), cells.end(), [](auto a, auto b) { return a->x < b->x; });
+                QCOMPARE(cells.size(), heads.size());
+                const QString row = cells.first()->text.section(QLatin1Char('c'), 0, 0);
+                for (int i = 0; i < cells.size(); ++i) {
+                    const int column = titles.indexOf(heads.at(i)->text);
+                    QCOMPARE(cells.at(i)->text, QStringLiteral("%1c%2").arg(row).arg(column));
+                    QCOMPARE(cells.at(i)->x, heads.at(i)->x);
+                    printed << cells.at(i)->text;
+                }
+            }
+        }
+        QVERIFY2(layouts.size() >= 2, qPrintable(QStringList(layouts.values()).join(QLatin1Char('\n'))));
+        QCOMPARE(printed.size(), rows * titles.size());
+        QVERIFY(!printed.contains(QStringLiteral("r0c%1").arg(titles.size())));
     }
 
     void stretchedRowsGrowWithLongText()

@@ -2,9 +2,11 @@
 #include "exchange/preview.h"
 #include "exchange/reportprint.h"
 #include "platform/report/previewcontrol.h"
+#include "platform/report/previewwindow.h"
 #include "platform/report/report.h"
 #include "platform/ui/dialogs.h"
 #include "report/sampledata.h"
+#include "accessnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +103,8 @@ private slots:
             QCOMPARE(buttons.at(i)->objectName(), names.at(i));
             QCOMPARE(buttons.at(i)->toolTip(), hints.at(i));
             QVERIFY(buttons.at(i)->text().isEmpty() || buttons.at(i)->toolButtonStyle() == Qt::ToolButtonIconOnly);
+            // A picture only on screen: a screen reader speaks the hint.
+            QCOMPARE(testing::spokenName(buttons.at(i)), hints.at(i));
         }
         QVERIFY(Form3->frSpeedButton2->isChecked());
         Form3->frSpeedButton3->click();
@@ -254,19 +258,54 @@ private slots:
         QVERIFY2(messages.first().contains(QString::fromUtf8("不是预备报表文件")), qPrintable(messages.first()));
     }
 
-    void printingWithoutPrinterDoesNothing()
+    // With no printer installed, 打印 (button, Ctrl+P, and the engine's own preview window) says so
+    // and offers to keep the pages as a PDF file; declining saves nothing.
+    void printingWithoutPrinterOffersPdf()
     {
         if (PreviewControl::printingAvailable())
             QSKIP("a printer is installed here");
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("统计")); // the suffix is added
+        const QString pdf = chosen + QStringLiteral(".pdf");
         Dialogs::ScopedRecorder rec;
+        rec->answers << 1 << 0;
+        rec->fileNames << chosen;
         report::Report rep;
         bool shown = false;
         printWhileLooking(rep, QStringLiteral("Count.frf"), [&] {
             Form3->frSpeedButton10->click(); // would block on a print dialog if it opened one
-            QTest::keyClick(Form3, Qt::Key_P, Qt::ControlModifier);
+            QTest::keyClick(Form3, Qt::Key_P, Qt::ControlModifier); // answered no
         }, &shown);
         QVERIFY(shown);
-        QVERIFY(rec->shown.isEmpty());
+        QStringList kinds;
+        for (const Dialogs::Shown& s : rec->shown)
+            kinds << s.kind;
+        QCOMPARE(kinds, QStringList({QStringLiteral("question"), QStringLiteral("save"), QStringLiteral("question")}));
+        QVERIFY2(rec->shown.first().text.contains(QString::fromUtf8("没有安装打印机"))
+                && rec->shown.first().text.contains(QStringLiteral("PDF")),
+            qPrintable(rec->shown.first().text));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(pdf).fileName()});
+
+        // The grid printer's preview window: 打印 is not greyed out and asks the same.
+        report::Report grid;
+        QVERIFY(grid.loadFromFile(programReports() + QStringLiteral("/Count.frf")));
+        QVERIFY(grid.prepareReport());
+        PreviewWindow window;
+        window.preview()->setReport(grid.preparedReport());
+        QAction* print = nullptr;
+        for (QAction* a : window.findChildren<QAction*>())
+            if (a->text() == QString::fromUtf8("打印"))
+                print = a;
+        QVERIFY(print);
+        QVERIFY(print->isEnabled());
+        rec->shown.clear();
+        rec->answers << 0;
+        print->trigger();
+        QCOMPARE(rec->shown.size(), 1);
+        QVERIFY(rec->shown.first().text.contains(QString::fromUtf8("没有安装打印机")));
     }
 
     // Ctrl+F asks for a text and turns to the first page holding it; F3 goes on to the next one.

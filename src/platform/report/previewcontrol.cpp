@@ -237,10 +237,7 @@ bool PreviewControl::handleKey(int key, Qt::KeyboardModifiers mods)
         switch (key) {
         case Qt::Key_O: loadFromFile(); return true;
         case Qt::Key_S: saveToFile(); return true;
-        case Qt::Key_P:
-            if (printingAvailable())
-                print();
-            return true;
+        case Qt::Key_P: print(); return true;
         case Qt::Key_F: find(); return true;
         }
     }
@@ -321,9 +318,23 @@ bool PreviewControl::printingAvailable() { return !QPrinterInfo::availablePrinte
 
 void PreviewControl::print()
 {
-    // Without an installed printer there is nothing to print on.
-    if (!m_report || !pageCount() || !printingAvailable())
+    if (!m_report || !pageCount())
         return;
+    // Without an installed printer the clerk hears why and can keep the pages as a PDF file to
+    // print elsewhere.
+    if (!printingAvailable()) {
+        if (!Dialogs::question(this, QStringLiteral("打印"),
+                QStringLiteral("本机没有安装打印机，无法打印。\n要把报表另存为 PDF 文件，以便在别的电脑上打印吗？")))
+            return;
+        QString path = Dialogs::saveFileName(this, QStringLiteral("另存为 PDF 文件"), QString(),
+            QStringLiteral("PDF 文件 (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().toLower() != QLatin1String("pdf"))
+            path += QStringLiteral(".pdf");
+        saveToFile(path);
+        return;
+    }
     m_report->ensureComplete();
     m_prepare.stop();
     relayout();

@@ -44,7 +44,7 @@ public:
     void saveToFile();    // asks for a .frp or .pdf file
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path);
-    void print();         // print dialog; nothing without an installed printer
+    void print();         // print dialog; without an installed printer, offers a PDF file instead
     static bool printingAvailable();
     void find();          // asks for a text
     void find(const QString& text);

@@ -28,8 +28,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent)
     bar->addSeparator();
     bar->addAction(QStringLiteral("打开"), m_preview, qOverload<>(&PreviewControl::loadFromFile));
     bar->addAction(QStringLiteral("保存"), m_preview, qOverload<>(&PreviewControl::saveToFile));
-    QAction* print = bar->addAction(QStringLiteral("打印"), m_preview, &PreviewControl::print);
-    print->setEnabled(PreviewControl::printingAvailable());
+    bar->addAction(QStringLiteral("打印"), m_preview, &PreviewControl::print);
     bar->addAction(QStringLiteral("查找"), m_preview, qOverload<>(&PreviewControl::find));
     bar->addSeparator();
     bar->addAction(QStringLiteral("关闭"), this, &QDialog::accept);

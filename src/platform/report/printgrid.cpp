@@ -85,13 +85,19 @@ QString pageFooterText(int page)
     return QStringLiteral("第 %1 页，共 %2 页").arg(page).arg(PreparedReport::kTotalPagesMark);
 }
 
-// Cuts each page of a report laid out wider than the paper into paper-wide pages at the given column
-// boundaries (mm from the left margin), page by page as the preview asks for them. The page footer
-// goes on every piece with the piece's own number.
+// One column's place: from..to on the wide page (mm from the left margin) goes to `at` on a piece.
+struct Span {
+    qreal from, to, at;
+};
+
+// Cuts each page of a report laid out wider than the paper into paper-wide pages, each holding the
+// columns its spans name, page by page as the preview asks for them. A column may be on every piece
+// (the key columns that tell whose row it is). The page footer goes on every piece with the piece's
+// own number.
 class ColumnSlicer : public PageProducer {
 public:
-    ColumnSlicer(std::shared_ptr<PreparedReport> wide, QVector<qreal> cuts, qreal left, qreal footerTop)
-        : m_wide(std::move(wide)), m_cuts(std::move(cuts)), m_left(left), m_footerTop(footerTop)
+    ColumnSlicer(std::shared_ptr<PreparedReport> wide, QVector<QVector<Span>> pieces, qreal left, qreal footerTop)
+        : m_wide(std::move(wide)), m_pieces(std::move(pieces)), m_left(left), m_footerTop(footerTop)
     {
     }
     bool produce(PreparedReport& out, int pageTarget) override
@@ -110,14 +116,22 @@ public:
 private:
     void slice(PreparedReport& out, const Page& page)
     {
-        for (int g = 0; g + 1 < m_cuts.size(); ++g) {
+        for (int g = 0; g < m_pieces.size(); ++g) {
             Page& piece = out.addPage();
             const int number = out.pageCount();
-            const qreal from = m_left + m_cuts.at(g), to = m_left + m_cuts.at(g + 1);
             for (const PageItem& it : page.items) {
                 const bool footer = it.y >= m_footerTop - 0.01;
-                if (footer ? g > 0 && it.x > m_left + 0.01 : (it.x < from - 0.01 || it.x >= to - 0.01))
-                    continue;
+                const Span* span = nullptr;
+                if (footer) {
+                    if (g > 0 && it.x > m_left + 0.01)
+                        continue;
+                } else {
+                    for (const Span& sp : m_pieces.at(g))
+                        if (it.x >= m_left + sp.from - 0.01 && it.x < m_left + sp.to - 0.01)
+                            span = &sp;
+                    if (!span)
+                        continue;
+                }
                 PageItem copy = it;
                 copy.style = out.styleIndex(m_wide->style(it.style));
                 if (it.image >= 0)
@@ -126,17 +140,91 @@ private:
                     if (it.totalPages)
                         copy.text = pageFooterText(number);
                 } else {
-                    copy.x = float(qMax(m_left, it.x - from + m_left));
+                    copy.x = float(qMax(m_left, it.x - span->from + span->at));
                 }
                 piece.items.append(copy);
             }
         }
     }
     std::shared_ptr<PreparedReport> m_wide;
-    QVector<qreal> m_cuts;
+    QVector<QVector<Span>> m_pieces;
     qreal m_left, m_footerTop;
     int m_next = 0;
 };
+
+// The columns that tell whose row a printed line is: 员工编号 and the employee's name when the list
+// has them, else its first column.
+QVector<int> keyColumns(const QStringList& titles)
+{
+    QVector<int> keys;
+    const int number = titles.indexOf(QStringLiteral("员工编号"));
+    if (number >= 0)
+        keys << number;
+    for (const QString& name : {QStringLiteral("姓名"), QStringLiteral("员工姓名")})
+        if (const int i = titles.indexOf(name); i >= 0) {
+            keys << i;
+            break;
+        }
+    if (keys.isEmpty() && !titles.isEmpty())
+        keys << 0;
+    return keys;
+}
+
+// Groups the columns into paper-wide pieces of whole columns, the key columns first on every piece.
+// Keys too wide to leave room for the widest other column are cut down to the first key, then to none.
+QVector<QVector<Span>> pieceSpans(const QVector<qreal>& widths, QVector<int> keys, qreal usable)
+{
+    QVector<qreal> left;
+    qreal x = 0;
+    for (qreal w : widths) {
+        left << x;
+        x += w;
+    }
+    auto keyWidth = [&] {
+        qreal kw = 0;
+        for (int k : keys)
+            kw += widths.at(k);
+        return kw;
+    };
+    auto widestOther = [&] {
+        qreal m = 0;
+        for (int i = 0; i < widths.size(); ++i)
+            if (!keys.contains(i))
+                m = qMax(m, widths.at(i));
+        return m;
+    };
+    while (!keys.isEmpty() && keyWidth() + widestOther() > usable + 0.001)
+        keys.removeLast();
+
+    QVector<QVector<Span>> pieces;
+    QVector<Span> piece;
+    qreal at = 0;
+    bool hasOther = false;
+    auto begin = [&] {
+        piece.clear();
+        at = 0;
+        hasOther = false;
+        for (int k : keys) {
+            piece.append(Span{left.at(k), left.at(k) + widths.at(k), at});
+            at += widths.at(k);
+        }
+    };
+    begin();
+    for (int i = 0; i < widths.size(); ++i) {
+        if (keys.contains(i))
+            continue;
+        if (hasOther && at + widths.at(i) > usable + 0.001) {
+            pieces << piece;
+            begin();
+        }
+        piece.append(Span{left.at(i), left.at(i) + widths.at(i), at});
+        at += widths.at(i);
+        hasOther = true;
+    }
+    if (hasOther || pieces.isEmpty())
+        pieces << piece;
+    return pieces;
+}
 
 } // namespace
 
@@ -199,19 +287,18 @@ std::unique_ptr<Report> PrintGrid::buildReport()
         w = qMin(w * factor, usable);
     // A grid wider than the paper is neither cut off (a printed list with columns missing would look
     // complete and not be) nor squeezed past reading: its columns are laid out on one wide page and
-    // cut into paper-wide groups of whole columns, each printed on a page of its own.
-    QVector<qreal> cuts{0};
+    // cut into paper-wide groups of whole columns, each printed on a page of its own with the key
+    // columns repeated at its left, so that every printed line can be matched to its person.
     qreal x = 0;
-    for (qreal w : widths) {
-        if (x + w - cuts.last() > usable + 0.001)
-            cuts << x;
+    for (qreal w : widths)
         x += w;
-    }
-    cuts << x;
     const QSizeF paper = t.pageSize;
-    const bool sliced = cuts.size() > 2;
-    if (sliced)
+    const bool sliced = x > usable + 0.001;
+    QVector<QVector<Span>> pieces;
+    if (sliced) {
+        pieces = pieceSpans(widths, keyColumns(titles), usable);
         t.pageSize.setWidth(t.margins.left() + x + t.margins.right());
+    }
 
     auto lineHeight = [](const GridBandStyle& st) { return qMax(5.0, points(st.fontHeightPx) * 25.4 / 72.0 * 1.7); };
     if (!s.titleText.isEmpty()) {
@@ -249,7 +336,7 @@ std::unique_ptr<Report> PrintGrid::buildReport()
     rep->prepareReport();
     if (sliced) {
         auto pages = std::make_shared<PreparedReport>(paper);
-        pages->setProducer(std::make_unique<ColumnSlicer>(rep->preparedReport(), cuts, t.margins.left(),
+        pages->setProducer(std::make_unique<ColumnSlicer>(rep->preparedReport(), pieces, t.margins.left(),
             t.pageSize.height() - t.margins.bottom() - footer.height));
         pages->prepareMore(1);
         rep->setPreparedReport(pages);

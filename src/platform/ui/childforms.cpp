@@ -2,6 +2,7 @@
 #include "platform/ui/accessnames.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -152,6 +153,29 @@ void adopt(QWidget* w, QWidget* owner, bool mdiChild) {
 
 } // namespace childforms
 
+namespace {
+// A window bigger than the frame's client area (a small screen) is made smaller to fit, down to what
+// its layout needs at least: its buttons and title bar stay on screen, its lists scroll.
+void fitIntoFrame(QWidget* form, QMdiSubWindow* sub) {
+    QMdiArea* frame = sub->mdiArea();
+    if (!frame || !frame->isVisible()) return; // no size to fit yet
+    const QSize room = frame->viewport()->size();
+    const QSize outer = sub->isVisible() ? sub->size() : sub->sizeHint().expandedTo(sub->size());
+    if (outer.width() <= room.width() && outer.height() <= room.height()) return;
+    const QSize border = outer - form->size();
+    QSize inner = form->size().boundedTo(room - border);
+    if (form->layout()) inner = inner.expandedTo(form->layout()->totalMinimumSize());
+    const bool fixed = form->minimumSize() == form->maximumSize();
+    if (fixed)
+        form->setFixedSize(inner);
+    else
+        form->setMinimumSize(form->minimumSize().boundedTo(inner));
+    form->resize(inner);
+    if (sub->minimumSize() == sub->maximumSize()) sub->setFixedSize(inner + border);
+    sub->resize(inner + border);
+}
+} // namespace
+
 void PlaceChildForm(QWidget* form) {
     // The window that holds the frame: it gives the client area and the status bar to stay above.
     QMdiArea* frame = childforms::mdiArea();
@@ -159,13 +183,21 @@ void PlaceChildForm(QWidget* form) {
     if (!mw) return;
     QWidget* target = form;
     for (QWidget* p = form->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<QMdiSubWindow*>(p)) target = p;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            target = sub;
+            fitIntoFrame(form, sub);
+        }
     const int cw = mw->width();
     const int ch = mw->height();
     const int h = mw->frameGeometry().height();
     const int sb = mw->statusBar() && mw->statusBar()->isVisible() ? mw->statusBar()->height() : 0;
-    const int left = (cw - target->width()) / 2;
-    const int topEdge = (ch - sb - target->height()) / 2 - (h - ch);
+    int left = (cw - target->width()) / 2;
+    int topEdge = (ch - sb - target->height()) / 2 - (h - ch);
+    // Nor below or right of the client area, where its buttons would be out of reach.
+    if (target != form && frame->isVisible()) {
+        left = qMin(left, frame->viewport()->width() - target->width());
+        topEdge = qMin(topEdge, frame->viewport()->height() - target->height());
+    }
     // A window placed above or left of the frame could not be reached to move it.
     target->move(qMax(0, left), qMax(0, topEdge));
 }
@@ -177,5 +209,6 @@ void PlaceFixedChildForm(QWidget* form, bool standardTitleButtons) {
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setFixedSize(sub->sizeHint());
+    fitIntoFrame(form, sub);
     PlaceChildForm(form);
 }

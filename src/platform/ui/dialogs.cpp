@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace Dialogs {
 
@@ -20,20 +22,32 @@ QMessageBox::Icon qtIcon(Icon icon) {
     }
 }
 
+// A message box sizes itself to its text: a short question under the program's long title would
+// have its title cut. A spacer as wide as the title holds it open.
+void roomForTitle(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(titleWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 class QtHandler : public Handler {
 public:
     void message(QWidget* parent, const QString& title, const QString& text, Icon icon) override {
         QMessageBox box(qtIcon(icon), title, text, QMessageBox::Ok, parent);
+        roomForTitle(box);
         box.exec();
     }
     bool question(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
         box.setDefaultButton(QMessageBox::Yes);
+        roomForTitle(box);
         return box.exec() == QMessageBox::Yes;
     }
     int questionWithCancel(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox box(QMessageBox::Question, title, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        roomForTitle(box);
         const int r = box.exec();
         return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
     }
@@ -51,6 +65,7 @@ public:
     void errorBox(const QString& text) override {
         QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok,
                         QApplication::activeWindow());
+        roomForTitle(box);
         box.exec();
     }
     QString textInput(QWidget* parent, const QString& title, const QString& label, const QString& initial,
@@ -105,6 +120,21 @@ QString textInput(QWidget* parent, const QString& title, const QString& label, c
     const QString text = current()->textInput(parent, title, label, initial, &accepted);
     if (ok) *ok = accepted;
     return accepted ? text : QString();
+}
+
+int titleWidth(const QString& title) {
+    // Title bars draw in a bold face of about the program's size; the icon and three buttons beside it.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + 120;
+}
+
+void makeRoomForTitle(QWidget* window) {
+    const int width = titleWidth(window->windowTitle());
+    if (window->minimumWidth() != window->maximumWidth())
+        window->setMinimumWidth(qMax(window->minimumWidth(), width));
+    else if (window->width() < width)
+        window->setFixedWidth(width);
 }
 
 std::unique_ptr<Handler> setHandler(std::unique_ptr<Handler> handler) {

@@ -54,6 +54,11 @@ QString applicationTitle();
 QString textInput(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                   bool* ok);
 
+// The width a window needs for a window manager to show `title` whole beside its icon and buttons.
+int titleWidth(const QString& title);
+// Widens a window (a fixed-size one keeps its height) whose title would otherwise be cut short.
+void makeRoomForTitle(QWidget* window);
+
 // Replaces the handler (tests); returns the previous one. Passing null restores the default.
 std::unique_ptr<Handler> setHandler(std::unique_ptr<Handler> handler);
 
