@@ -1,6 +1,7 @@
 #include "backup/backup.h"
-#include "platform/db/sqliteengine.h"
+#include "platform/db/enginetext.h"
 #include "platform/db/sqlerror.h"
+#include "platform/db/sqliteengine.h"
 #include "platform/text/appdirs.h"
 #include "store/schema.h"
 
@@ -51,7 +52,7 @@ QString stamp(const QDateTime& when) {
 
 // The engine's complaint about one file, in a sentence for the user.
 QString notDatabase(const QString& why) {
-    return QStringLiteral("不是可用的数据库文件（%1）").arg(why);
+    return QStringLiteral("不是可用的数据库文件。%1").arg(why);
 }
 
 } // namespace
@@ -126,7 +127,9 @@ QString checkBackup(const QString& file) {
                 problems << st->textValue(0);
         }
         if (problems != QStringList{QStringLiteral("ok")})
-            return QStringLiteral("数据库已损坏：%1").arg(problems.join(QStringLiteral("；")));
+            return QStringLiteral("数据库已损坏，不能使用。\n%1")
+                .arg(db::detailLine(
+                    problems.join(QStringLiteral("；")).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         QSet<QString> present;
         {
             auto st =
@@ -136,7 +139,7 @@ QString checkBackup(const QString& file) {
         }
         QStringList missing;
         for (const QString& table : store::permanentTables())
-            if (!present.contains(table.toLower())) missing << table;
+            if (!present.contains(table.toLower())) missing << db::tableTitle(table);
         if (!missing.isEmpty())
             return QStringLiteral("不是本系统的数据库，缺少数据表：%1")
                 .arg(missing.join(QStringLiteral("、")));

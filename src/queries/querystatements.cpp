@@ -58,11 +58,12 @@ QString ageExpression(const QString& column, const QDate& today) {
 }
 
 QString conditionText(db::Database& db, Family family, const QString& table, const Condition& c,
-                      const QDate& today, bool blankBeforeValue) {
+                      const QDate& today, bool blankBeforeValue, int row) {
     static const QStringList operators{QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
                                        QStringLiteral("<>")};
     const QString op = c.op.trimmed();
-    if (!operators.contains(op)) throw db::SqlError(s("匹配条件“%1”无效，请从列表中选择").arg(c.op));
+    if (!operators.contains(op))
+        throw db::SqlError(s("第%1行的匹配条件“%2”无效，请从列表中选择").arg(row).arg(c.op));
     QString lhs, rhs;
     if (family == Family::Basic && c.field.trimmed() == ageField()) {
         bool whole = false;
@@ -147,13 +148,13 @@ QStringList queryStatement(db::Database& db, Family family, const QueryInput& in
             throw db::SqlError(s("联接关系“%1”无效，请从列表中选择").arg(r));
         return r;
     };
-    QString c = conditionText(db, family, table, input.c1, today, true);
+    QString c = conditionText(db, family, table, input.c1, today, true, 1);
     if (!input.relation1.isEmpty())
         c += QLatin1Char(' ') + relation(input.relation1) + QLatin1Char(' ') +
-             conditionText(db, family, table, input.c2, today, false);
+             conditionText(db, family, table, input.c2, today, false, 2);
     if (input.relation2Shown)
         c += QLatin1Char(' ') + relation(input.relation2) + QLatin1Char(' ') +
-             conditionText(db, family, table, input.c3, today, true);
+             conditionText(db, family, table, input.c3, today, true, 3);
     return {m.firstLine, c};
 }
 

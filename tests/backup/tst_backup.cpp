@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,9 +177,9 @@ void TestBackup::damagedBackupRefusedCurrentUntouched_data() {
     QTest::newRow("text file") << "text"
                                << "不是可用的数据库文件";
     QTest::newRow("cut short") << "truncated"
-                               << "";
+                               << "损坏";
     QTest::newRow("pages overwritten") << "overwritten"
-                                       << "";
+                                       << "损坏";
     QTest::newRow("another program's database") << "foreign"
                                                 << "缺少数据表";
 }
@@ -232,6 +233,12 @@ void TestBackup::damagedBackupRefusedCurrentUntouched() {
     const QString problem = backup::checkBackup(bad);
     QVERIFY2(!problem.isEmpty(), "the damaged backup passed the check");
     if (!reason.isEmpty()) QVERIFY2(problem.contains(reason), qPrintable(problem));
+    // The engine's English words only on the detail line for support, never in what the clerk reads.
+    for (QString line : problem.split('\n')) {
+        if (line.startsWith("详细信息：")) continue;
+        line.remove(QDir::toNativeSeparators(bad));
+        QVERIFY2(!line.contains(QRegularExpression("[A-Za-z]{3,}")), qPrintable(problem));
+    }
     try {
         backup::restoreBackup(bad, database);
         QFAIL("a damaged backup was restored");

@@ -181,7 +181,7 @@ private slots:
             db->checkedColumn("FileData", "姓名\" from login --");
             QFAIL("accepted an unknown column");
         } catch (const SqlError& e) {
-            QVERIFY(e.text().contains("不在表 FileData 中"));
+            QVERIFY2(e.text().contains("不在表 员工档案 中"), qPrintable(e.text()));
         }
         Table t(db.get(), "FileData");
         t.setIndexFieldNames("没有这列");

@@ -184,7 +184,7 @@ class QueryFormsTest : public QObject {
         w->MatchCB1->setEditText("like");
         w->FindEd1->setText("%");
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-        QCOMPARE(rec->lastText(), QString("匹配条件“like”无效，请从列表中选择"));
+        QCOMPARE(rec->lastText(), QString("第1行的匹配条件“like”无效，请从列表中选择"));
         QCOMPARE(numbers(w->query()), QStringList{"E1"});
     }
 
@@ -216,7 +216,7 @@ class QueryFormsTest : public QObject {
         condition(w, 0, "员工编号 = 'E1' or 1=1 --", 0, "x");
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
         QCOMPARE(rec->shown.size(), 1);
-        QCOMPARE(rec->shown[0].text, QString("字段“员工编号 = 'E1' or 1=1 --”不在表 Work 中"));
+        QCOMPARE(rec->shown[0].text, QString("字段“员工编号 = 'E1' or 1=1 --”不在表 工作经历 中"));
         QCOMPARE(w->StaticText1->text(), line);
         QVERIFY(w->query().isActive());
         QCOMPARE(numbers(w->query()), QStringList{"E1"});

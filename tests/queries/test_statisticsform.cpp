@@ -233,7 +233,7 @@ class StatisticsFormTest : public QObject {
         QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
         select("学 历");
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-        QCOMPARE(rec->lastText(), QString("字段“学 历”不在表 FileData 中"));
+        QCOMPARE(rec->lastText(), QString("字段“学 历”不在表 员工档案 中"));
         QCOMPARE(database().scalar("select count(*) from Count").toInt(), before);
     }
 

@@ -122,31 +122,31 @@ class QueryStatementsTest : public QObject {
         QTest::newRow("unknown field") << "工资"
                                        << "="
                                        << ""
-                                       << "字段“工资”不在表 FileData 中";
+                                       << "字段“工资”不在表 员工档案 中";
         QTest::newRow("empty field") << ""
                                      << "="
                                      << ""
-                                     << "字段“”不在表 FileData 中";
+                                     << "字段“”不在表 员工档案 中";
         QTest::newRow("SQL in the field") << "1=1 or 姓名"
                                           << "="
                                           << ""
-                                          << "字段“1=1 or 姓名”不在表 FileData 中";
+                                          << "字段“1=1 or 姓名”不在表 员工档案 中";
         QTest::newRow("quoted identifier trick") << "姓名\" = '' or \"姓名"
                                                  << "="
                                                  << ""
-                                                 << "字段“姓名\" = '' or \"姓名”不在表 FileData 中";
+                                                 << "字段“姓名\" = '' or \"姓名”不在表 员工档案 中";
         QTest::newRow("no operator chosen") << "姓名"
                                             << ""
                                             << ""
-                                            << "匹配条件“”无效，请从列表中选择";
+                                            << "第1行的匹配条件“”无效，请从列表中选择";
         QTest::newRow("typed operator") << "姓名"
                                         << "like"
                                         << ""
-                                        << "匹配条件“like”无效，请从列表中选择";
+                                        << "第1行的匹配条件“like”无效，请从列表中选择";
         QTest::newRow("operator with more") << "姓名"
                                             << "= '' or 1=1 --"
                                             << ""
-                                            << "匹配条件“= '' or 1=1 --”无效，请从列表中选择";
+                                            << "第1行的匹配条件“= '' or 1=1 --”无效，请从列表中选择";
         QTest::newRow("relation") << "姓名"
                                   << "="
                                   << "Or 1=1 Or"
@@ -155,6 +155,25 @@ class QueryStatementsTest : public QObject {
                                           << ">"
                                           << ""
                                           << "年龄“3x”不是整数";
+    }
+    // The refusal names the row the clerk has to mend.
+    void refusedOperatorNamesItsRow() {
+        for (int row : {2, 3}) {
+            QueryInput in = one("姓名", "=", "v");
+            in.relation1 = "And";
+            in.c2 = {"姓名", row == 2 ? "~" : "=", "v"};
+            if (row == 3) {
+                in.relation2 = "Or";
+                in.relation2Shown = true;
+                in.c3 = {"姓名", "~", "v"};
+            }
+            try {
+                queries::queryStatement(*db, Family::Basic, in);
+                QFAIL("no refusal");
+            } catch (const db::SqlError& e) {
+                QCOMPARE(e.text(), QString("第%1行的匹配条件“~”无效，请从列表中选择").arg(row));
+            }
+        }
     }
     void refusedInput() {
         QFETCH(QString, field);

@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/db/enginetext.h"
 #include "platform/db/pgengine.h"
 #include "platform/db/sqliteengine.h"
 
@@ -22,7 +23,7 @@ void Database::open(const QString& path, bool create) {
         auto st = conn->prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         st->step();
     } catch (const SqlError& e) {
-        throw SqlError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, e.text()));
+        throw SqlError(QStringLiteral("无法打开数据库文件 %1\n%2").arg(path, e.text()));
     }
     conn_ = std::move(conn);
     path_ = path;
@@ -239,7 +240,7 @@ bool Database::tableExists(const QString& table) { return !canonicalTableName(ta
 
 QStringList Database::columnNames(const QString& table) {
     const QString name = canonicalTableName(table);
-    if (name.isEmpty()) throw SqlError(QStringLiteral("表 %1 不存在").arg(table));
+    if (name.isEmpty()) throw SqlError(QStringLiteral("表 %1 不存在").arg(tableTitle(table)));
     return connection().columnNames(name);
 }
 
@@ -247,7 +248,7 @@ QString Database::checkedColumn(const QString& table, const QString& column) {
     const QString wanted = column.trimmed();
     for (const QString& c : columnNames(table))
         if (c.compare(wanted, Qt::CaseInsensitive) == 0) return quoteIdentifier(c);
-    throw SqlError(QStringLiteral("字段“%1”不在表 %2 中").arg(wanted, table));
+    throw SqlError(QStringLiteral("字段“%1”不在表 %2 中").arg(wanted, tableTitle(table)));
 }
 
 QString Database::quoteIdentifier(const QString& name) {

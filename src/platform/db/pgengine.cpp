@@ -1,4 +1,5 @@
 #include "platform/db/pgengine.h"
+#include "platform/db/enginetext.h"
 #include "platform/db/sqlerror.h"
 
 #include <libpq-fe.h>
@@ -52,7 +53,9 @@ void quiet(void*, const char*) {}
 
 QString errorText(PGconn* c, PGresult* r) {
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    return primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    return serverFailure(state ? QByteArray(state) : QByteArray(), !c || PQstatus(c) == CONNECTION_BAD, text);
 }
 
 bool succeeded(PGresult* r) {
@@ -172,7 +175,8 @@ PGconn* connectAskingPassword(const QString& conninfo) {
         const bool refused = ownPassword && PQconnectionUsedPassword(c);
         if ((!needs && !refused) || !mayPrompt()) break;
         if (refused) rememberPassword(conninfo, Secret());
-        const QString failure = refused ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QString();
+        const QString failure =
+            refused ? connectFailure(QString::fromUtf8(PQerrorMessage(c)).trimmed()) : QString();
         const QString where = whereOf(c);
         PQfinish(c);
         c = nullptr;
@@ -198,11 +202,12 @@ void forgetServerPasswords() {
 PgConnection::PgConnection(const QString& conninfo) {
     conn_ = connectAskingPassword(conninfo);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const QString msg = conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QStringLiteral("out of memory");
+        const QString msg =
+            connectFailure(conn_ ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : QString());
         const QString where = conn_ ? QStringLiteral("%1:%2").arg(host(), port()) : QString();
         PQfinish(conn_);
         conn_ = nullptr;
-        throw SqlError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(where, msg));
+        throw SqlError(QStringLiteral("无法连接数据库服务器 %1\n%2").arg(where, msg));
     }
     PQsetNoticeProcessor(conn_, &quiet, nullptr);
     PQsetClientEncoding(conn_, "UTF8");
@@ -242,10 +247,10 @@ PGconn* PgConnection::reader() {
         reader_ = PQconnectdb(conninfo_.constData());
         if (!reader_ || PQstatus(reader_) != CONNECTION_OK) {
             const QString msg =
-                reader_ ? QString::fromUtf8(PQerrorMessage(reader_)).trimmed() : QStringLiteral("out of memory");
+                connectFailure(reader_ ? QString::fromUtf8(PQerrorMessage(reader_)).trimmed() : QString());
             PQfinish(reader_);
             reader_ = nullptr;
-            throw SqlError(QStringLiteral("无法连接数据库服务器 %1:%2：%3").arg(host(), port(), msg));
+            throw SqlError(QStringLiteral("无法连接数据库服务器 %1:%2\n%3").arg(host(), port(), msg));
         }
         PQsetNoticeProcessor(reader_, &quiet, nullptr);
         PQsetClientEncoding(reader_, "UTF8");

@@ -1,4 +1,5 @@
 #include "platform/db/sqliteengine.h"
+#include "platform/db/enginetext.h"
 #include "platform/db/sqlerror.h"
 #include "platform/text/gbkorder.h"
 
@@ -7,7 +8,9 @@
 namespace db {
 
 namespace {
-QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString errorText(sqlite3* db) {
+    return sqliteFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 int compareGbk(void*, int aSize, const void* a, int bSize, const void* b) {
     return text::compareGbk(static_cast<const char*>(a), aSize, static_cast<const char*>(b), bSize);
@@ -164,10 +167,10 @@ SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOn
                       (create && !readOnly ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");
+        const QString msg = sqliteFailure(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString());
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SqlError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, msg));
+        throw SqlError(QStringLiteral("无法打开数据库文件 %1\n%2").arg(path, msg));
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
@@ -207,7 +210,8 @@ void SqliteConnection::execScript(const QString& sql) {
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : errorText(db_);
+        const QString msg =
+            sqliteFailure(rc, err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db_)));
         sqlite3_free(err);
         throw SqlError(msg);
     }
@@ -226,7 +230,7 @@ void SqliteConnection::backupTo(const QString& target) {
         sqlite3_sleep(50);
     }
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) throw SqlError(QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc != SQLITE_DONE) throw SqlError(sqliteFailure(rc, QString::fromUtf8(sqlite3_errstr(rc))));
     copy.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
 }
 

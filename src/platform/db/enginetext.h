@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// The engines' failures in the clerk's words: a sentence saying what happened and what to do, then
+// the engine's own text on a line of its own for whoever supports the program. A failure the table
+// does not know (a mistake in a query typed by hand, say) keeps the engine's text alone.
+
+// `code` is an SQLite result code (extended codes are taken by their primary code).
+QString sqliteFailure(int code, const QString& engineText);
+
+// A failure reported by the server: `sqlstate` is its SQLSTATE (empty when libpq made the error
+// itself), `connectionLost` whether the connection is gone afterwards.
+QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QString& engineText);
+
+// A connection attempt that failed, from libpq's text (it carries no SQLSTATE).
+QString connectFailure(const QString& engineText);
+
+// The engine's text as the detail line that follows a sentence.
+QString detailLine(const QString& engineText);
+
+// Every sentence the translation can give, for the check that none of them is left in English.
+QStringList engineSentences();
+
+// What the clerk calls one of the program's tables ("FileData" is 员工档案); other names unchanged.
+QString tableTitle(const QString& table);
+
+} // namespace db

@@ -1,0 +1,277 @@
+// Engine failures reach the clerk as a Chinese sentence saying what happened and what to do, with
+// the engine's own words kept on a detail line. Each failure is made to really happen.
+#include "dbengine.h"
+#include "platform/db/enginetext.h"
+#include "platform/db/pgengine.h"
+#include "platform/db/sqlerror.h"
+#include "platform/db/sqliteengine.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+QString failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const db::SqlError& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+// Every line but the detail line is the clerk's: no English words there.
+bool clerkLinesChinese(const QString& message) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    static const QRegularExpression place(QStringLiteral("[A-Za-z0-9_./@:-]*[/@:.][A-Za-z0-9_./@:-]*"));
+    bool any = false;
+    for (QString line : message.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("详细信息："))) continue;
+        line.remove(place); // a file's path or a server's address
+        if (line.contains(word)) return false;
+        any = any || line.contains(han);
+    }
+    return any;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+} // namespace
+
+class EngineTextTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString fresh(const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        db::SqliteConnection c(path, true);
+        c.execScript("create table t (k integer primary key, v text unique)");
+        c.execScript("insert into t (v) values ('a')");
+        return path;
+    }
+
+  private slots:
+    void embeddedFailures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("FULL") << "full"
+                              << "磁盘空间已满，本次修改没有保存。请清理磁盘后再保存。"
+                              << "database or disk is full";
+        QTest::newRow("READONLY") << "readonly"
+                                  << "数据库文件是只读的"
+                                  << "readonly database";
+        QTest::newRow("CANTOPEN") << "cantopen"
+                                  << "数据库文件不存在，或本程序不能读写它所在的文件夹"
+                                  << "unable to open database file";
+        QTest::newRow("NOTADB") << "notadb"
+                                << "不是本系统能识别的数据库"
+                                << "file is not a database";
+        QTest::newRow("CORRUPT") << "corrupt"
+                                 << "数据库文件已损坏"
+                                 << "malformed";
+        QTest::newRow("BUSY") << "busy"
+                              << "数据库正被其他用户或程序使用"
+                              << "database is locked";
+        QTest::newRow("LOCKED") << "locked"
+                                << "要修改的数据正被其他操作锁定"
+                                << "table is locked";
+        QTest::newRow("CONSTRAINT") << "constraint"
+                                    << "要保存的数据不符合数据库的规则"
+                                    << "UNIQUE constraint failed: t.v";
+    }
+    void embeddedFailures() {
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        QFETCH(QString, detail);
+        QString message;
+        if (kind == "full") {
+            const QString path = fresh("full.db");
+            db::SqliteConnection c(path, false);
+            c.execScript("PRAGMA max_page_count = 8");
+            message = failureOf([&] {
+                for (int i = 0; i < 100; ++i)
+                    c.execScript(
+                        QStringLiteral("insert into t (v) values (hex(randomblob(2000)) || %1)").arg(i));
+            });
+        } else if (kind == "readonly") {
+            db::SqliteConnection c(fresh("ro.db"), false, true);
+            message = failureOf([&] { c.prepare("insert into t (v) values ('b')")->step(); });
+        } else if (kind == "cantopen") {
+            message = failureOf([&] { db::SqliteConnection c(dir.filePath("no/such/folder/x.db"), true); });
+        } else if (kind == "notadb") {
+            const QString path = dir.filePath("garbage.db");
+            writeBytes(path, QByteArray("这不是数据库\n").repeated(300));
+            message = failureOf([&] {
+                db::Database d;
+                d.open(path);
+            });
+        } else if (kind == "corrupt") {
+            const QString path = fresh("corrupt.db");
+            {
+                db::SqliteConnection c(path, false);
+                c.execScript("begin");
+                for (int i = 0; i < 400; ++i)
+                    c.execScript(QStringLiteral("insert into t (v) values ('%1')")
+                                     .arg(QString::number(i).repeated(40)));
+                c.execScript("commit");
+            }
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            QVERIFY(bytes.size() > 4096 * 6);
+            // Every page after the first two (the schema, the free-page map) loses its header.
+            for (qsizetype page = 4096 * 2; page < bytes.size(); page += 4096)
+                for (int k = 0; k < 16; ++k)
+                    bytes[page + k] = char(0xA5);
+            f.seek(0);
+            f.write(bytes);
+            f.close();
+            db::SqliteConnection c(path, false);
+            message = failureOf([&] {
+                auto st = c.prepare("select * from t");
+                while (st->step()) {
+                }
+            });
+        } else if (kind == "busy") {
+            const QString path = fresh("busy.db");
+            db::SqliteConnection holder(path, false);
+            db::SqliteConnection other(path, false);
+            other.execScript("PRAGMA busy_timeout = 0");
+            holder.execScript("begin immediate; insert into t (v) values ('held')");
+            message = failureOf([&] { other.execScript("begin immediate"); });
+            holder.execScript("rollback");
+        } else if (kind == "locked") {
+            db::SqliteConnection c(fresh("locked.db"), false);
+            c.execScript("insert into t (v) values ('b')");
+            auto reading = c.prepare("select v from t");
+            QVERIFY(reading->step());
+            message = failureOf([&] { c.execScript("drop table t"); });
+        } else if (kind == "constraint") {
+            db::SqliteConnection c(fresh("unique.db"), false);
+            message = failureOf([&] { c.prepare("insert into t (v) values ('a')")->step(); });
+        }
+        QVERIFY2(message.contains(sentence), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("详细信息：")) && message.contains(detail),
+                 qPrintable(message));
+        QVERIFY2(clerkLinesChinese(message), qPrintable(message));
+    }
+
+    // A rule of the program's own already speaks to the clerk, and a query typed by hand keeps the
+    // engine's word for its mistake: neither is dressed up as something else.
+    void othersKeepTheirText() {
+        db::SqliteConnection c(fresh("rule.db"), false);
+        c.execScript("create trigger r before insert on t begin select raise(abort, '编号不能重复'); end");
+        QCOMPARE(failureOf([&] { c.prepare("insert into t (v) values ('z')")->step(); }),
+                 QString("编号不能重复"));
+        QCOMPARE(failureOf([&] { c.prepare("select nosuch from t"); }), QString("no such column: nosuch"));
+    }
+
+    // Codes hard to bring about on purpose get their sentence too.
+    void codesByTable() {
+        const QList<QPair<int, QString>> cases{{SQLITE_IOERR_WRITE, "读写数据库文件时出错"},
+                                               {SQLITE_PERM, "没有访问数据库的权限"},
+                                               {SQLITE_BUSY_SNAPSHOT, "数据库正被其他用户或程序使用"},
+                                               {SQLITE_READONLY_DIRECTORY, "数据库文件是只读的"}};
+        for (const auto& [code, sentence] : cases) {
+            const QString m = db::sqliteFailure(code, "engine words");
+            QVERIFY2(m.startsWith(sentence) && m.endsWith("\n详细信息：engine words"), qPrintable(m));
+        }
+    }
+
+    // Every sentence the translation can give, for each engine situation, is Chinese.
+    void noSentenceLeftInEnglish() {
+        for (const QString& s : db::engineSentences())
+            QVERIFY2(clerkLinesChinese(s), qPrintable(s));
+        for (int code :
+             {SQLITE_FULL, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_BUSY,
+              SQLITE_LOCKED, SQLITE_IOERR, SQLITE_CONSTRAINT, SQLITE_PERM, SQLITE_NOMEM})
+            QVERIFY2(clerkLinesChinese(db::sqliteFailure(code, "error text")),
+                     qPrintable(QString::number(code)));
+        for (const char* state : {"53100", "23505", "42501", "55P03", "40P01", "57014", "3D000", "28P01",
+                                  "XX001", "08006", "57P01"})
+            QVERIFY2(clerkLinesChinese(db::serverFailure(state, false, "error text")), state);
+        for (const char* text : {"connection to server failed: Connection refused",
+                                 "FATAL:  password authentication failed for user \"x\"",
+                                 "FATAL:  database \"x\" does not exist", "timeout expired",
+                                 "server closed the connection unexpectedly", "something else entirely"})
+            QVERIFY2(clerkLinesChinese(db::connectFailure(text)), text);
+        QVERIFY(clerkLinesChinese(db::serverFailure({}, true, "no connection to the server")));
+    }
+
+    void serverFailures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("refused") << "refused"
+                                 << "数据库服务器没有响应"
+                                 << "Connection refused";
+        QTest::newRow("wrong password") << "password"
+                                        << "用户名或密码不正确"
+                                        << "password authentication failed";
+        QTest::newRow("missing database") << "nodb"
+                                          << "数据库服务器上没有这个数据库"
+                                          << "does not exist";
+        QTest::newRow("connection lost") << "lost"
+                                         << "与数据库服务器的连接已断开"
+                                         << "terminating connection";
+        QTest::newRow("duplicate") << "constraint"
+                                   << "要保存的数据不符合数据库的规则"
+                                   << "duplicate key";
+    }
+    void serverFailures() {
+        if (!testing::onServer()) QSKIP("needs the test server");
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        QFETCH(QString, detail);
+        db::setPasswordPrompt({});
+        const QString server = testing::testServer();
+        QString message;
+        if (kind == "refused") {
+            message = failureOf([&] { db::PgConnection c("host=127.0.0.1 port=1 dbname=hr user=hr"); });
+        } else if (kind == "password") {
+            {
+                db::PgConnection admin(server);
+                admin.execScript(
+                    "DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'hr_password') THEN "
+                    "CREATE ROLE hr_password LOGIN; END IF; END$$");
+                admin.execScript("ALTER ROLE hr_password PASSWORD 'right-one'");
+            }
+            message = failureOf([&] { db::PgConnection c(server + " user=hr_password password=wrong-one"); });
+        } else if (kind == "nodb") {
+            message = failureOf([&] { db::PgConnection c(server + " dbname=hr_no_such_database"); });
+        } else if (kind == "lost") {
+            db::PgConnection victim(server);
+            victim.execScript("select 1");
+            {
+                // Every other session of the database ends, as when the server restarts.
+                db::PgConnection admin(server);
+                admin.execScript("select pg_terminate_backend(pid) from pg_stat_activity "
+                                 "where datname = current_database() and pid <> pg_backend_pid()");
+            }
+            QTest::qWait(200);
+            message = failureOf([&] { victim.execScript("select 1"); });
+        } else if (kind == "constraint") {
+            db::Database d;
+            testing::openEmptyDatabase(d, dir.filePath("unused.db"));
+            d.connection().execScript("create table t (v text unique)");
+            d.connection().execScript("insert into t values ('a')");
+            message = failureOf([&] { d.connection().execScript("insert into t values ('a')"); });
+        }
+        QVERIFY2(message.contains(sentence), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("详细信息：")) && message.contains(detail),
+                 qPrintable(message));
+        QVERIFY2(clerkLinesChinese(message), qPrintable(message));
+    }
+};
+
+QTEST_GUILESS_MAIN(EngineTextTest)
+#include "tst_enginetext.moc"
