@@ -3,6 +3,7 @@ hr_test(tst_recordrules CORE ${TEST_DIR}/tst_recordrules.cpp)
 
 # Department tree and records centre
 hr_test(test_treenodes CORE ${TEST_DIR}/test_treenodes.cpp)
+hr_test(tst_treerules CORE ${TEST_DIR}/tst_treerules.cpp)
 hr_test(test_subrecords GUI ${TEST_DIR}/test_subrecords.cpp)
 hr_test(test_tree GUI ${TEST_DIR}/test_tree.cpp)
 hr_test(test_dataform GUI ${TEST_DIR}/test_dataform.cpp)
@@ -13,4 +14,5 @@ hr_server_test(test_recordscentre)
 hr_server_test(test_dataform)
 hr_server_test(test_subrecords)
 hr_server_test(test_treenodes)
+hr_server_test(tst_treerules)
 hr_server_test(test_tree)
