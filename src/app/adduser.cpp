@@ -120,7 +120,7 @@ void Tadduser_Form::addAccount() {
         info(QStringLiteral("请输入用户名。"));
         return;
     }
-    if (accounts::nameTaken(name)) {
+    if (accounts::nameTaken(data::database(), name)) {
         info(QStringLiteral("用户名“%1”已经存在，请换一个用户名。").arg(name));
         return;
     }

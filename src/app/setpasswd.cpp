@@ -94,7 +94,7 @@ void Tsetpasswd_form::changePassword() {
     qint64 account = -1;
     if (!CurrentUserName.isEmpty() && EdName->text() == CurrentUserName &&
         CBType->text() == accounts::currentUserType())
-        account = accounts::matchingAccount(CurrentUserName, oldpassword->text());
+        account = accounts::matchingAccount(data::database(), CurrentUserName, oldpassword->text());
     if (account < 0) {
         if (EdName->text().isEmpty() && CBType->text().isEmpty()) {
             info(QStringLiteral("您没有填写资料，请输入！"));

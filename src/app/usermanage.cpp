@@ -1,6 +1,5 @@
 #include "app/usermanage.h"
 #include "app/adduser.h"
-#include "app/passwords.h"
 #include "data/datamodules.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -15,27 +14,8 @@ QPointer<TUsermanage_Form> Usermanage_Form;
 
 namespace accounts {
 
-namespace {
-const QString kName = QStringLiteral("用户名");
-const QString kType = QStringLiteral("用户类型");
-
-[[noreturn]] void refuse(const QString& message) {
-    throw Refusal(message);
-}
-} // namespace
-
-QString administratorType() {
-    return QStringLiteral("系统管理员");
-}
-QString ordinaryType() {
-    return QStringLiteral("普通用户");
-}
-
 QString currentUserType() {
-    return data::database()
-        .scalar(QStringLiteral("select 用户类型 from login where 用户名=:name order by rowid"),
-                {{QStringLiteral("name"), CurrentUserName}})
-        .toString();
+    return accountType(data::database(), CurrentUserName);
 }
 
 bool currentUserIsAdministrator() {
@@ -47,45 +27,6 @@ bool requireAdministrator(QWidget* parent, const QString& task) {
     Dialogs::message(parent, QStringLiteral("提示"), QStringLiteral("只有系统管理员才能%1。").arg(task),
                      Dialogs::Icon::Information);
     return false;
-}
-
-qint64 matchingAccount(const QString& name, const QString& password) {
-    db::Query q(&data::database());
-    q.setSql(QStringLiteral("select rowid as account_id, 密码 from login where 用户名=:name"));
-    q.setParam(QStringLiteral("name"), name);
-    q.open();
-    qint64 found = -1;
-    int matches = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        if (passwords::verify(q.fieldByName(QStringLiteral("密码")).asString(), password)) {
-            ++matches;
-            found = q.fieldByName(QStringLiteral("account_id")).asInteger();
-        }
-    }
-    return matches == 1 ? found : -1;
-}
-
-bool nameTaken(const QString& name, qint64 exceptRowId) {
-    return data::database()
-               .scalar(QStringLiteral("select count(*) from login where 用户名=:name and rowid<>:id"),
-                       {{QStringLiteral("name"), name}, {QStringLiteral("id"), exceptRowId}})
-               .toLongLong() > 0;
-}
-
-bool wouldLoseLastAdministrator(qint64 rowId, const QString& newType, bool deleting) {
-    db::Database& dbase = data::database();
-    const QString admin = administratorType();
-    const bool wasAdmin = dbase
-                              .scalar(QStringLiteral("select 用户类型 from login where rowid=:id"),
-                                      {{QStringLiteral("id"), rowId}})
-                              .toString() == admin;
-    if (!wasAdmin || (!deleting && newType == admin)) return false;
-    const qint64 others =
-        dbase
-            .scalar(QStringLiteral("select count(*) from login where 用户类型=:t and rowid<>:id"),
-                    {{QStringLiteral("t"), admin}, {QStringLiteral("id"), rowId}})
-            .toLongLong();
-    return others == 0;
 }
 
 } // namespace accounts
@@ -187,10 +128,7 @@ void TUsermanage_Form::installRules() {
         const qint64 id = ds.state() == db::DatasetState::Insert ? -1 : ds.bookmark().rowid;
         const QString name = ds.fieldByName(QStringLiteral("用户名")).asString();
         const QString type = ds.fieldByName(QStringLiteral("用户类型")).asString();
-        if (name.isEmpty()) accounts::refuse(QStringLiteral("用户名不能为空。"));
-        if (accounts::nameTaken(name, id)) accounts::refuse(QStringLiteral("用户名“%1”已经存在。").arg(name));
-        if (id >= 0 && accounts::wouldLoseLastAdministrator(id, type, false))
-            accounts::refuse(QStringLiteral("这是最后一个系统管理员账户，不能更改它的用户类型。"));
+        accounts::checkSave(data::database(), id, name, type);
         oldName_ = id >= 0 ? data::database()
                                  .scalar(QStringLiteral("select 用户名 from login where rowid=:id"),
                                          {{QStringLiteral("id"), id}})
@@ -204,8 +142,7 @@ void TUsermanage_Form::installRules() {
         oldName_.clear();
     };
     users.beforeDelete = [](db::Dataset& ds) {
-        if (accounts::wouldLoseLastAdministrator(ds.bookmark().rowid, QString(), true))
-            accounts::refuse(QStringLiteral("这是最后一个系统管理员账户，不能删除。"));
+        accounts::checkDelete(data::database(), ds.bookmark().rowid);
     };
 }
 

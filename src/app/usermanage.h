@@ -1,4 +1,5 @@
 #pragma once
+#include "app/accountrules.h"
 #include "platform/ui/childforms.h"
 #include "platform/ui/dbcontrols.h"
 #include <QPointer>
@@ -7,12 +8,8 @@
 #include <QPushButton>
 #include <stdexcept>
 
-// Rules that keep the account table usable: who may manage accounts, unique names, and always one
-// administrator left.
+// Who may manage accounts (the account rules themselves are in app/accountrules.h).
 namespace accounts {
-
-QString administratorType(); // "系统管理员"
-QString ordinaryType();      // "普通用户"
 
 // The account type of the logged-in user (CurrentUserName); empty when the account is gone.
 QString currentUserType();
@@ -20,20 +17,6 @@ bool currentUserIsAdministrator();
 // True for an administrator; otherwise tells the user that only administrators may do `task`
 // (managing accounts unless said otherwise).
 bool requireAdministrator(QWidget* parent, const QString& task = QStringLiteral("管理用户账户"));
-
-// The row id of the one account `name` whose stored hash accepts `password`, or -1.
-qint64 matchingAccount(const QString& name, const QString& password);
-// True when another account (row id other than `exceptRowId`) already has this name.
-bool nameTaken(const QString& name, qint64 exceptRowId = -1);
-// True when the account `rowId` is the only administrator and would stop being one by being
-// deleted (newType empty) or getting `newType`.
-bool wouldLoseLastAdministrator(qint64 rowId, const QString& newType, bool deleting);
-
-// A change to the accounts that these rules refuse; its message is for the user.
-class Refusal : public std::runtime_error {
-  public:
-    explicit Refusal(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
 
 } // namespace accounts
 

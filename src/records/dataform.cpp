@@ -667,8 +667,7 @@ void TData_Frm::SpeedButton3Click() {
     q.close();
     q.sql().clear();
     q.clearParams();
-    q.setSql(QStringLiteral(" select 员工编号,姓名 from Filedata where 隶属部门=%1 and 姓名<>%2")
-                 .arg(db::Database::quoteLiteral(dept), db::Database::quoteLiteral(name)));
+    q.setSql(records::colleaguesStatement(dept, name));
     q.open();
     // Each press shows the list afresh rather than adding to it.
     ListView1->clear();

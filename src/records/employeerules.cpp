@@ -59,4 +59,9 @@ void deleteEmployeeDependents(db::Database& db, const QString& number) {
                 {{QStringLiteral("BH"), number}});
 }
 
+QString colleaguesStatement(const QString& dept, const QString& name) {
+    return QStringLiteral(" select 员工编号,姓名 from Filedata where 隶属部门=%1 and 姓名<>%2")
+        .arg(db::Database::quoteLiteral(dept), db::Database::quoteLiteral(name));
+}
+
 } // namespace records

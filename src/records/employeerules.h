@@ -27,4 +27,8 @@ int employeeDependents(db::Database& db, const QString& number);
 // Deletes those rows (the caller holds the transaction that also deletes the employee).
 void deleteEmployeeDependents(db::Database& db, const QString& number);
 
+// The statement listing the employee numbers and names of the others in department `dept` than
+// the employee named `name`; the values go in as literals, whatever quotes they hold.
+QString colleaguesStatement(const QString& dept, const QString& name);
+
 } // namespace records

@@ -107,9 +107,7 @@ void TForm2::btOKClick() {
     db::Database& db = data::database();
     if (mode_ == Rename) {
         try {
-            db.exec(
-                QStringLiteral("update tb1 set nodename = :nodename where nodeid = :nodeid"),
-                {{QStringLiteral("nodename"), result_.nodename}, {QStringLiteral("nodeid"), result_.nodeid}});
+            records::renameNode(db, result_.nodeid, result_.nodename);
             saved_ = true;
         } catch (const std::exception& e) {
             Dialogs::message(this, QStringLiteral("错误"),
@@ -122,23 +120,9 @@ void TForm2::btOKClick() {
                          Dialogs::Icon::Error);
     } else {
         try {
-            // The number was made when the dialog opened; another clerk may have taken it since. Check it
-            // and insert in one write transaction, so two departments never share a number.
-            db::Transaction tx(db);
-            if (!db.scalar(QStringLiteral("select 1 from tb1 where nodeid = :nodeid"),
-                           {{QStringLiteral("nodeid"), result_.nodeid}})
-                     .isNull()) {
-                result_.nodeid = records::NewNodeNo(db, source_);
-                edtNodeno->setText(result_.nodeid);
-            }
-            db.exec(QStringLiteral("Insert into tb1 (nodeid,nodename,parentid,layer,icoindex) "
-                                   "values (:nodeid,:nodename,:parentid,:layer,:icoindex)"),
-                    {{QStringLiteral("nodeid"), result_.nodeid},
-                     {QStringLiteral("nodename"), result_.nodename},
-                     {QStringLiteral("parentid"), result_.parentid},
-                     {QStringLiteral("layer"), result_.layer},
-                     {QStringLiteral("icoindex"), result_.icoindex}});
-            tx.commit();
+            const TNodeData saved = records::insertNode(db, result_, source_);
+            if (saved.nodeid != result_.nodeid) edtNodeno->setText(saved.nodeid);
+            result_ = saved;
             saved_ = true;
         } catch (const std::exception& e) {
             Dialogs::message(this, QStringLiteral("错误"),

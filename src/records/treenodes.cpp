@@ -1,4 +1,5 @@
 #include "records/treenodes.h"
+#include "platform/db/database.h"
 #include "platform/db/dataset.h"
 
 namespace records {
@@ -69,6 +70,52 @@ QString NewNodeNo(db::Database& db, const TNodeData& s) {
     } catch (const std::exception& e) {
         throw NodeNumberError(QStringLiteral("合并生成新的节点号失败！") + errorText(e));
     }
+}
+
+namespace {
+// Keeps every other writer of tb1 out until the transaction ends: the embedded engine's
+// transactions take the write lock at once already; on the server the table is locked.
+void lockTree(db::Database& db) {
+    if (db.engine() == db::Engine::Server)
+        db.exec(QStringLiteral("LOCK TABLE tb1 IN SHARE ROW EXCLUSIVE MODE"));
+}
+} // namespace
+
+void renameNode(db::Database& db, const QString& nodeid, const QString& name) {
+    db.exec(QStringLiteral("update tb1 set nodename = :nodename where nodeid = :nodeid"),
+            {{QStringLiteral("nodename"), name}, {QStringLiteral("nodeid"), nodeid}});
+}
+
+TNodeData insertNode(db::Database& db, TNodeData node, const TNodeData& parent) {
+    db::Transaction tx(db);
+    lockTree(db);
+    if (!db.scalar(QStringLiteral("select 1 from tb1 where nodeid = :nodeid"),
+                   {{QStringLiteral("nodeid"), node.nodeid}})
+             .isNull())
+        node.nodeid = NewNodeNo(db, parent);
+    db.exec(QStringLiteral("Insert into tb1 (nodeid,nodename,parentid,layer,icoindex) "
+                           "values (:nodeid,:nodename,:parentid,:layer,:icoindex)"),
+            {{QStringLiteral("nodeid"), node.nodeid},
+             {QStringLiteral("nodename"), node.nodename},
+             {QStringLiteral("parentid"), node.parentid},
+             {QStringLiteral("layer"), node.layer},
+             {QStringLiteral("icoindex"), node.icoindex}});
+    tx.commit();
+    return node;
+}
+
+NodeDeletion deleteNode(db::Database& db, const TNodeData& node) {
+    db::Transaction tx(db);
+    lockTree(db);
+    if (!db.scalar(
+               QStringLiteral("select 1 from tb1 where parentid = :nodeid and layer = :layer"),
+               {{QStringLiteral("nodeid"), node.nodeid}, {QStringLiteral("layer"), layerPlusOne(node.layer)}})
+             .isNull())
+        return NodeDeletion::HasChildren;
+    db.exec(QStringLiteral("delete from tb1 where nodeid = :nodeid "),
+            {{QStringLiteral("nodeid"), node.nodeid}});
+    tx.commit();
+    return NodeDeletion::Deleted;
 }
 
 } // namespace records

@@ -51,4 +51,19 @@ QString nextSerial(const QString& maxCode);
 // with the full message when it cannot be made.
 QString NewNodeNo(db::Database& db, const TNodeData& parent);
 
+// Gives node `nodeid` the name `name`. Throws what the database throws.
+void renameNode(db::Database& db, const QString& nodeid, const QString& name);
+
+// Inserts `node`, a new child of `parent`. Its number was made earlier and may have been taken by
+// another clerk since: then it gets the next free one. Check and insert are one transaction that
+// keeps other writers of tb1 out, so two nodes never share a number. Returns the node as saved;
+// throws NodeNumberError or what the database throws (nothing is saved then).
+TNodeData insertNode(db::Database& db, TNodeData node, const TNodeData& parent);
+
+enum class NodeDeletion { Deleted, HasChildren };
+
+// Deletes `node` unless it has children; the check and the delete are one transaction, so a child
+// added meanwhile by another clerk is never orphaned.
+NodeDeletion deleteNode(db::Database& db, const TNodeData& node);
+
 } // namespace records

@@ -294,23 +294,11 @@ void TDeptTreeView::pmDelSelNodeClick() {
     }
     if (!Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("您确定删除该节点吗？"))) return;
     const TNodeData rec = record(sel);
-    db::Query& q = DMdatatree->qryDel;
-    q.close();
-    q.setSql(QStringLiteral(" select * from tb1 where parentid = :nodeid and layer = :layer "));
-    q.setParam(QStringLiteral("nodeid"), rec.nodeid);
-    q.setParam(QStringLiteral("layer"), records::layerPlusOne(rec.layer));
-    q.open();
-    const bool hasChildren = !q.isEmpty();
-    q.close();
-    if (hasChildren) {
+    if (records::deleteNode(data::database(), rec) == records::NodeDeletion::HasChildren) {
         Dialogs::message(this, QStringLiteral("提示"),
                          QStringLiteral("您选择的节点下有孩子节点！\n请删除所有孩子节点后再删除该节点！"));
         return;
     }
-    q.clearParams();
-    q.setSql(QStringLiteral("delete from tb1 where nodeid = :nodeid "));
-    q.setParam(QStringLiteral("nodeid"), rec.nodeid);
-    q.execSQL();
     delete sel;
     reopenNodeRows();
 }

@@ -2,6 +2,8 @@ hr_test(test_login GUI ${TEST_DIR}/test_login.cpp)
 hr_test(test_startup_broken GUI ${TEST_DIR}/test_startup_broken.cpp)
 hr_test(test_shell GUI ${TEST_DIR}/test_shell.cpp)
 hr_test(test_shell_accounts GUI ${TEST_DIR}/test_shell_accounts.cpp)
+hr_test(tst_accountrules CORE ${TEST_DIR}/tst_accountrules.cpp)
+hr_server_test(tst_accountrules)
 hr_test(test_chinese GUI ${TEST_DIR}/test_chinese.cpp)
 # The real executable under Xvfb, driven by xdotool; skipped where those are not installed.
 find_program(XVFB_RUN xvfb-run)
