@@ -1,6 +1,7 @@
 #include "records/centrestatements.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/text/hzspell.h"
 
 #include <QRegularExpression>
 
@@ -108,6 +109,27 @@ const QStringList& quickLocateFields() {
                                     QStringLiteral("出生年月"), QStringLiteral("身份证号"),
                                     QStringLiteral("社保号"),   QStringLiteral("电话")};
     return fields;
+}
+
+QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
+    QList<NameMatch> found;
+    if (!rows.isActive() || !hzspell::isPinyinQuery(typed)) return found;
+    // Back where it was and showing again, also when a field is missing.
+    struct Keep {
+        db::Dataset& rows;
+        db::Dataset::Bookmark here = rows.bookmark();
+        explicit Keep(db::Dataset& r) : rows(r) { rows.disableControls(); }
+        ~Keep() {
+            rows.gotoBookmark(here);
+            rows.enableControls();
+        }
+    } keep(rows);
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const QString name = rows.fieldByName(QStringLiteral("姓名")).asString();
+        if (hzspell::pinyinMatches(typed, hzspell::nameSyllables(name)))
+            found.append({rows.fieldByName(QStringLiteral("员工编号")).asString(), name});
+    }
+    return found;
 }
 
 bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the records centre sends to the database: the statement of a tree click in each category, the
 // title-click sort and the quick locate. No widgets here, so the rules are tested on their own.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,5 +40,15 @@ const QStringList& quickLocateFields();
 // Moves `rows` to the first record whose `field` equals `value` exactly. False when there is none;
 // an unknown field throws in the engine's words.
 bool quickLocate(db::Dataset& rows, const QString& field, const QString& value);
+
+// An employee the quick locate found by the pinyin of the name.
+struct NameMatch {
+    QString number; // 员工编号
+    QString name;
+};
+
+// The listed employees whose name `typed` picks as pinyin (hzspell::pinyinMatches), in list order;
+// empty when `typed` is not pinyin. The rows' cursor stays where it was.
+QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed);
 
 } // namespace records

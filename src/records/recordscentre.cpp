@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
@@ -129,6 +130,14 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     locateLayout->addWidget(contentLabel, 1, 0);
     locateLayout->addWidget(search, 1, 1);
     locateLayout->addWidget(SpeedButton1, 1, 2);
+    // The people a pinyin finds, when there are several: picking one moves the list to them.
+    Matches = new QListWidget(locateBox);
+    Matches->setObjectName(QStringLiteral("Matches"));
+    Matches->setAccessibleName(QStringLiteral("拼音相符的人员"));
+    Matches->setMaximumHeight(110);
+    Matches->hide();
+    locateLayout->addWidget(Matches, 2, 0, 1, 3);
+    connect(Matches, &QListWidget::currentRowChanged, this, [this](int row) { showMatch(row); });
 
     auto* categoryLabel = new QLabel(QStringLiteral("员工类别"), this);
     auto* category = new CloseUpComboBox(this);
@@ -339,13 +348,37 @@ void TDatainputs_Form::DBGrid1TitleClick(int column) {
 }
 
 void TDatainputs_Form::SpeedButton1Click() {
+    Matches->clear();
+    Matches->hide();
     if (records::quickLocate(DM->File_Query1, ComboBox1->currentText(), search->text())) {
         search->clear();
         DBGrid1->syncToCursor();
         return;
     }
+    // Not a value of the field: letters may be the pinyin of a name.
+    const QList<records::NameMatch> found = records::pinyinLocate(DM->File_Query1, search->text());
+    if (!found.isEmpty()) {
+        {
+            const QSignalBlocker quiet(Matches);
+            for (const records::NameMatch& match : found) {
+                auto* row = new QListWidgetItem(match.number + QLatin1Char(' ') + match.name, Matches);
+                row->setData(Qt::UserRole, match.number);
+            }
+        }
+        Matches->setToolTip(QStringLiteral("拼音相符 %1 人").arg(found.size()));
+        Matches->setVisible(found.size() > 1);
+        Matches->setCurrentRow(0);
+        return;
+    }
     Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("数据库，不存在此记录!"),
                      Dialogs::Icon::Error);
+}
+
+void TDatainputs_Form::showMatch(int row) {
+    const QListWidgetItem* item = Matches->item(row);
+    if (!item) return;
+    if (DM->File_Query1.locate(QStringLiteral("员工编号"), item->data(Qt::UserRole).toString()))
+        DBGrid1->syncToCursor();
 }
 
 void TDatainputs_Form::N2Click() {

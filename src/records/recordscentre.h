@@ -11,6 +11,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -39,6 +40,7 @@ class TDatainputs_Form : public MdiChildForm {
     QComboBox* ComboBox1;
     QLineEdit* search;
     QToolButton* SpeedButton1;
+    QListWidget* Matches; // the people a pinyin finds, shown when there are several
     QComboBox* LBCB;
     TDeptTreeView* dbtree;
     dbui::DBGrid* DBGrid1;
@@ -64,6 +66,7 @@ class TDatainputs_Form : public MdiChildForm {
     void FormCreate();
     void FormShow();
     bool moveTableToListedEmployee();
+    void showMatch(int row);
     void runList(const QString& statement);
     void setColumnTitle(int column, const QString& title);
 

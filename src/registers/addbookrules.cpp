@@ -1,5 +1,5 @@
 #include "registers/addbookrules.h"
-#include "registers/hzspell.h"
+#include "platform/text/hzspell.h"
 
 namespace registers {
 
@@ -76,7 +76,7 @@ QStringList addBookImportColumns() {
 
 QList<DerivedColumn> addBookDerivedColumns() {
     return {{QStringLiteral("声母查询"), [](const QVariantList& copied) {
-                 return QVariant(THzSpell::SpellOf(copied.value(1).toString()));
+                 return QVariant(hzspell::nameSyllables(copied.value(1).toString()).join(QLatin1Char(' ')));
              }}};
 }
 

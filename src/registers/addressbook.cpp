@@ -1,6 +1,7 @@
 #include "registers/addressbook.h"
 #include "data/datamodules.h"
 #include "exchange/reportprint.h"
+#include "platform/text/hzspell.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formlayout.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QVBoxLayout>
 
 QPointer<TAddBook_Form> AddBook_Form;
@@ -82,6 +84,19 @@ TAddBook_Form::TAddBook_Form(QWidget* owner) : MdiChildForm(owner) {
     findBox->addWidget(valueLabel, 1, 0);
     findBox->addWidget(search, 1, 1);
     findBox->addWidget(SpeedButton1, 1, 2);
+    // The cards a pinyin finds, when there are several: picking one shows it in the card list.
+    Matches = new QListWidget(GroupBox1);
+    Matches->setObjectName(QStringLiteral("Matches"));
+    Matches->setAccessibleName(QStringLiteral("拼音相符的人员"));
+    Matches->setMaximumHeight(110);
+    Matches->hide();
+    findBox->addWidget(Matches, 2, 0, 1, 3);
+    connect(Matches, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (const QListWidgetItem* item = Matches->item(row)) {
+            const qint64 card = item->data(Qt::UserRole).toLongLong();
+            if (moveTableToCard(card)) showCard(card);
+        }
+    });
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -222,15 +237,41 @@ void TAddBook_Form::SpeedButton1Click() {
                          Dialogs::Icon::Error);
         return;
     }
+    Matches->clear();
+    Matches->hide();
     db::Table& t = addBook();
     if (!t.locate(column, search->text())) {
+        // Not a value of the item: letters may be the pinyin of a name.
+        if (findByPinyin(search->text())) return;
         Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("数据库，不存在此记录!"),
                          Dialogs::Icon::Error);
         search->clear();
         return;
     }
     // The row shown is the card found, whatever item it was found by.
-    const qint64 card = t.bookmark().rowid;
+    showCard(t.bookmark().rowid);
+    search->clear();
+}
+
+bool TAddBook_Form::findByPinyin(const QString& typed) {
+    if (!hzspell::isPinyinQuery(typed)) return false;
+    {
+        const QSignalBlocker quiet(Matches);
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = ListView1->topLevelItem(i);
+            if (!hzspell::pinyinMatches(typed, hzspell::nameSyllables(row->text(1)))) continue;
+            auto* match = new QListWidgetItem(row->text(0) + QLatin1Char(' ') + row->text(1), Matches);
+            match->setData(Qt::UserRole, cardOf(row));
+        }
+    }
+    if (Matches->count() == 0) return false;
+    Matches->setToolTip(QStringLiteral("拼音相符 %1 人").arg(Matches->count()));
+    Matches->setVisible(Matches->count() > 1);
+    Matches->setCurrentRow(0);
+    return true;
+}
+
+void TAddBook_Form::showCard(qint64 card) {
     QTreeWidgetItem* found = rowOfCard(card);
     if (!found) {
         ReloadCardList(); // the card came after the list was read
@@ -239,9 +280,8 @@ void TAddBook_Form::SpeedButton1Click() {
     if (found) {
         ListView1->scrollToItem(found);
         ListView1->setCurrentItem(found);
-        ListView1->setFocus();
+        if (Matches->isHidden()) ListView1->setFocus();
     }
-    search->clear();
 }
 
 QTreeWidgetItem* TAddBook_Form::rowOfCard(qint64 rowid) const {

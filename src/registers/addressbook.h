@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,6 +24,7 @@ class TAddBook_Form : public MdiChildForm {
     QComboBox* ComboBox1;
     QLineEdit* search;
     QToolButton* SpeedButton1;
+    QListWidget* Matches; // the cards a pinyin finds, shown when there are several
     QTreeWidget* TreeView1;
     QTreeWidget* ListView1;          // columns 员工编号, 姓名, E-Mail; each row keeps its card's row id
     QAction *I1, *N1, *L1, *D1, *P1; // the list's pop-up menu
@@ -51,6 +53,10 @@ class TAddBook_Form : public MdiChildForm {
   private:
     void fillTree();
     bool moveTableToCard(qint64 rowid);
+    // Lists the cards whose name `typed` picks as pinyin and shows the first; false when none.
+    bool findByPinyin(const QString& typed);
+    // Selects the card's row in the card list, reading the list again if the card is not in it yet.
+    void showCard(qint64 card);
     QTreeWidgetItem* rowOfCard(qint64 rowid) const;
     bool shown_ = false;
 };

@@ -1,10 +1,10 @@
 #include "registers/bnew.h"
 #include "data/datamodules.h"
+#include "platform/text/hzspell.h"
 #include "platform/text/listfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "registers/addbookrules.h"
-#include "registers/hzspell.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -222,7 +222,8 @@ void TBNEW_Frm::fillSpelling() {
     db::Table& t = addBook();
     if (!t.isActive()) return;
     t.edit();
-    t.fieldByName(QStringLiteral("声母查询")).setAsString(THzSpell::SpellOf(Name->text()));
+    t.fieldByName(QStringLiteral("声母查询"))
+        .setAsString(hzspell::nameSyllables(Name->text()).join(QLatin1Char(' ')));
 }
 
 void TBNEW_Frm::DateTimePicker1CloseUp(const QDate& date) {

@@ -5,10 +5,6 @@ list(APPEND GUI_SOURCES
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/basicdata.h ${SRC_DIR}/basicdata.cpp
   ${SRC_DIR}/commands.h ${SRC_DIR}/commands.cpp)
-# Pinyin: THzSpell and its generated tables
-list(APPEND CORE_SOURCES
-  ${SRC_DIR}/hzspell.h ${SRC_DIR}/hzspell.cpp
-  ${SRC_DIR}/hzspelltables.h ${SRC_DIR}/hzspelltables.cpp)
 # Certificates: the save check and the batch import from FileData (shared with the address book)
 list(APPEND CORE_SOURCES
   ${SRC_DIR}/fileimport.h ${SRC_DIR}/fileimport.cpp

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QtTest>
 
 namespace {
@@ -284,6 +285,69 @@ class RecordsCentreTest : public QObject {
         QCOMPARE(rec->shown.size(), 2);
         QCOMPARE(rec->shown[1].kind, QString("error"));
         QVERIFY2(rec->shown[1].text.contains("工资"), qPrintable(rec->shown[1].text));
+    }
+
+    // Letters that are no value of the field find people by the pinyin of their names; several are
+    // listed to pick from, one is simply shown.
+    void quickLocateByPinyin_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed"); // empty: one found, no list
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("initials, several") << "zs" << QStringList{"E1 张三", "E7 张三丰"} << "E1";
+        QTest::newRow("syllables, several") << "zhang san" << QStringList{"E1 张三", "E7 张三丰"} << "E1";
+        QTest::newRow("initials, one") << "zsf" << QStringList{} << "E7";
+        QTest::newRow("syllables, one") << "zhangsanfeng" << QStringList{} << "E7";
+        QTest::newRow("surname 单") << "sp" << QStringList{} << "E8";
+        QTest::newRow("surname 单, whole") << "shan ping" << QStringList{} << "E8";
+        QTest::newRow("mixed") << "WangW" << QStringList{} << "E3";
+    }
+    void quickLocateByPinyin() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, shown);
+        addEmployee("E7", "张三丰", "男", "000_001", "销售部", "正式");
+        addEmployee("E8", "单平", "女", "000_001", "销售部", "正式");
+        Dialogs::ScopedRecorder rec;
+        chooseCategory(1);
+        clickNode("000");
+        DM->File_Query1.locate("员工编号", "E4");
+        form->ComboBox1->setCurrentText("员工编号");
+        form->search->setText(typed);
+        QTest::keyClick(form->search, Qt::Key_Return);
+        QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(DM->File_Query1.fieldByName("员工编号").asString(), shown);
+        QStringList rows;
+        for (int i = 0; i < form->Matches->count(); ++i)
+            rows << form->Matches->item(i)->text();
+        QCOMPARE(form->Matches->isVisible(), !listed.isEmpty());
+        if (!listed.isEmpty()) {
+            QCOMPARE(rows, listed);
+            // Picking the second person moves the list to them.
+            QTest::mouseClick(form->Matches->viewport(), Qt::LeftButton, {},
+                              form->Matches->visualItemRect(form->Matches->item(1)).center());
+            QCOMPARE(DM->File_Query1.fieldByName("员工编号").asString(), QString("E7"));
+        }
+    }
+
+    // What is neither a value nor anyone's pinyin is still not found; a value that looks like pinyin
+    // is found as the value.
+    void quickLocateByPinyinFindsNobody() {
+        addEmployee("abc", "何平", "男", "000_001", "销售部", "正式");
+        Dialogs::ScopedRecorder rec;
+        chooseCategory(1);
+        clickNode("000");
+        form->ComboBox1->setCurrentText("员工编号");
+        form->search->setText("abc");
+        form->SpeedButton1Click();
+        QVERIFY(rec->shown.isEmpty());
+        QCOMPARE(DM->File_Query1.fieldByName("员工编号").asString(), QString("abc"));
+        QVERIFY(form->Matches->isHidden());
+
+        form->search->setText("xyz");
+        form->SpeedButton1Click();
+        QCOMPARE(rec->texts(), QStringList{"数据库，不存在此记录!"});
+        QCOMPARE(form->search->text(), QString("xyz"));
+        QVERIFY(form->Matches->isHidden());
     }
 
     // The employee goes with its sub-records and certificates, in one transaction; the question says

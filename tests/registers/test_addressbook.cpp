@@ -9,6 +9,7 @@
 #include "registers/addtype.h"
 #include "registers/bnew.h"
 
+#include <QListWidget>
 #include <QtTest>
 
 namespace {
@@ -165,6 +166,68 @@ class AddressBookTest : public QObject {
         else if (selectedAfter >= 0)
             QCOMPARE(selected, QList<QTreeWidgetItem*>{form->ListView1->topLevelItem(selectedAfter)});
         QCOMPARE(form->search->text(), message == "请先选择查询条件" ? value : QString());
+    }
+
+    // Letters that are no value of the chosen item find cards by the pinyin of the name; several are
+    // listed to pick from, one is simply shown.
+    void quickFindByPinyin_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed"); // empty: one found, no list
+        QTest::addColumn<QString>("shown");      // 姓名 of the card selected and current in the table
+        QTest::newRow("initials, several") << 1 << "zs" << QStringList{"A1 张三", "B2 张三丰"} << "张三";
+        QTest::newRow("syllables, several")
+            << 0 << "zhang san" << QStringList{"A1 张三", "B2 张三丰"} << "张三";
+        QTest::newRow("initials, one") << 1 << "zsf" << QStringList{} << "张三丰";
+        QTest::newRow("syllables, one") << 7 << "ZhangSanFeng" << QStringList{} << "张三丰";
+        QTest::newRow("surname 单") << 1 << "sp" << QStringList{} << "单平";
+        QTest::newRow("surname 单, whole") << 1 << "shanping" << QStringList{} << "单平";
+    }
+    void quickFindByPinyin() {
+        QFETCH(int, item);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, shown);
+        addCard("B2", "张三丰", "", "同事");
+        addCard("B3", "单平", "", "同事");
+        book().refresh();
+        form->ReloadCardList();
+        form->ComboBox1->setCurrentIndex(item);
+        form->search->setText(typed);
+        Dialogs::ScopedRecorder rec;
+        QTest::keyClick(form->search, Qt::Key_Return);
+        QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(book().fieldByName("姓名").asString(), shown);
+        QCOMPARE(form->ListView1->currentItem()->text(1), shown);
+        QCOMPARE(form->Matches->isVisible(), !listed.isEmpty());
+        if (listed.isEmpty()) return;
+        QStringList rows;
+        for (int i = 0; i < form->Matches->count(); ++i)
+            rows << form->Matches->item(i)->text();
+        QCOMPARE(rows, listed);
+        // Picking the second shows that card.
+        QTest::mouseClick(form->Matches->viewport(), Qt::LeftButton, {},
+                          form->Matches->visualItemRect(form->Matches->item(1)).center());
+        QCOMPARE(book().fieldByName("姓名").asString(), QString("张三丰"));
+        QCOMPARE(form->ListView1->currentItem()->text(1), QString("张三丰"));
+        // The next exact find puts the list away.
+        form->ComboBox1->setCurrentIndex(0);
+        form->search->setText("W3");
+        form->SpeedButton1Click();
+        QVERIFY(form->Matches->isHidden());
+        QCOMPARE(form->ListView1->currentItem()->text(1), QString("王五"));
+    }
+
+    // Cards imported from FileData read the surname as a surname in 声母查询.
+    void surnameReadingInPinyinColumn() {
+        database().exec("insert into FileData(员工编号, 姓名, 性别) values('F9', '解缙', '男')");
+        book().refresh();
+        {
+            Dialogs::ScopedRecorder rec;
+            form->ToolButton5->click(); // import from FileData derives 声母查询
+        }
+        QCOMPARE(database().scalar("select 声母查询 from AddBook where 员工编号='F9'").toString(),
+                 QString("xie jin"));
     }
 
     // Every item of the drop-down means a column of AddBook.

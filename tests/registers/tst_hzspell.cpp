@@ -1,6 +1,6 @@
 #include "platform/text/gbk.h"
-#include "registers/hzspell.h"
-#include "registers/hzspelltables.h"
+#include "platform/text/hzspell.h"
+#include "platform/text/hzspelltables.h"
 
 #include <QtTest>
 
@@ -22,6 +22,12 @@ class TestHzSpell : public QObject {
     void bytesThatNoTextGives();
     void cachesUntilTextChanges();
     void tables();
+    void compatibilityIdeographs_data();
+    void compatibilityIdeographs();
+    void namesReadAsNames_data();
+    void namesReadAsNames();
+    void pinyinFindsNames_data();
+    void pinyinFindsNames();
 };
 
 void TestHzSpell::spellAndInitials_data() {
@@ -224,6 +230,158 @@ void TestHzSpell::tables() {
                 (lead - hzspell::kFirstLead) * hzspell::kRowLength + (trail - hzspell::kFirstTrail);
             QVERIFY2(hzspell::kCharacters[index] != 0, qPrintable(QString::number(lead * 256 + trail, 16)));
         }
+}
+
+void TestHzSpell::compatibilityIdeographs_data() {
+    QTest::addColumn<QString>("compat");
+    QTest::addColumn<QString>("canonical");
+    const char16_t pairs[][2] = {{0xF92C, 0x90CE}, {0xF979, 0x51C9}, {0xF995, 0x79CA}, {0xF9E7, 0x88CF},
+                                 {0xF9F1, 0x96A3}, {0xFA0C, 0x5140}, {0xFA0D, 0x55C0}, {0xFA20, 0x8612}};
+    for (const auto& p : pairs)
+        QTest::newRow(qPrintable(QString::number(p[0], 16))) << QString(QChar(p[0])) << QString(QChar(p[1]));
+}
+
+// Rows 0xFD and 0xFE hold eight characters again under codes of their own; they read as the originals.
+void TestHzSpell::compatibilityIdeographs() {
+    QFETCH(QString, compat);
+    QFETCH(QString, canonical);
+    QVERIFY(text::toGbk(compat).startsWith(char(0xFD)) || text::toGbk(compat).startsWith(char(0xFE)));
+    const QString expected = THzSpell::SpellOf(canonical);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(THzSpell::SpellOf(compat), expected);
+    QCOMPARE(THzSpell::SpellOf(QStringLiteral("李") + compat), QStringLiteral("li ") + expected);
+}
+
+void TestHzSpell::namesReadAsNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("syllables");
+    const char16_t* kNames[][2] = {
+        {u"张三", u"zhang san"},
+        {u"单田芳", u"shan tian fang"},
+        {u"曾国藩", u"zeng guo fan"},
+        {u"解缙", u"xie jin"},
+        {u"朴树", u"piao shu"},
+        {u"区伟", u"ou wei"},
+        {u"仇英", u"qiu ying"},
+        {u"查良镛", u"zha liang yong"},
+        {u"盖伟", u"ge wei"},
+        {u"覃明", u"qin ming"},
+        {u"尉迟恭", u"yu chi gong"},
+        {u"万俟卨", u"mo qi xie"},
+        {u"长孙无忌", u"zhang sun wu ji"},
+        {u"乐平", u"yue ping"},
+        {u"员华", u"yun hua"},
+        {u"召明", u"shao ming"},
+        {u"缪芳", u"miao fang"},
+        {u"褚亮", u"chu liang"},
+        {u"那英", u"na ying"},
+        {u"种师道", u"chong shi dao"},
+        {u"繁钦", u"po qin"},
+        {u"祭仲", u"zhai zhong"},
+        {u"黑白", u"he bai"},
+        {u"任盈盈", u"ren ying ying"},
+        {u"华佗", u"hua tuo"},
+        {u"纪昀", u"ji yun"},
+        {u"洗夫人", u"xian fu ren"},
+        {u"宿明", u"su ming"},
+        // Only the first position: the same characters further on keep their common reading.
+        {u"王单", u"wang dan"},
+        {u"李曾", u"li ceng"},
+        {u"张解", u"zhang jie"},
+        {u"刘乐", u"liu le"},
+        {u"  单平", u"shan ping"},
+    };
+    for (const auto& n : kNames)
+        QTest::newRow(qPrintable(QString::fromUtf16(n[0])))
+            << QString::fromUtf16(n[0]) << QString::fromUtf16(n[1]);
+}
+
+void TestHzSpell::namesReadAsNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, syllables);
+    QCOMPARE(hzspell::nameSyllables(name).join(QLatin1Char(' ')), syllables);
+}
+
+void TestHzSpell::pinyinFindsNames_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    struct Case {
+        const char* typed;
+        const char16_t* name;
+        bool found;
+    };
+    const Case kCases[] = {
+        {"zs", u"张三", true},
+        {"zs", u"张三丰", true},
+        {"zsf", u"张三丰", true},
+        {"zsf", u"张三", false},
+        {"zhangsan", u"张三", true},
+        {"zhang san", u"张三", true},
+        {"zhangsan", u"张三丰", true},
+        {"zhang san feng", u"张三丰", true},
+        {"ZS", u"张三", true},
+        {"zhangs", u"张三", true},
+        {"zsan", u"张三", true},
+        {"  zs  ", u"张三", true},
+        {"s", u"张三", false},
+        {"sf", u"张三丰", false},
+        {"zhangsanx", u"张三", false},
+        {"zha ngsan", u"张三", false},
+        {"ls", u"张三", false},
+        {"z", u"张三", true},
+        {"xa", u"西安", true},
+        {"xian", u"西安", true},
+        {"xian", u"冼安", true},
+        // surnames read as surnames
+        {"sp", u"单平", true},
+        {"shanping", u"单平", true},
+        {"dp", u"单平", false},
+        {"zgf", u"曾国藩", true},
+        {"cgf", u"曾国藩", false},
+        {"xj", u"解缙", true},
+        {"piaoshu", u"朴树", true},
+        {"ouwei", u"区伟", true},
+        {"qy", u"仇英", true},
+        {"zhaly", u"查良镛", true},
+        {"gew", u"盖伟", true},
+        {"qinm", u"覃明", true},
+        {"ycg", u"尉迟恭", true},
+        {"yuchigong", u"尉迟恭", true},
+        {"mqx", u"万俟卨", true},
+        {"zswj", u"长孙无忌", true},
+        {"yp", u"乐平", true},
+        {"yunhua", u"员华", true},
+        {"shaoming", u"召明", true},
+        {"mf", u"缪芳", true},
+        {"chul", u"褚亮", true},
+        {"nay", u"那英", true},
+        {"chongsd", u"种师道", true},
+        {"poqin", u"繁钦", true},
+        {"zhaiz", u"祭仲", true},
+        {"heb", u"黑白", true},
+        {"ryy", u"任盈盈", true},
+        {"huatuo", u"华佗", true},
+        {"jy", u"纪昀", true},
+        {"xianfr", u"洗夫人", true},
+        {"sum", u"宿明", true},
+        // not pinyin: nothing is found by pinyin
+        {"", u"张三", false},
+        {"   ", u"张三", false},
+        {"z1", u"张三", false},
+        {"张", u"张三", false},
+    };
+    for (const Case& c : kCases)
+        QTest::newRow(
+            qPrintable(QString::fromLatin1(c.typed) + QLatin1Char('/') + QString::fromUtf16(c.name)))
+            << QString::fromLatin1(c.typed) << QString::fromUtf16(c.name) << c.found;
+}
+
+void TestHzSpell::pinyinFindsNames() {
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    QCOMPARE(hzspell::pinyinMatches(typed, hzspell::nameSyllables(name)), found);
 }
 
 QTEST_APPLESS_MAIN(TestHzSpell)

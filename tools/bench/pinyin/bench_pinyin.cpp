@@ -2,7 +2,7 @@
 // 2–4 of them, with the time per name.
 // Usage: bench_pinyin [names]
 #include "platform/text/gbk.h"
-#include "registers/hzspell.h"
+#include "platform/text/hzspell.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

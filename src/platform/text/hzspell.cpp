@@ -1,7 +1,7 @@
-#include "registers/hzspell.h"
+#include "platform/text/hzspell.h"
 
 #include "platform/text/gbk.h"
-#include "registers/hzspelltables.h"
+#include "platform/text/hzspelltables.h"
 
 namespace {
 
@@ -70,7 +70,30 @@ QLatin1String greek(unsigned char trail) {
     return {};
 }
 
+// GBK's compatibility ideographs in rows 0xFD and 0xFE are the same characters as codes of the main
+// rows and read as those.
+struct CompatCode {
+    unsigned char lead, trail, canonicalLead, canonicalTrail;
+};
+constexpr CompatCode kCompatCodes[] = {
+    {0xFD, 0x9C, 0xC0, 0xC9}, // 郎 U+F92C as U+90CE
+    {0xFD, 0x9D, 0xC1, 0xB9}, // 凉 U+F979 as U+51C9
+    {0xFD, 0x9E, 0xB6, 0x6A}, // 秊 U+F995 as U+79CA
+    {0xFD, 0x9F, 0xD1, 0x59}, // 裏 U+F9E7 as U+88CF
+    {0xFD, 0xA0, 0xEB, 0x4F}, // 隣 U+F9F1 as U+96A3
+    {0xFE, 0x40, 0xD8, 0xA3}, // 兀 U+FA0C as U+5140
+    {0xFE, 0x41, 0x86, 0xD8}, // 嗀 U+FA0D as U+55C0
+    {0xFE, 0x49, 0xCC, 0x55}, // 蘒 U+FA20 as U+8612
+};
+
 QLatin1String doubleByte(unsigned char lead, unsigned char trail) {
+    if (lead >= 0xFD)
+        for (const CompatCode& code : kCompatCodes)
+            if (code.lead == lead && code.trail == trail) {
+                lead = code.canonicalLead;
+                trail = code.canonicalTrail;
+                break;
+            }
     switch (lead) {
     case 0xA2:
         return numeral(trail);
@@ -145,6 +168,94 @@ QString gbkInitials(const QByteArray& gbk) {
     out.reserve(gbk.size());
     walk(gbk, [&out](QLatin1String spell) { out += spell.front(); });
     return out;
+}
+
+} // namespace hzspell
+
+namespace {
+
+// Characters that read otherwise when they begin a name; two-character surnames come first so that
+// 万俟 is not read as 万 and 俟.
+struct Surname {
+    const char16_t* text;
+    const char* spell;
+};
+constexpr Surname kSurnames[] = {
+    {u"尉迟", "yu chi"},  {u"万俟", "mo qi"},  {u"长孙", "zhang sun"}, {u"单于", "chan yu"},
+    {u"澹台", "tan tai"}, {u"宇文", "yu wen"}, {u"令狐", "ling hu"},   {u"单", "shan"},
+    {u"曾", "zeng"},      {u"解", "xie"},      {u"朴", "piao"},        {u"区", "ou"},
+    {u"仇", "qiu"},       {u"查", "zha"},      {u"盖", "ge"},          {u"覃", "qin"},
+    {u"乐", "yue"},       {u"员", "yun"},      {u"召", "shao"},        {u"缪", "miao"},
+    {u"褚", "chu"},       {u"那", "na"},       {u"种", "chong"},       {u"繁", "po"},
+    {u"祭", "zhai"},      {u"黑", "he"},       {u"任", "ren"},         {u"华", "hua"},
+    {u"纪", "ji"},        {u"洗", "xian"},     {u"宿", "su"},          {u"秘", "bi"},
+    {u"折", "she"},       {u"翟", "zhai"},     {u"过", "guo"},         {u"相", "xiang"},
+    {u"隗", "wei"},       {u"冼", "xian"},     {u"句", "gou"},         {u"能", "nai"},
+    {u"蕃", "pi"},        {u"阚", "kan"},      {u"燕", "yan"},         {u"藏", "zang"},
+    {u"應", "ying"},      {u"应", "ying"},     {u"殷", "yin"},         {u"车", "che"},
+    {u"石", "shi"},       {u"薄", "bo"},       {u"柏", "bai"},         {u"盛", "sheng"},
+    {u"重", "chong"},     {u"沈", "shen"},     {u"尉", "wei"},         {u"长", "chang"},
+    {u"和", "he"},
+};
+
+QStringList syllablesOf(const QString& text) {
+    return THzSpell::SpellOf(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Lower-case letters of typed pinyin, and where the clerk put a space (a syllable must end there).
+bool matchFrom(const QString& typed, qsizetype at, const QStringList& syllables, qsizetype next) {
+    if (at == typed.size()) return next > 0;
+    if (typed.at(at) == QLatin1Char(' ')) return next > 0 && matchFrom(typed, at + 1, syllables, next);
+    if (next == syllables.size()) return false;
+    const QString& syllable = syllables.at(next);
+    // Any start of the syllable, the longest first: "zs", "zhangsan" and "zhangs" all find 张三.
+    qsizetype common = 0;
+    while (common < syllable.size() && at + common < typed.size() &&
+           typed.at(at + common) == syllable.at(common))
+        ++common;
+    for (qsizetype used = common; used >= 1; --used) {
+        const qsizetype after = at + used;
+        if (used < syllable.size() && after < typed.size() && typed.at(after) == QLatin1Char(' ')) continue;
+        if (matchFrom(typed, after, syllables, next + 1)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace hzspell {
+
+QStringList nameSyllables(const QString& name) {
+    const QString trimmed = name.trimmed();
+    for (const Surname& surname : kSurnames) {
+        const QString s = QString::fromUtf16(surname.text);
+        if (!trimmed.startsWith(s)) continue;
+        QStringList out = QString::fromLatin1(surname.spell).split(QLatin1Char(' '));
+        out += syllablesOf(trimmed.mid(s.size()));
+        return out;
+    }
+    return syllablesOf(trimmed);
+}
+
+bool isPinyinQuery(const QString& typed) {
+    bool letter = false;
+    for (QChar c : typed) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))
+            letter = true;
+        else if (u != ' ')
+            return false;
+    }
+    return letter;
+}
+
+bool pinyinMatches(const QString& typed, const QStringList& syllables) {
+    if (!isPinyinQuery(typed)) return false;
+    QStringList lower;
+    lower.reserve(syllables.size());
+    for (const QString& s : syllables)
+        lower << s.toLower();
+    return matchFrom(typed.trimmed().toLower().simplified(), 0, lower, 0);
 }
 
 } // namespace hzspell

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // Chinese text to toneless pinyin, one syllable per character, and to the initials of those syllables.
 // Text is read as GBK: QString comes in and is converted at the door, so a character outside GBK
@@ -37,5 +38,18 @@ namespace hzspell {
 // or its first letter (PyHead, no separator). A lead byte with nothing after it gives nothing.
 QString gbkSpell(const QByteArray& gbk);
 QString gbkInitials(const QByteArray& gbk);
+
+// A person's name as syllables, a surname in the first position read as a surname: "单田芳" gives
+// shan tian fang, "尉迟恭" yu chi gong.
+QStringList nameSyllables(const QString& name);
+
+// Letters and spaces only, at least one letter: text the quick finds read as pinyin.
+bool isPinyinQuery(const QString& typed);
+
+// Whether typed pinyin picks a name given as its syllables: from the first syllable on, each typed
+// piece is the start of the next syllable (its initial, the whole syllable or anything between), a
+// space ending a syllable. "zs", "zsf", "zhangsan", "zhang san" and "zhangs" all pick 张三丰; upper
+// and lower case alike.
+bool pinyinMatches(const QString& typed, const QStringList& syllables);
 
 } // namespace hzspell
