@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
 
@@ -75,14 +77,26 @@ inline void fill(db::Database& db, int rows, const std::function<int(int)>& dept
     tx.commit();
 }
 
-inline double sqliteCli(const QString& file, const QString& sql) {
+// The plain tool's time for a script. The script goes in on standard input, where sqlite3 takes dot
+// commands as well as SQL (as one argument it takes SQL only and refuses ".mode"); a reference that
+// failed would make every ratio meaningless, so a failure ends the benchmark.
+inline double sqliteCli(const QString& file, const QString& script) {
     QElapsedTimer t;
     t.start();
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("sqlite3"), {file, sql});
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), file});
+    p.write(script.toUtf8());
+    p.write("\n");
+    p.closeWriteChannel();
     p.waitForFinished(-1);
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed on the reference script: %s\n",
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return ms;
 }
 
 } // namespace bench
