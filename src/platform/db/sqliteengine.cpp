@@ -271,7 +271,8 @@ void SqliteConnection::releaseFreeSpace(bool all) {
             auto st = prepare(QString::fromLatin1(pragma));
             return st->step() ? st->intValue(0) : 0;
         };
-        if (number("PRAGMA auto_vacuum") != 2) return; // 2: incremental
+        if (autoVacuum_ < 0) autoVacuum_ = int(number("PRAGMA auto_vacuum"));
+        if (autoVacuum_ != 2) return; // 2: incremental
         const qint64 free = number("PRAGMA freelist_count");
         if (free == 0 || (!all && free * number("PRAGMA page_size") < kWorthIt)) return;
         execScript(QStringLiteral("PRAGMA incremental_vacuum"));

@@ -72,6 +72,8 @@ public:
 private:
     sqlite3* db_ = nullptr;
     QString path_;
+    // The file's auto-vacuum mode, read once: it changes only by a VACUUM of the whole file.
+    int autoVacuum_ = -1;
 };
 
 } // namespace db
