@@ -2,12 +2,13 @@
 # A throw-away database server for the tests and for trying the program out:
 #   pg-test-server.sh start DIR   makes a cluster in DIR (once), starts it, prints the connection settings
 #   pg-test-server.sh stop DIR    stops it and removes DIR
+#   pg-test-server.sh halt DIR    stops it and keeps DIR (start brings it back with its data)
 # The server listens only on a unix socket in DIR (no TCP). Run as root, it runs as the `postgres`
 # user the Debian package makes. Anyone on this machine who can reach DIR can connect as `hr`
 # without a password: a cluster for tests, never for a company's data. Only the role
 # `hr_password`, if a test makes it, has to give its password.
 set -euo pipefail
-usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop|halt DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 action=$1
 dir=$(realpath -ms "$2")
@@ -52,6 +53,9 @@ start)
     as_server "$bin/createdb" -h "$real" -U hr hr
   fi
   echo "host=$dir dbname=hr user=hr"
+  ;;
+halt)
+  as_server "$bin/pg_ctl" -D "$real/data" -m fast -w stop >/dev/null
   ;;
 stop)
   if [ -f "$real/data/PG_VERSION" ]; then

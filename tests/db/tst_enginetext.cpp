@@ -165,14 +165,37 @@ class EngineTextTest : public QObject {
         QVERIFY2(clerkLinesChinese(message), qPrintable(message));
     }
 
-    // A rule of the program's own already speaks to the clerk, and a query typed by hand keeps the
-    // engine's word for its mistake: neither is dressed up as something else.
-    void othersKeepTheirText() {
+    // A rule of the program's own already speaks to the clerk and is not dressed up as something else.
+    void ownRulesKeepTheirText() {
         db::SqliteConnection c(fresh("rule.db"), false);
         c.execScript("create trigger r before insert on t begin select raise(abort, '编号不能重复'); end");
         QCOMPARE(failureOf([&] { c.prepare("insert into t (v) values ('z')")->step(); }),
                  QString("编号不能重复"));
-        QCOMPARE(failureOf([&] { c.prepare("select nosuch from t"); }), QString("no such column: nosuch"));
+    }
+
+    // A condition typed by hand that the engine cannot run: an unknown field or table is named as
+    // the clerk wrote it, any other mistake said in general words, the engine's text as the detail.
+    void typedStatementFaults_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("unknown column") << "select 工资 from t where 工资 > 1" << "没有名为“工资”的字段";
+        QTest::newRow("unknown qualified column") << "select t.职称 from t" << "没有名为“职称”的字段";
+        QTest::newRow("unknown table") << "select * from FileData" << "没有名为“员工档案”的表";
+        QTest::newRow("syntax") << "select * from t where v = = 'a'" << "数据库无法执行这条语句";
+    }
+    void typedStatementFaults() {
+        QFETCH(QString, sql);
+        QFETCH(QString, sentence);
+        db::Database d;
+        testing::openEmptyDatabase(d, dir.filePath("typed.db"));
+        d.connection().execScript("create table t (k integer, v text)");
+        const QString message = failureOf([&] {
+            auto st = d.prepare(sql);
+            st->step();
+        });
+        QVERIFY2(message.startsWith(sentence), qPrintable(message));
+        QCOMPARE(message.count(QStringLiteral("\n详细信息：")), 1);
+        QVERIFY2(clerkLinesChinese(message), qPrintable(message));
     }
 
     // Codes hard to bring about on purpose get their sentence too.
@@ -191,14 +214,20 @@ class EngineTextTest : public QObject {
     void noSentenceLeftInEnglish() {
         for (const QString& s : db::engineSentences())
             QVERIFY2(clerkLinesChinese(s), qPrintable(s));
-        for (int code :
-             {SQLITE_FULL, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_BUSY,
-              SQLITE_LOCKED, SQLITE_IOERR, SQLITE_CONSTRAINT, SQLITE_PERM, SQLITE_NOMEM})
-            QVERIFY2(clerkLinesChinese(db::sqliteFailure(code, "error text")),
+        // Every result code of the embedded engine that is a failure, with the engine's own words.
+        for (int code = SQLITE_ERROR; code <= SQLITE_WARNING; ++code) {
+            if (code == SQLITE_ROW || code == SQLITE_DONE) continue;
+            QVERIFY2(clerkLinesChinese(db::sqliteFailure(code, QString::fromUtf8(sqlite3_errstr(code)))),
                      qPrintable(QString::number(code)));
+        }
+        QVERIFY(clerkLinesChinese(db::sqliteFailure(SQLITE_ERROR, "no such column: 工资")));
+        // The server's SQLSTATE classes, a few states of each.
         for (const char* state : {"53100", "23505", "42501", "55P03", "40P01", "57014", "3D000", "28P01",
-                                  "XX001", "08006", "57P01"})
+                                  "XX001", "08006", "57P01", "42703", "42P01", "42601", "22P02", "22012",
+                                  "0A000", "25P02", "40001", "53300", "54000", "55000", "58P01", "P0002",
+                                  "XX000", "F0000", "HV000", "72000"})
             QVERIFY2(clerkLinesChinese(db::serverFailure(state, false, "error text")), state);
+        QVERIFY(clerkLinesChinese(db::serverFailure({}, false, "something libpq says")));
         for (const char* text : {"connection to server failed: Connection refused",
                                  "FATAL:  password authentication failed for user \"x\"",
                                  "FATAL:  database \"x\" does not exist", "timeout expired",

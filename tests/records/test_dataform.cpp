@@ -9,6 +9,7 @@
 #include "records/dataform.h"
 #include "records/subrecordpage.h"
 #include "records/workresume.h"
+#include "serverrestart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -615,6 +616,30 @@ class DataFormTest : public QObject {
         QTest::mouseClick(form->CalBtn, Qt::LeftButton);
         QCOMPARE(countOf("E400"), 0);
         QCOMPARE(rec->texts(), (QStringList{"放弃所做的修改吗？", "放弃所做的修改吗？"}));
+    }
+
+    // The server restarted while the clerk typed: "保存" says once that the connection is being made
+    // again and keeps the window with what was typed; the next "保存" writes it to the server.
+    void editKeptAcrossServerRestart() {
+        if (!testing::onServer()) QSKIP("needs the test server");
+        QVERIFY(openExisting("E004"));
+        form->DBXM->end(false);
+        type(form->DBXM, "丙");
+        QVERIFY(testing::stopServer());
+        QVERIFY(testing::startServer());
+        Dialogs::ScopedRecorder rec;
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
+        QCOMPARE(rec->shown.size(), 1);
+        QVERIFY2(rec->lastText().startsWith("与数据库服务器的连接已断开，正在重新连接…"), qPrintable(rec->lastText()));
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->DBXM->text(), QString("王五丙"));
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
+        QCOMPARE(rec->shown.size(), 1);
+        QVERIFY(!form || !form->isVisible());
+        QCOMPARE(stored("E004", "姓名").toString(), QString("王五丙"));
+        // The employees' list, whose unread rows went with the old connection, is whole again.
+        QTRY_COMPARE(table().recordCount(), 5);
+        QVERIFY(table().locate("员工编号", "E005"));
     }
 
     // "退出" asks before it drops anything typed; "否" keeps the window and the edits, nothing typed

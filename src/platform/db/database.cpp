@@ -32,7 +32,9 @@ void Database::open(const QString& path, bool create) {
 
 void Database::openServer(const QString& conninfo) {
     close();
-    conn_ = std::make_unique<PgConnection>(conninfo);
+    auto conn = std::make_unique<PgConnection>(conninfo);
+    conn->onReconnected = [this] { connectionRenewed(); };
+    conn_ = std::move(conn);
     path_ = conn_->path();
     depth_ = 0;
 }
@@ -51,6 +53,18 @@ Connection& Database::connection() {
     return *conn_;
 }
 
+Connection& Database::ready() {
+    Connection& c = connection();
+    // Inside a transaction a connection made anew would run the rest of it outside one.
+    if (depth_ == 0) c.reconnectIfLost();
+    return c;
+}
+
+void Database::connectionRenewed() {
+    const auto list = datasets_;
+    for (Dataset* ds : list) ds->connectionRenewed();
+}
+
 void Database::bindAll(Statement& st, const Params& params) {
     const int n = st.parameterCount();
     for (int i = 1; i <= n; ++i) {
@@ -63,7 +77,7 @@ void Database::bindAll(Statement& st, const Params& params) {
 }
 
 std::unique_ptr<Statement> Database::prepare(const QString& sql, const Params& params) {
-    auto st = connection().prepare(sql);
+    auto st = ready().prepare(sql);
     bindAll(*st, params);
     return st;
 }
@@ -72,6 +86,7 @@ qint64 Database::lastInsertRowId() const { return conn_ ? conn_->lastInsertRowId
 
 int Database::exec(const QString& sql, const Params& params) {
     const MakeTable mt = parseMakeTable(sql);
+    ready();
     finishPendingReads();
     if (mt.matched) return makeTable(mt, params);
     auto st = prepare(sql, params);
@@ -232,9 +247,9 @@ int Database::makeTable(const MakeTable& mt, const Params& params) {
     return rows;
 }
 
-QStringList Database::tableNames() { return connection().tableNames(); }
+QStringList Database::tableNames() { return ready().tableNames(); }
 
-QString Database::canonicalTableName(const QString& table) { return connection().canonicalTableName(table); }
+QString Database::canonicalTableName(const QString& table) { return ready().canonicalTableName(table); }
 
 bool Database::tableExists(const QString& table) { return !canonicalTableName(table).isEmpty(); }
 
@@ -267,6 +282,7 @@ QString Database::quoteLiteral(const QString& value) {
 }
 
 void Database::begin() {
+    ready();
     finishPendingReads();
     if (depth_ == 0) connection().beginTransaction();
     else connection().execScript(QStringLiteral("SAVEPOINT sp%1").arg(depth_));

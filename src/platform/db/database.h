@@ -77,6 +77,9 @@ signals:
 
 private:
     int makeTable(const MakeTable& mt, const Params& params);
+    // The connection, made anew first when an earlier action found it broken.
+    Connection& ready();
+    void connectionRenewed();
     void bindAll(Statement& st, const Params& params);
 
     std::unique_ptr<Connection> conn_;

@@ -1,6 +1,7 @@
 #include "platform/db/dataset.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 #include <cstring>
 
 namespace db {
@@ -476,6 +477,36 @@ void Dataset::finishPendingRead() {
 }
 
 void Dataset::dropPendingRead() { pending_.reset(); }
+
+// A list being browsed is read again once control is back in the event loop (not in the middle of
+// the action that connected again); a record being edited keeps the clerk's values for the save, and
+// its list is read again once it is saved or dropped.
+void Dataset::connectionRenewed() {
+    const bool unread = bool(pending_);
+    pending_.reset();
+    counted_ = -1;
+    if (state_ == DatasetState::Browse) {
+        readAgainLater();
+    } else if (isEditing() && unread) {
+        auto link = std::make_shared<QMetaObject::Connection>();
+        *link = connect(this, &Dataset::stateChanged, this, [this, link] {
+            if (isEditing()) return;
+            disconnect(*link);
+            if (state_ == DatasetState::Browse) readAgainLater();
+        });
+    }
+}
+
+void Dataset::readAgainLater() {
+    QTimer::singleShot(0, this, [this] {
+        if (state_ != DatasetState::Browse) return;
+        try {
+            refresh();
+        } catch (const SqlError&) {
+            // Lost again: the rows read so far stay, and the next action says what happened.
+        }
+    });
+}
 
 int Dataset::loadedRowCount() const { return rows_.size() + (state_ == DatasetState::Insert ? 1 : 0); }
 

@@ -161,6 +161,8 @@ public:
     // Called by the database before writes.
     void finishPendingRead();
     void dropPendingRead();
+    // The connection was made anew: what was still to be read went with the old one.
+    void connectionRenewed();
 
     // Hooks, in the order the events happen.
     std::function<void(Dataset&)> onNewRecord;
@@ -190,6 +192,7 @@ protected:
 
 private:
     void requireActive() const;
+    void readAgainLater();
     void loadCurrent();
     void scrolled();
     void notifyState();

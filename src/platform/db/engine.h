@@ -77,6 +77,9 @@ public:
     // to the file system, all of it when `all` is set (at close), else once it is worth the work.
     // Never fails; an engine that manages its own space does nothing.
     virtual void releaseFreeSpace(bool all) { (void)all; }
+    // Outside a transaction, before an action: a connection found broken by an earlier action is
+    // made anew (throws SqlError while that fails). An engine without a connection to lose does nothing.
+    virtual void reconnectIfLost() {}
 
   protected:
     Connection() = default;

@@ -1,6 +1,7 @@
 #include "platform/db/enginetext.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace db {
@@ -63,6 +64,55 @@ QString noDatabase() {
 }
 QString cannotConnect() {
     return QStringLiteral("无法连接数据库服务器。请确认服务器正在运行，连接设置和登录信息正确。");
+}
+
+QString statementFault() {
+    return QStringLiteral("数据库无法执行这条语句，输入的条件或语句可能有误。请检查后再试。");
+}
+QString unexpected() {
+    return QStringLiteral("数据库没有完成这项操作。请再试一次；问题依旧时请联系技术支持。");
+}
+QString noSuchColumn(const QString& name) {
+    return QStringLiteral("没有名为“%1”的字段。请检查输入的条件中的字段名。").arg(name);
+}
+QString noSuchTable(const QString& name) {
+    return QStringLiteral("没有名为“%1”的表。请检查输入的条件中的表名。").arg(name);
+}
+
+// The program's own words (a rule written in the database, say) already speak to the clerk: Chinese,
+// with no English word outside quotes (an engine's message merely quoting a Chinese name is not).
+bool speaksChinese(const QString& text) {
+    static const QRegularExpression quotedPart(QStringLiteral(R"RE("[^"]*"|“[^”]*”|'[^']*')RE"));
+    static const QRegularExpression englishWord(QStringLiteral("[A-Za-z]{3,}"));
+    static const QRegularExpression han(QStringLiteral("[\\x{3000}-\\x{9fff}]"));
+    QString bare = text;
+    bare.remove(quotedPart);
+    return text.contains(han) && !bare.contains(englishWord);
+}
+
+// A statement the engine could not run: a name it does not know is named, as the clerk wrote it.
+QString faultSentence(const QString& t) {
+    static const QRegularExpression column(
+        QStringLiteral(R"RE(no such column: (\S+)|column "?([^"\s]+)"? does not exist)RE"));
+    static const QRegularExpression table(
+        QStringLiteral(R"RE(no such table: (\S+)|relation "?([^"\s]+)"? does not exist)RE"));
+    auto name = [](const QRegularExpressionMatch& m) {
+        QString n = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        // "t.v" names the column v of table t: the clerk wrote the column.
+        return n.mid(n.lastIndexOf(QLatin1Char('.')) + 1);
+    };
+    if (const auto m = column.match(t); m.hasMatch()) return noSuchColumn(name(m));
+    if (const auto m = table.match(t); m.hasMatch()) return noSuchTable(tableTitle(name(m)));
+    return statementFault();
+}
+
+QString reconnecting() {
+    return QStringLiteral("与数据库服务器的连接已断开，正在重新连接…\n"
+                          "本次操作没有完成，窗口中尚未保存的内容仍然保留，请稍后再做一次。");
+}
+QString stillLost() {
+    return QStringLiteral("与数据库服务器的连接仍然断开，重新连接没有成功，本次操作没有完成。"
+                          "请确认服务器正在运行，稍后再试；窗口中尚未保存的内容仍然保留。");
 }
 
 QString explained(const QString& sentence, const QString& engineText) {
@@ -138,8 +188,13 @@ QString sqliteFailure(int code, const QString& engineText) {
     case SQLITE_NOMEM:
         sentence = noMemory();
         break;
+    case SQLITE_ERROR:
+        if (speaksChinese(engineText)) return engineText;
+        sentence = faultSentence(engineText);
+        break;
     default:
-        return engineText;
+        if (speaksChinese(engineText)) return engineText;
+        sentence = unexpected();
     }
     return explained(sentence, engineText);
 }
@@ -173,7 +228,9 @@ QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QSt
         sentence = connectionSentence(engineText);
         if (sentence.isEmpty() && connectionLost) sentence = lost();
     }
-    if (sentence.isEmpty()) return engineText;
+    if (sentence.isEmpty() && speaksChinese(engineText)) return engineText;
+    if (sentence.isEmpty())
+        sentence = cls == "42" || cls == "22" ? faultSentence(engineText) : unexpected();
     return explained(sentence, engineText);
 }
 
@@ -182,10 +239,15 @@ QString connectFailure(const QString& engineText) {
     return explained(sentence.isEmpty() ? cannotConnect() : sentence, engineText);
 }
 
+QString connectionLost(const QString& engineText) { return explained(reconnecting(), engineText); }
+
+QString reconnectFailed(const QString& engineText) { return explained(stillLost(), engineText); }
+
 QStringList engineSentences() {
     return {full(),        readOnly(),     cantOpen(),   corrupt(),    notADatabase(), busy(),
             locked(),      ioError(),      constraint(), permission(), noMemory(),     refused(),
-            unknownHost(), loginRefused(), lost(),       timedOut(),   noDatabase(),   cannotConnect()};
+            unknownHost(), loginRefused(), lost(),       timedOut(),   noDatabase(),   cannotConnect(), reconnecting(), stillLost(),
+            statementFault(), unexpected(), noSuchColumn(QStringLiteral("姓名")), noSuchTable(QStringLiteral("员工档案"))};
 }
 
 QString tableTitle(const QString& table) {

@@ -6,8 +6,9 @@
 namespace db {
 
 // The engines' failures in the clerk's words: a sentence saying what happened and what to do, then
-// the engine's own text on a line of its own for whoever supports the program. A failure the table
-// does not know (a mistake in a query typed by hand, say) keeps the engine's text alone.
+// the engine's own text on a line of its own for whoever supports the program. A statement the
+// engine could not run (a condition typed by hand, say) names the unknown field or table; text the
+// program's own rules wrote in Chinese is kept as it is.
 
 // `code` is an SQLite result code (extended codes are taken by their primary code).
 QString sqliteFailure(int code, const QString& engineText);
@@ -18,6 +19,12 @@ QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QSt
 
 // A connection attempt that failed, from libpq's text (it carries no SQLSTATE).
 QString connectFailure(const QString& engineText);
+
+// The connection to the server broke during an action: the clerk is told that the program
+// connects again at the next action, and that what the windows hold is kept.
+QString connectionLost(const QString& engineText);
+// Connecting again after a loss failed: the server is still out of reach.
+QString reconnectFailed(const QString& engineText);
 
 // The engine's text as the detail line that follows a sentence.
 QString detailLine(const QString& engineText);

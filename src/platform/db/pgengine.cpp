@@ -51,10 +51,14 @@ struct Result {
 
 void quiet(void*, const char*) {}
 
-QString errorText(PGconn* c, PGresult* r) {
+QString engineText(PGconn* c, PGresult* r) {
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(c)).trimmed();
+}
+
+QString errorText(PGconn* c, PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const QString text = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    const QString text = engineText(c, r);
     return serverFailure(state ? QByteArray(state) : QByteArray(), !c || PQstatus(c) == CONNECTION_BAD, text);
 }
 
@@ -250,6 +254,8 @@ PGconn* PgConnection::reader() {
                 connectFailure(reader_ ? QString::fromUtf8(PQerrorMessage(reader_)).trimmed() : QString());
             PQfinish(reader_);
             reader_ = nullptr;
+            // The server is out of reach: the main connection is most likely gone as well.
+            lost_ = true;
             throw SqlError(QStringLiteral("无法连接数据库服务器 %1:%2\n%3").arg(host(), port(), msg));
         }
         PQsetNoticeProcessor(reader_, &quiet, nullptr);
@@ -261,7 +267,7 @@ PGconn* PgConnection::reader() {
         // hold a row lock that a write of the main connection would wait for.
         PGresult* r = PQexec(reader_, "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY");
         if (!succeeded(r)) {
-            const QString msg = errorText(reader_, r);
+            const QString msg = failure(reader_, r);
             PQclear(r);
             throw SqlError(msg);
         }
@@ -307,9 +313,47 @@ QString PgConnection::port() const {
     return p && *p ? QString::fromUtf8(p) : QStringLiteral("5432");
 }
 
+QString PgConnection::failure(PGconn* c, PGresult* r) {
+    if (c && PQstatus(c) == CONNECTION_OK) return errorText(c, r);
+    lost_ = true;
+    return connectionLost(engineText(c, r));
+}
+
+void PgConnection::reconnectIfLost() {
+    if (!lost_ && PQstatus(conn_) == CONNECTION_OK) return;
+    // Every cursor of the reader goes with it; it connects again when next wanted.
+    for (PgStatement* st : readers_) {
+        st->cursor_.clear();
+        st->onReader_ = false;
+    }
+    readers_.clear();
+    PQfinish(reader_);
+    reader_ = nullptr;
+    readerOpen_ = false;
+    ++readerGeneration_;
+    // Only the reader may have seen the loss: the main connection is asked whether it still works.
+    bool alive = false;
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        PGresult* r = PQexec(conn_, "SELECT 1");
+        alive = succeeded(r) && PQstatus(conn_) == CONNECTION_OK;
+        PQclear(r);
+    }
+    if (!alive) {
+        // Its own settings again, the password typed in this run included.
+        PQreset(conn_);
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw SqlError(reconnectFailed(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+        PQsetClientEncoding(conn_, "UTF8");
+        ++mainGeneration_;
+    }
+    lost_ = false;
+    refreshNames();
+    if (onReconnected) onReconnected();
+}
+
 void PgConnection::fail(PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const QString msg = errorText(conn_, r);
+    const QString msg = failure(conn_, r);
     lastState_ = state ? QByteArray(state) : QByteArray();
     PQclear(r);
     throw SqlError(msg);
@@ -622,9 +666,15 @@ void PgStatement::clearBindings() {
     for (auto& v : values_) v.reset();
 }
 
+bool PgStatement::cursorLost() const {
+    return cursorGeneration_ != (onReader_ ? conn_->readerGeneration_ : conn_->mainGeneration_);
+}
+
 void PgStatement::closeCursor() {
     if (cursor_.isEmpty()) return;
-    if (onReader_) {
+    if (cursorLost()) {
+        // Gone with the connection it was on.
+    } else if (onReader_) {
         conn_->releaseReader(this);
     } else if (PQstatus(conn_->conn_) == CONNECTION_OK && PQtransactionStatus(conn_->conn_) != PQTRANS_INERROR) {
         PQclear(PQexec(conn_->conn_, ("CLOSE " + cursor_).constData()));
@@ -637,13 +687,18 @@ void PgStatement::fetch() {
     PQclear(result_);
     result_ = nullptr;
     row_ = -1;
+    if (cursorLost()) {
+        cursor_.clear();
+        done_ = true;
+        throw SqlError(connectionLost(QString()));
+    }
     PGconn* c = onReader_ ? conn_->reader_ : conn_->conn_;
     const QByteArray sql = "FETCH FORWARD " + QByteArray::number(batch_) + " FROM " + cursor_;
     PGresult* r = onReader_ || PQtransactionStatus(c) == PQTRANS_INTRANS ? fetchGuarded(c, sql)
                                                                            : PQexec(c, sql.constData());
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const bool onMain = !onReader_;
-        const QString msg = errorText(c, r);
+        const QString msg = conn_->failure(c, r);
         closeCursor();
         done_ = true;
         if (onMain) conn_->fail(r);
@@ -660,12 +715,17 @@ void PgStatement::fetch() {
 
 void PgStatement::drain() {
     if (cursor_.isEmpty() || !onReader_) return;
+    if (cursorLost()) {
+        drainError_ = connectionLost(QString());
+        cursor_.clear();
+        return;
+    }
     PGresult* r = fetchGuarded(conn_->reader_, "FETCH ALL FROM " + cursor_);
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {
         conn_->rowsReceived_ += PQntuples(r);
         queued_.push_back(r);
     } else {
-        drainError_ = errorText(conn_->reader_, r);
+        drainError_ = conn_->failure(conn_->reader_, r);
         PQclear(r);
     }
     closeCursor();
@@ -689,7 +749,7 @@ bool PgStatement::step() {
                 if (nested) PQclear(PQexec(c, "SAVEPOINT hr_declare"));
                 PGresult* r = execWith(c, "DECLARE " + name + " NO SCROLL CURSOR FOR " + translated_, values_, binary_);
                 if (!succeeded(r)) {
-                    const QString msg = errorText(c, r);
+                    const QString msg = conn_->failure(c, r);
                     PQclear(r);
                     if (nested) PQclear(PQexec(c, "ROLLBACK TO hr_declare; RELEASE hr_declare"));
                     else conn_->endReader();
@@ -702,6 +762,7 @@ bool PgStatement::step() {
                 onReader_ = true;
             }
             cursor_ = name;
+            cursorGeneration_ = onReader_ ? conn_->readerGeneration_ : conn_->mainGeneration_;
             batch_ = 100;
             fetch();
         } else {

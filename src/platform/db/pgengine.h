@@ -93,6 +93,8 @@ private:
     // Reads what the reader cursor still has into memory and closes it (the reader is to end).
     void drain();
     void clearRows();
+    // The cursor was on a connection since made anew: it is gone with it.
+    bool cursorLost() const;
     const char* cell(int i) const;
     bool isNull(int i) const;
     int rawCount_ = 0;
@@ -106,6 +108,7 @@ private:
     std::vector<bool> binary_;
     QByteArray cursor_;
     bool onReader_ = false;           // the open cursor lives on the reader connection
+    int cursorGeneration_ = 0;        // of the connection it lives on
     std::deque<pg_result*> queued_;   // batches read ahead of the rows being stepped through
     std::optional<QString> drainError_; // a failure met while reading ahead, told at the next step
     pg_result* result_ = nullptr;
@@ -136,6 +139,10 @@ public:
     QString canonicalTableName(const QString& table) override;
     QStringList columnNames(const QString& canonicalTable) override;
     void beginTransaction() override;
+    void reconnectIfLost() override;
+    // Called after the connection was made anew: every cursor of the old one is gone.
+    std::function<void()> onReconnected;
+    bool lost() const { return lost_; }
 
     QString host() const;
     QString port() const;
@@ -160,6 +167,9 @@ private:
     pg_result* runPlain(const char* sql);
     pg_result* guarded(const std::function<pg_result*()>& call);
     [[noreturn]] void fail(pg_result* r);
+    // The clerk's text for a failure on `c`; a failure that left the connection broken marks it
+    // lost, to be made anew at the next action.
+    QString failure(pg_conn* c, pg_result* r);
     void refreshNames();
     const ColumnInfo* column(unsigned table, int col);
     void installHelpers();
@@ -187,6 +197,8 @@ private:
     int changes_ = 0;
     int cursors_ = 0;
     QByteArray lastState_; // the SQLSTATE of the last failure
+    bool lost_ = false;    // a failure broke a connection; the next action connects again
+    int mainGeneration_ = 0, readerGeneration_ = 0; // counted up when that connection is made anew
 };
 
 } // namespace db
