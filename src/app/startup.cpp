@@ -9,6 +9,7 @@
 #include "data/copy.h"
 #include "data/datamodules.h"
 #include "data/server.h"
+#include "data/startcheck.h"
 #include "exchange/reportprint.h"
 #include "platform/db/pgengine.h"
 #include "platform/text/appdirs.h"
@@ -63,8 +64,14 @@ void createMainWindow() {
     new TForm1;
 }
 
-void createDataModules() {
-    ui::guarded([] { data::prepareInstallation(); });
+bool createDataModules() {
+    // A data folder or database that cannot be used is told once, before any module meets it.
+    const QString problem = data::openDataForStart();
+    if (!problem.isEmpty()) {
+        Dialogs::errorBox(problem);
+        return false;
+    }
+    data::startDataModules();
     new TDM(qApp);
     new TDM1(qApp);
     new TDMSFZ(qApp);
@@ -75,6 +82,7 @@ void createDataModules() {
     new TDMdatatree(qApp);
     new TTreeFrm(Form1);
     records::registerRecordForm();
+    return !data::dataModuleFailed();
 }
 
 bool ensureFirstAdministrator() {
@@ -187,7 +195,7 @@ int run(QApplication& application) {
     std::unique_ptr<QLockFile> inUse;
     CloseDatabaseAtEnd closeAtEnd;
     createMainWindow();
-    createDataModules();
+    if (!createDataModules()) return 1;
     if (data::server().isEmpty())
         inUse = claimDatabaseFile(QDir(text::dataDir()).filePath(store::databaseFileName()));
     if (!ensureFirstAdministrator()) return 0;

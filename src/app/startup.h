@@ -20,7 +20,8 @@ void setupApplication(QApplication& app);
 
 // The steps before the login, in their order (used by run and by tests).
 void createMainWindow();
-void createDataModules();
+// False when the data could not be opened or a data module failed (told once, in one box).
+bool createDataModules();
 // Asks for the first administrator when there is no account; false when the user gave up.
 bool ensureFirstAdministrator();
 // `hr --copy-to-server NAME` / `--copy-from-server NAME`: copies the file in the data directory to the

@@ -1,5 +1,6 @@
 #include "data/datamodules.h"
 #include "data/server.h"
+#include "data/startcheck.h"
 #include "platform/report/datasetprovider.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/defaultlists.h"
@@ -130,9 +131,11 @@ bool prepareInstallation() {
 } // namespace data
 
 namespace {
-// A data module whose creation fails reports it and leaves its remaining steps undone.
+// A data module whose creation fails reports it and leaves its remaining steps undone; after a
+// failure the modules still to come are made without their steps, so the one problem is told once.
 void create(const std::function<void()>& steps) {
-    ui::guarded(steps);
+    if (data::dataModuleFailed()) return;
+    if (!ui::guarded(steps)) data::noteDataModuleFailed();
 }
 
 void name(QObject* o, const char* n) {
