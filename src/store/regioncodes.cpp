@@ -14,7 +14,8 @@ QList<RegionCode> loadRegionCodes() {
     initRegionResources();
     QFile file(QStringLiteral(":/regions/sfz.tsv"));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the region code list is missing from the program");
+        throw std::runtime_error(
+            QStringLiteral("程序中缺少地区代码表，无法核对身份证号。请重新安装本程序。").toStdString());
     QList<RegionCode> codes;
     const QList<QByteArray> lines = file.readAll().split('\n');
     codes.reserve(lines.size());
