@@ -276,6 +276,8 @@ namespace {
 // connection, so this fails while the program (or anyone else) has it open.
 std::unique_ptr<db::SqliteConnection> openAlone(const QString& database) {
     auto conn = std::make_unique<db::SqliteConnection>(database, false);
+    // A file that is no database (or a damaged one) says so here; reading never waits on another user.
+    conn->prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"))->step();
     QString mode;
     try {
         auto st = conn->prepare(QStringLiteral("PRAGMA journal_mode = DELETE"));

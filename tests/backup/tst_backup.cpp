@@ -69,6 +69,8 @@ class TestBackup : public QObject {
     void changedByteRefusedCurrentUntouched();
     void backupWithoutChecksumOnlyWhenAskedFor();
     void compactGivesFreedSpaceBack();
+    void compactSaysWhatIsWrongWithTheFile_data();
+    void compactSaysWhatIsWrongWithTheFile();
 };
 
 // The writer commits pairs of rows (Work and Prize, same number) as fast as it can; every backup
@@ -504,6 +506,31 @@ void TestBackup::compactGivesFreedSpaceBack() {
     running.open(database);
     QCOMPARE(backup::runCommandLine({"--compact", "--database", database}, &out, &err), 1);
     QVERIFY2(err.contains("正在被使用"), qPrintable(err));
+}
+
+// A file that cannot be compacted is named for what it is, not taken for one in use.
+void TestBackup::compactSaysWhatIsWrongWithTheFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("not a database") << QByteArray(8192, 'x') << "不是本系统能识别的数据库";
+    QByteArray damaged("SQLite format 3", 16);
+    damaged += QByteArray(4096 - 16, '\xff');
+    QTest::newRow("damaged header") << damaged << "数据库";
+}
+void TestBackup::compactSaysWhatIsWrongWithTheFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString database = dir.filePath("personnel.db");
+    QFile f(database);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QString out, err;
+    QCOMPARE(backup::runCommandLine({"--compact", "--database", database}, &out, &err), 1);
+    QVERIFY2(err.contains(said), qPrintable(err));
+    QVERIFY2(!err.contains("正在被使用"), qPrintable(err));
+    QVERIFY2(f.open(QIODevice::ReadOnly) && f.readAll() == bytes, "the file is left as it was");
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
