@@ -21,11 +21,17 @@ bool& moduleFailed() {
 
 enum class FolderState { Usable, ReadOnly, Full };
 
-// What a write into the folder meets: a file is made there, written and removed again.
-FolderState probeFolder(const QString& dir) {
+// What a write into the folder meets: a file is made there (and written, when `write`) and removed
+// again.
+FolderState probeFolder(const QString& dir, bool write) {
     const QByteArray probe = QFile::encodeName(QDir(dir).filePath(QStringLiteral(".hr-write-check")));
     const int fd = ::open(probe.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
     if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? FolderState::Full : FolderState::ReadOnly;
+    if (!write) {
+        ::close(fd);
+        ::unlink(probe.constData());
+        return FolderState::Usable;
+    }
     const QByteArray block(8192, '\0');
     const ssize_t written = ::write(fd, block.constData(), size_t(block.size()));
     const int writeErrno = errno;
@@ -39,13 +45,27 @@ FolderState probeFolder(const QString& dir) {
     }
     return FolderState::Usable;
 }
+
+QString readOnlyFolder(const QString& where) {
+    return QStringLiteral("数据文件夹 %1 是只读的，本程序无法保存数据。\n"
+                          "请让管理员给这个文件夹和其中的文件加上写入权限，然后重新启动本程序。")
+        .arg(where);
+}
 } // namespace
 
 QString openDataForStart() {
     QString failure;
+    const QString dir = text::dataDir();
+    const QString where = QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath());
     try {
         prepareInstallation();
         connectDataDirectory();
+        // The engine may read a folder it cannot write (its log files left there by a copy that
+        // ended abruptly): nothing could be saved, which is better said now than at every save.
+        if (server().isEmpty() && probeFolder(dir, false) == FolderState::ReadOnly) {
+            closeDatabase();
+            return readOnlyFolder(where);
+        }
         return QString();
     } catch (const db::SqlError& e) {
         failure = e.text();
@@ -53,8 +73,6 @@ QString openDataForStart() {
         failure = e.text();
     }
     if (!server().isEmpty()) return failure;
-    const QString dir = text::dataDir();
-    const QString where = QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath());
     const QFileInfo info(dir);
     if (info.exists() && !info.isDir())
         return QStringLiteral("数据文件夹 %1 的位置上是一个文件，而不是文件夹，本程序无法保存数据。\n"
@@ -65,11 +83,9 @@ QString openDataForStart() {
                               "请确认程序所在的文件夹可以写入，或请管理员建立这个文件夹并允许本程序写入，"
                               "然后重新启动本程序。")
             .arg(where);
-    switch (probeFolder(dir)) {
+    switch (probeFolder(dir, true)) {
     case FolderState::ReadOnly:
-        return QStringLiteral("数据文件夹 %1 是只读的，本程序无法打开其中的数据库。\n"
-                              "请让管理员给这个文件夹和其中的文件加上写入权限，然后重新启动本程序。")
-            .arg(where);
+        return readOnlyFolder(where);
     case FolderState::Full:
         return QStringLiteral("数据文件夹 %1 所在的磁盘空间已满，本程序无法打开其中的数据库。\n"
                               "请清理磁盘，腾出空间后重新启动本程序。")

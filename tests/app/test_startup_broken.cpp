@@ -46,6 +46,8 @@ class StartupBrokenTest : public QObject {
         QTest::addColumn<QString>("what");
         QTest::newRow("a file named data") << "file" << "是一个文件，而不是文件夹";
         QTest::newRow("read-only folder") << "readonly" << "是只读的";
+        // A copy that ended abruptly left the engine's log files: the file can be read, not written.
+        QTest::newRow("read-only folder, log files left") << "readonly-logs" << "是只读的";
         QTest::newRow("full disk") << "full" << "磁盘空间已满";
     }
     void dataFolderUnusable() {
@@ -57,8 +59,22 @@ class StartupBrokenTest : public QObject {
             QDir(dir).removeRecursively();
             QFile f(dir);
             QVERIFY(f.open(QIODevice::WriteOnly)); // no folder can be made there
-        } else if (kind == "readonly") {
+        } else if (kind.startsWith("readonly")) {
             makeDatabase();
+            if (kind == "readonly-logs") {
+                const QString file = QDir(dir).filePath(store::databaseFileName());
+                {
+                    db::Database open;
+                    open.open(file);
+                    open.exec("insert into Info (单位名称) values ('甲')");
+                    for (const char* log : {"-wal", "-shm"})
+                        QVERIFY(QFile::copy(file + log, file + log + ".kept"));
+                }
+                for (const char* log : {"-wal", "-shm"}) {
+                    QFile::remove(file + log);
+                    QVERIFY(QFile::rename(file + log + ".kept", file + log));
+                }
+            }
             if (root) {
                 // Permissions do not stop the superuser: the folder is mounted read-only instead.
                 if (!runs("mount", {"--bind", dir, dir})) QSKIP("cannot mount here");
