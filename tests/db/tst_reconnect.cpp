@@ -101,6 +101,28 @@ class ReconnectTest : public QObject {
         QCOMPARE(d.scalar("select v from t where k = 2").toString(), QString("b"));
     }
 
+    // Reading a list again while the server is away keeps what it shows; once the server is back
+    // the list is read again.
+    void listKeptWhileServerDown() {
+        db::Table list(&d, "t");
+        list.setIndexFieldNames("k");
+        list.open();
+        list.fetchUntil(299);
+        QVERIFY(testing::stopServer());
+        const QString first = failureOf([&] { list.refresh(); });
+        const QString second = failureOf([&] { list.refresh(); });
+        const bool kept = list.isActive() && list.loadedRowCount() == 300;
+        QVERIFY(testing::startServer());
+        QVERIFY2(first.startsWith(kLost), qPrintable(first));
+        QVERIFY2(second.startsWith(kStillLost), qPrintable(second));
+        QVERIFY(kept);
+        QCOMPARE(list.rowValue(299, 1).toString(), QString("v300"));
+        d.exec("update t set v = 'neu' where k = 300");
+        list.refresh();
+        QCOMPARE(list.recordCount(), 300);
+        QCOMPARE(list.rowValue(299, 1).toString(), QString("neu"));
+    }
+
     // A transaction the server lost is not carried on outside one on a new connection.
     void noReconnectInsideTransaction() {
         {

@@ -894,6 +894,9 @@ void Dataset::refresh() {
     requireActive();
     checkBrowseMode();
     const Bookmark b = bookmark();
+    // Asked first whether the statement can be prepared: a list that cannot be read again (the
+    // server out of reach) keeps what it shows.
+    if (db_) db_->prepare(selectSql(), selectParams());
     disableControls();
     try {
         close();
