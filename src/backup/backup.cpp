@@ -62,7 +62,7 @@ QString databaseFile() {
 }
 
 QString defaultBackupFolder() {
-    return text::appPath(QStringLiteral("backup"));
+    return QDir(text::dataFolder()).filePath(QStringLiteral("backup"));
 }
 
 QString backupFileName(const QDateTime& when) {

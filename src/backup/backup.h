@@ -22,9 +22,9 @@ class BackupError : public std::runtime_error {
     QString text_;
 };
 
-// data/personnel.db beside the executable, as the main program finds it.
+// data/personnel.db in the program's data folder (text::dataFolder()), as the main program finds it.
 QString databaseFile();
-// The default folder for backups: "backup" beside the executable.
+// The default folder for backups: "backup" in the data folder.
 QString defaultBackupFolder();
 
 // "personnel-20261213-042400.db": the time a backup was made is in its name.
