@@ -46,7 +46,11 @@ endforeach()
 add_custom_target(package_files ALL DEPENDS ${_compressed})
 install(FILES ${_gen}/${HR_PACKAGE}.1.gz ${_gen}/${HR_PACKAGE}-bak.1.gz DESTINATION share/man/man1)
 install(FILES ${_src}/copyright ${_gen}/changelog.Debian.gz DESTINATION share/doc/${HR_PACKAGE})
+install(FILES ${_src}/lintian-overrides DESTINATION share/lintian/overrides RENAME ${HR_PACKAGE})
 
+# cpack installs what scripts/package.sh has built (the two programs and package_files), without
+# building every test first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${HR_PACKAGE})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -24,7 +24,7 @@ rm -f "$here"/build/quorvel-hr_*.deb
 (cd "$here/build" && cpack -G DEB > /dev/null)
 deb=$(ls "$here"/build/quorvel-hr_*.deb)
 echo "made $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb" Package Version Depends Recommends
 
 echo "lintian:"
 lintian --fail-on error --display-level '>=pedantic' "$deb" || { echo "FAIL: lintian found errors"; exit 1; }
