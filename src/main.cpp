@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     case app::CommandLine::Action::Help: {
         QCoreApplication core(argc, argv); // the executable's folder decides where the data is
         const text::DataFolderChoice& choice = text::dataFolderChoice();
-        print(stdout, app::helpText(chinese, program, choice.folder, text::dataFolderReason(choice, chinese)));
+        print(stdout,
+              app::helpText(chinese, program, choice.folder, text::dataFolderReason(choice, chinese)));
         return 0;
     }
     case app::CommandLine::Action::Copy: {

@@ -74,8 +74,9 @@ void TAbout_Form::FormShow() {
     Version->setText(QStringLiteral("版本：") + kVersion);
     Build->setText(QStringLiteral("Build 20180828"));
     const text::DataFolderChoice& choice = text::dataFolderChoice();
-    DataFolder->setText(QStringLiteral("数据文件夹：%1\n（%2）")
-                            .arg(QDir::toNativeSeparators(choice.folder), text::dataFolderReason(choice, true)));
+    DataFolder->setText(
+        QStringLiteral("数据文件夹：%1\n（%2）")
+            .arg(QDir::toNativeSeparators(choice.folder), text::dataFolderReason(choice, true)));
 }
 
 void TAbout_Form::showEvent(QShowEvent* e) {

@@ -8,7 +8,8 @@ CommandLine parseCommandLine(const QStringList& arguments, bool chinese) {
     CommandLine result;
     auto fail = [&](const QString& zh, const QString& en) {
         result.action = CommandLine::Action::Error;
-        result.error = chinese ? zh + QStringLiteral("（用法见 --help）") : en + QStringLiteral(" (see --help)");
+        result.error =
+            chinese ? zh + QStringLiteral("（用法见 --help）") : en + QStringLiteral(" (see --help)");
         return result;
     };
     QStringList seen;
@@ -38,7 +39,8 @@ CommandLine parseCommandLine(const QStringList& arguments, bool chinese) {
         }
         return fail(QStringLiteral("不认识的参数：%1").arg(a), QStringLiteral("unknown option: %1").arg(a));
     }
-    if (result.action == CommandLine::Action::Run && !seen.isEmpty() && seen.first() != QLatin1String("--server"))
+    if (result.action == CommandLine::Action::Run && !seen.isEmpty() &&
+        seen.first() != QLatin1String("--server"))
         result.action = CommandLine::Action::Copy;
     return result;
 }
@@ -56,17 +58,18 @@ QString helpText(bool chinese, const QString& program, const QString& dataFolder
                               "其中有 data/（数据库）、txt/（下拉列表）、reports/（报表模板）和 login.log。\n"
                               "退出码：0 正常，1 失败，2 参数有误。\n")
             .arg(program, dataFolder, why);
-    return QStringLiteral("Usage: %1 [options]\n"
-                          "Personnel records: employee files, departments, queries, statistics, certificates,\n"
-                          "address book and printed reports (the program's windows are in Chinese).\n\n"
-                          "  --server NAME            work on the database server NAME of data/server.ini\n"
-                          "  --copy-to-server NAME    copy the data file to the empty server database (no window)\n"
-                          "  --copy-from-server NAME  copy the server database back to the data file (no window)\n"
-                          "  -h, --help               show this help\n"
-                          "  -v, --version            show the version\n\n"
-                          "Data folder: %2\n(%3)\n"
-                          "It holds data/ (the database), txt/ (drop-down lists), reports/ (templates) and login.log.\n"
-                          "Exit status: 0 done, 1 failed, 2 arguments not understood.\n")
+    return QStringLiteral(
+               "Usage: %1 [options]\n"
+               "Personnel records: employee files, departments, queries, statistics, certificates,\n"
+               "address book and printed reports (the program's windows are in Chinese).\n\n"
+               "  --server NAME            work on the database server NAME of data/server.ini\n"
+               "  --copy-to-server NAME    copy the data file to the empty server database (no window)\n"
+               "  --copy-from-server NAME  copy the server database back to the data file (no window)\n"
+               "  -h, --help               show this help\n"
+               "  -v, --version            show the version\n\n"
+               "Data folder: %2\n(%3)\n"
+               "It holds data/ (the database), txt/ (drop-down lists), reports/ (templates) and login.log.\n"
+               "Exit status: 0 done, 1 failed, 2 arguments not understood.\n")
         .arg(program, dataFolder, why);
 }
 

@@ -345,7 +345,8 @@ QString usageText(bool chinese) {
     if (chinese)
         return QStringLiteral(
                    "用法：bak --backup 文件夹        把数据库备份到文件夹中（文件名带日期和时间）\n"
-                   "      bak --restore 备份文件     检查备份后用它恢复数据库（当前数据库另存在 data 文件夹中）\n"
+                   "      bak --restore 备份文件     检查备份后用它恢复数据库（当前数据库另存在 data "
+                   "文件夹中）\n"
                    "          --no-checksum          恢复没有校验文件的旧备份\n"
                    "      bak --list 文件夹          列出文件夹中的备份（时间、字节数、文件、校验结果）\n"
                    "      bak --compact              压缩数据库，交还删除和替换照片后空出的空间\n"
@@ -356,12 +357,15 @@ QString usageText(bool chinese) {
                    "退出码：0 成功，1 失败或拒绝，2 参数有误\n")
             .arg(native(choice.folder), text::dataFolderReason(choice, true));
     return QStringLiteral(
-               "Usage: bak --backup FOLDER       back the database up into FOLDER (the name carries date and time)\n"
-               "       bak --restore BACKUP      check BACKUP, then restore the database from it (the current\n"
+               "Usage: bak --backup FOLDER       back the database up into FOLDER (the name carries date and "
+               "time)\n"
+               "       bak --restore BACKUP      check BACKUP, then restore the database from it (the "
+               "current\n"
                "                                 database is kept aside in the data folder)\n"
                "           --no-checksum         restore an old backup that has no checksum file\n"
                "       bak --list FOLDER         list the backups in FOLDER (time, bytes, file, checksum)\n"
-               "       bak --compact             compact the database, giving back the space of deleted rows\n"
+               "       bak --compact             compact the database, giving back the space of deleted "
+               "rows\n"
                "       each takes --database FILE for another database (default: data/personnel.db\n"
                "       in the data folder)\n"
                "       bak --help | --version    show this help | the version\n"

@@ -385,7 +385,8 @@ class ShellTest : public QObject {
         QCOMPARE(version, QString("版本：1.10"));
         QCOMPARE(build, QString("Build 20180828"));
         // This test's folder may be written, so its data is beside it, and the box says so.
-        QVERIFY2(folder.startsWith("数据文件夹：" + QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + "\n"),
+        QVERIFY2(folder.startsWith("数据文件夹：" +
+                                   QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + "\n"),
                  qPrintable(folder));
         QVERIFY2(folder.contains("数据放在程序旁"), qPrintable(folder));
         QCOMPARE(About_Form->windowTitle(), QString("关于"));

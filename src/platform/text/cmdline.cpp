@@ -23,12 +23,19 @@ QString programVersion() {
 }
 
 bool isQtOption(const QString& argument, bool* takesValue) {
-    static const QStringList withValue = {
-        QStringLiteral("-platform"),     QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
-        QStringLiteral("-plugin"),       QStringLiteral("-qwindowgeometry"),    QStringLiteral("-qwindowicon"),
-        QStringLiteral("-qwindowtitle"), QStringLiteral("-session"),            QStringLiteral("-display"),
-        QStringLiteral("-geometry"),     QStringLiteral("-style"),              QStringLiteral("-stylesheet"),
-        QStringLiteral("-title")};
+    static const QStringList withValue = {QStringLiteral("-platform"),
+                                          QStringLiteral("-platformpluginpath"),
+                                          QStringLiteral("-platformtheme"),
+                                          QStringLiteral("-plugin"),
+                                          QStringLiteral("-qwindowgeometry"),
+                                          QStringLiteral("-qwindowicon"),
+                                          QStringLiteral("-qwindowtitle"),
+                                          QStringLiteral("-session"),
+                                          QStringLiteral("-display"),
+                                          QStringLiteral("-geometry"),
+                                          QStringLiteral("-style"),
+                                          QStringLiteral("-stylesheet"),
+                                          QStringLiteral("-title")};
     static const QStringList alone = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
                                       QStringLiteral("-nograb"), QStringLiteral("-dograb"),
                                       QStringLiteral("-sync")};
@@ -50,12 +57,15 @@ QString dataFolderReason(const DataFolderChoice& choice, bool chinese) {
         return chinese ? QStringLiteral("程序所在的文件夹可以写入，数据放在程序旁")
                        : QStringLiteral("the program's folder is writable: the data stays beside it");
     case DataFolderSource::SettingFile:
-        return chinese ? QStringLiteral("由设置文件 %1 中的 DataFolder 指定").arg(QDir::toNativeSeparators(choice.settingFile))
+        return chinese ? QStringLiteral("由设置文件 %1 中的 DataFolder 指定")
+                             .arg(QDir::toNativeSeparators(choice.settingFile))
                        : QStringLiteral("named by DataFolder in %1").arg(choice.settingFile);
     case DataFolderSource::UserFolder:
         break;
     }
-    return chinese ? QStringLiteral("已安装的程序：数据放在用户自己的文件夹；可在 %1 中用 DataFolder = 文件夹 另指定").arg(files)
+    return chinese ? QStringLiteral(
+                         "已安装的程序：数据放在用户自己的文件夹；可在 %1 中用 DataFolder = 文件夹 另指定")
+                         .arg(files)
                    : QStringLiteral("an installed program: the data lives in the user's own folder; "
                                     "DataFolder = FOLDER in %1 names another")
                          .arg(files);
