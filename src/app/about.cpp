@@ -1,4 +1,8 @@
 #include "app/about.h"
+#include "platform/text/appdirs.h"
+#include "platform/text/cmdline.h"
+
+#include <QDir>
 
 #include <QFrame>
 #include <QGridLayout>
@@ -31,6 +35,11 @@ TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
     Build->setObjectName(QStringLiteral("Build"));
     Edition = new QLabel(QStringLiteral("企业版"), this);
     Edition->setObjectName(QStringLiteral("Edition"));
+    DataFolder = new QLabel(this);
+    DataFolder->setObjectName(QStringLiteral("DataFolder"));
+    DataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    DataFolder->setWordWrap(true);
+    DataFolder->setMaximumWidth(460);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -44,6 +53,7 @@ TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
     texts->addWidget(Version, 1, 0);
     texts->addWidget(Build, 1, 1);
     texts->addWidget(Edition, 2, 0, 1, 2);
+    texts->addWidget(DataFolder, 3, 0, 1, 2);
     auto* top = new QHBoxLayout;
     top->addWidget(ProgramIcon, 0, Qt::AlignTop);
     top->addSpacing(12);
@@ -63,6 +73,10 @@ TAbout_Form::TAbout_Form(QWidget* parent) : QDialog(parent) {
 void TAbout_Form::FormShow() {
     Version->setText(QStringLiteral("版本：") + kVersion);
     Build->setText(QStringLiteral("Build 20180828"));
+    const text::DataFolderChoice& choice = text::dataFolderChoice();
+    DataFolder->setText(
+        QStringLiteral("数据文件夹：%1\n（%2）")
+            .arg(QDir::toNativeSeparators(choice.folder), text::dataFolderReason(choice, true)));
 }
 
 void TAbout_Form::showEvent(QShowEvent* e) {

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-// The about box: program icon, name, version, build and edition.
+// The about box: program icon, name, version, build and edition, and the data folder.
 class TAbout_Form : public QDialog {
     Q_OBJECT
   public:
@@ -15,6 +15,7 @@ class TAbout_Form : public QDialog {
     QLabel* Version;
     QLabel* Build;
     QLabel* Edition;
+    QLabel* DataFolder; // where the database, lists and templates of this run are
     QPushButton* OKButton;
 
   public slots:

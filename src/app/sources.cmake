@@ -1,7 +1,8 @@
 list(APPEND CORE_SOURCES
   ${SRC_DIR}/passwords.h ${SRC_DIR}/passwords.cpp
   ${SRC_DIR}/accountrules.h ${SRC_DIR}/accountrules.cpp
-  ${SRC_DIR}/loginlog.h ${SRC_DIR}/loginlog.cpp)
+  ${SRC_DIR}/loginlog.h ${SRC_DIR}/loginlog.cpp
+  ${SRC_DIR}/commandline.h ${SRC_DIR}/commandline.cpp)
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/mainform.h ${SRC_DIR}/mainform.cpp
   ${SRC_DIR}/loginform.h ${SRC_DIR}/loginform.cpp

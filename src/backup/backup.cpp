@@ -3,6 +3,7 @@
 #include "platform/db/sqlerror.h"
 #include "platform/db/sqliteengine.h"
 #include "platform/text/appdirs.h"
+#include "platform/text/cmdline.h"
 #include "store/schema.h"
 
 #include <QCryptographicHash>
@@ -62,7 +63,7 @@ QString databaseFile() {
 }
 
 QString defaultBackupFolder() {
-    return text::appPath(QStringLiteral("backup"));
+    return QDir(text::dataFolder()).filePath(QStringLiteral("backup"));
 }
 
 QString backupFileName(const QDateTime& when) {
@@ -330,27 +331,70 @@ QString sizeText(qint64 bytes) {
 }
 
 bool isCommandLine(const QStringList& arguments) {
-    for (const QString& a : arguments)
-        if (a.startsWith(QLatin1String("--"))) return true;
+    for (int i = 0; i < arguments.size(); ++i) {
+        bool takesValue = false;
+        if (text::isQtOption(arguments[i], &takesValue)) {
+            if (takesValue) ++i;
+            continue;
+        }
+        if (arguments[i].startsWith(QLatin1Char('-'))) return true;
+    }
     return false;
 }
 
-int runCommandLine(const QStringList& arguments, QString* out, QString* err) {
-    const QString usage = QStringLiteral(
-        "用法：bak --backup 文件夹        把数据库备份到文件夹中（文件名带日期和时间）\n"
-        "      bak --restore 备份文件     检查备份后用它恢复数据库（当前数据库另存在 data 文件夹中）\n"
-        "          --no-checksum          恢复没有校验文件的旧备份\n"
-        "      bak --list 文件夹          列出文件夹中的备份（时间、字节数、文件、校验结果）\n"
-        "      bak --compact              压缩数据库，交还删除和替换照片后空出的空间\n"
-        "      以上均可加 --database 文件 指定数据库（默认为程序旁的 data/personnel.db）\n"
-        "退出码：0 成功，1 失败或拒绝，2 参数有误\n");
+QString usageText(bool chinese) {
+    const text::DataFolderChoice& choice = text::dataFolderChoice();
+    if (chinese)
+        return QStringLiteral(
+                   "用法：bak --backup 文件夹        把数据库备份到文件夹中（文件名带日期和时间）\n"
+                   "      bak --restore 备份文件     检查备份后用它恢复数据库（当前数据库另存在 data "
+                   "文件夹中）\n"
+                   "          --no-checksum          恢复没有校验文件的旧备份\n"
+                   "      bak --list 文件夹          列出文件夹中的备份（时间、字节数、文件、校验结果）\n"
+                   "      bak --compact              压缩数据库，交还删除和替换照片后空出的空间\n"
+                   "      以上均可加 --database 文件 指定数据库（默认为数据文件夹中的 data/personnel.db）\n"
+                   "      bak --help | --version     显示本说明 | 版本\n"
+                   "      不带参数时打开备份与恢复窗口。\n"
+                   "数据文件夹：%1\n（%2）\n"
+                   "退出码：0 成功，1 失败或拒绝，2 参数有误\n")
+            .arg(native(choice.folder), text::dataFolderReason(choice, true));
+    return QStringLiteral(
+               "Usage: bak --backup FOLDER       back the database up into FOLDER (the name carries date and "
+               "time)\n"
+               "       bak --restore BACKUP      check BACKUP, then restore the database from it (the "
+               "current\n"
+               "                                 database is kept aside in the data folder)\n"
+               "           --no-checksum         restore an old backup that has no checksum file\n"
+               "       bak --list FOLDER         list the backups in FOLDER (time, bytes, file, checksum)\n"
+               "       bak --compact             compact the database, giving back the space of deleted "
+               "rows\n"
+               "       each takes --database FILE for another database (default: data/personnel.db\n"
+               "       in the data folder)\n"
+               "       bak --help | --version    show this help | the version\n"
+               "       Without arguments bak opens its backup and restore window.\n"
+               "Data folder: %1\n(%2)\n"
+               "Exit status: 0 done, 1 failed or refused, 2 arguments not understood\n")
+        .arg(native(choice.folder), text::dataFolderReason(choice, false));
+}
+
+int runCommandLine(const QStringList& arguments, QString* out, QString* err, bool chinese) {
+    const QString usage = usageText(chinese);
     QString action, value, database = databaseFile();
     bool withoutChecksum = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            *err += usage;
+            *out += usage;
             return 0;
+        }
+        if (a == QLatin1String("--version") || a == QLatin1String("-v")) {
+            *out += QStringLiteral("bak %1\n").arg(text::programVersion());
+            return 0;
+        }
+        bool takesValue = false;
+        if (text::isQtOption(a, &takesValue)) {
+            if (takesValue) ++i;
+            continue;
         }
         if (a == QLatin1String("--no-checksum")) {
             withoutChecksum = true;
@@ -367,9 +411,14 @@ int runCommandLine(const QStringList& arguments, QString* out, QString* err) {
         const bool known = a == QLatin1String("--backup") || a == QLatin1String("--restore") ||
                            a == QLatin1String("--list") || a == QLatin1String("--database");
         if (!known || i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-            *err += (known ? QStringLiteral("参数 %1 后面缺少文件或文件夹\n").arg(a)
-                           : QStringLiteral("不认识的参数：%1\n").arg(a)) +
-                    usage;
+            if (chinese)
+                *err += (known ? QStringLiteral("参数 %1 后面缺少文件或文件夹\n").arg(a)
+                               : QStringLiteral("不认识的参数：%1\n").arg(a)) +
+                        usage;
+            else
+                *err += (known ? QStringLiteral("option %1 needs a file or folder\n").arg(a)
+                               : QStringLiteral("unknown option: %1\n").arg(a)) +
+                        usage;
             return 2;
         }
         if (a == QLatin1String("--database")) {

@@ -22,9 +22,9 @@ class BackupError : public std::runtime_error {
     QString text_;
 };
 
-// data/personnel.db beside the executable, as the main program finds it.
+// data/personnel.db in the program's data folder (text::dataFolder()), as the main program finds it.
 QString databaseFile();
-// The default folder for backups: "backup" beside the executable.
+// The default folder for backups: "backup" in the data folder.
 QString defaultBackupFolder();
 
 // "personnel-20261213-042400.db": the time a backup was made is in its name.
@@ -84,7 +84,11 @@ QString sizeText(qint64 bytes);
 // backup that has none), "--list DIR", "--compact", each with an optional "--database FILE". Messages go to
 // `err`. Returns the exit code: 0 done, 1 failed or refused, 2 the arguments were not understood. `arguments`
 // excludes the program name.
-int runCommandLine(const QStringList& arguments, QString* out, QString* err);
+// --help and --version answer on `out`; `chinese` chooses the language of the usage and of the errors
+// about arguments (text::chineseCommandLine() in the program).
+int runCommandLine(const QStringList& arguments, QString* out, QString* err, bool chinese = true);
+// The usage, naming the data folder.
+QString usageText(bool chinese);
 // True when the arguments ask for the command line rather than the window.
 bool isCommandLine(const QStringList& arguments);
 

@@ -1,6 +1,7 @@
 // The backup program "bak": a window, or with arguments a command for scheduled jobs.
 #include "backup/backup.h"
 #include "backup/bakform.h"
+#include "platform/text/cmdline.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
         // No window: the paths beside the executable still need the application object.
         QCoreApplication core(argc, argv);
         QString out, err;
-        const int code = backup::runCommandLine(arguments, &out, &err);
+        const int code = backup::runCommandLine(arguments, &out, &err, text::chineseCommandLine());
         print(stdout, out);
         print(stderr, err);
         return code;

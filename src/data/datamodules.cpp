@@ -90,6 +90,7 @@ void fillRegionCodes(const QString& file) {
 
 bool prepareInstallation() {
     bool created = false;
+    text::prepareDataFolder();
     const QString dir = text::dataDir();
     if (!server().isEmpty()) {
         // The shared database: the tables made once, by whoever comes first.

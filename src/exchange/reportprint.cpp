@@ -13,7 +13,7 @@ namespace exchange {
 
 QString templatePath(const QString& fileName)
 {
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("reports"));
+    const QString dir = text::reportsDir();
     // Names differ in letter case between the program and the shipped files on some installations.
     return text::resolveFileNoCase(dir, fileName);
 }

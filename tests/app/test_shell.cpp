@@ -372,17 +372,23 @@ class ShellTest : public QObject {
     }
 
     void aboutBox() {
-        QString product, version, build;
+        QString product, version, build, folder;
         QTimer::singleShot(0, [&] {
             product = About_Form->ProductName->text();
             version = About_Form->Version->text();
             build = About_Form->Build->text();
+            folder = About_Form->DataFolder->text();
             About_Form->OKButton->click();
         });
         Form1->Action17->trigger();
         QCOMPARE(product, QString("软件名称：Quorvel人事管理系统 V1.10"));
         QCOMPARE(version, QString("版本：1.10"));
         QCOMPARE(build, QString("Build 20180828"));
+        // This test's folder may be written, so its data is beside it, and the box says so.
+        QVERIFY2(folder.startsWith("数据文件夹：" +
+                                   QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + "\n"),
+                 qPrintable(folder));
+        QVERIFY2(folder.contains("数据放在程序旁"), qPrintable(folder));
         QCOMPARE(About_Form->windowTitle(), QString("关于"));
         QVERIFY(!About_Form->isVisible());
     }

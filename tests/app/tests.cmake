@@ -17,3 +17,8 @@ endif()
 hr_test(tst_serverchoice GUI ${TEST_DIR}/tst_serverchoice.cpp)
 hr_test(test_smallscreen GUI ${TEST_DIR}/test_smallscreen.cpp)
 hr_test(tst_clerktexts CORE ${TEST_DIR}/tst_clerktexts.cpp)
+# Both executables' command lines and the data folder of an installed copy, from a shell.
+add_test(NAME cli_options
+  COMMAND bash ${TEST_DIR}/cli_options.sh $<TARGET_FILE:hr> $<TARGET_FILE:bak> ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/testbin/cli_options)
+set_tests_properties(cli_options PROPERTIES TIMEOUT 120)
+hr_test(tst_commandline CORE ${TEST_DIR}/tst_commandline.cpp)
