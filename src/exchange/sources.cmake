@@ -1,6 +1,7 @@
 list(APPEND CORE_SOURCES
   ${SRC_DIR}/xlsfile.h ${SRC_DIR}/xlsfile.cpp
   ${SRC_DIR}/gridsheet.h ${SRC_DIR}/gridsheet.cpp
+  ${SRC_DIR}/columnrules.h ${SRC_DIR}/columnrules.cpp
   ${SRC_DIR}/workbookimport.h ${SRC_DIR}/workbookimport.cpp
   ${SRC_DIR}/textexport.h ${SRC_DIR}/textexport.cpp)
 list(APPEND GUI_SOURCES
