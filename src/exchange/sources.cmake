@@ -9,4 +9,5 @@ list(APPEND GUI_SOURCES
   ${SRC_DIR}/reportprint.h ${SRC_DIR}/reportprint.cpp
   ${SRC_DIR}/xlsexport.h ${SRC_DIR}/xlsexport.cpp
   ${SRC_DIR}/gridtoexcel.h ${SRC_DIR}/gridtoexcel.cpp
+  ${SRC_DIR}/importcolumns.h ${SRC_DIR}/importcolumns.cpp
   ${SRC_DIR}/commands.h ${SRC_DIR}/exchangecommands.cpp)
