@@ -175,7 +175,8 @@ StoredValue storedValue(const sheet::Cell& cell, const QString& field, db::Field
     if (cell.kind == Kind::Error) return {{}, QStringLiteral("单元格是错误值 %1").arg(cell.text)};
     const QString shown = cell.displayText();
     const QString text = shown.trimmed();
-    if (cell.isEmpty() || text.isEmpty()) return {};
+    // Nothing but spaces and control characters (a NUL alone) is an empty cell.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0x20; })) return {};
     switch (kind) {
     case db::FieldKind::Image:
         return {{}, QStringLiteral("照片不能从表格导入，这一列应当是空的")};

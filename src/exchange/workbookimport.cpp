@@ -323,7 +323,9 @@ SheetColumns readColumns(db::Database& db, const QString& fileName) {
     while (out.sample.size() < kSampleRows && reader->next(row, cells)) {
         if (row != expected || wholeRowBlank(cells)) break; // where the import stops reading
         expected = row + 1;
-        if (row == 0 && looksTitled(cells, namesOf(fields, true))) {
+        // The program's own text export has no title row: its first row is an employee, whatever it holds.
+        if (row == 0 && reader->format() != sheet::SheetFormat::TabText &&
+            looksTitled(cells, namesOf(fields, true))) {
             out.titled = true;
             for (const sheet::Cell& c : cells)
                 out.titles << trimmedControl(c.displayText());

@@ -178,6 +178,9 @@ class TestColumnRules : public QObject {
         const int t = int(db::FieldKind::Text), i = int(db::FieldKind::Integer);
         QTest::newRow("text trimmed") << typed("  张三 \u3000") << "姓名" << t << QVariant("张三") << "";
         QTest::newRow("blank is null") << typed(" \t ") << "姓名" << t << QVariant() << "";
+        QTest::newRow("a NUL alone is null") << typed(QString(QChar(0))) << "姓名" << t << QVariant() << "";
+        QTest::newRow("a NUL inside stays") << typed(QString::fromUtf16(u"甲\0乙", 3)) << "姓名" << t
+                                            << QVariant(QString::fromUtf16(u"甲\0乙", 3)) << "";
         QTest::newRow("date typed with slashes")
             << typed("1990/1/5") << "出生年月" << t << QVariant("1990-01-05") << "";
         QTest::newRow("date typed as 年月日")
