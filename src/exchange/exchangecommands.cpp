@@ -1,9 +1,12 @@
 #include "exchange/commands.h"
 
 #include "data/datamodules.h"
+#include "exchange/columnrules.h"
+#include "exchange/importcolumns.h"
 #include "exchange/textexport.h"
 #include "exchange/workbookimport.h"
 #include "platform/db/sqlerror.h"
+#include "platform/text/appdirs.h"
 #include "platform/text/fileerror.h"
 #include "platform/ui/dialogs.h"
 
@@ -11,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <algorithm>
 
 namespace exchange {
 namespace {
@@ -35,6 +39,35 @@ void refreshEmployeeViews() {
     DM->noteEmployeesChanged();
 }
 
+// Where the columns the clerk confirmed are kept, beside the database.
+QString columnMemoryFile() {
+    return QDir(text::dataDir()).filePath(QStringLiteral("importcolumns.json"));
+}
+
+// A sheet with titles goes through the clerk's check of its columns; false when the clerk cancels.
+bool confirmColumns(QWidget* owner, SheetColumns& columns) {
+    if (!columns.titled) return true;
+    const QList<ImportField> fields = importFields(data::database());
+    ColumnMemory memory(columnMemoryFile());
+    const QStringList recalled = memory.recall(columns.titles);
+    const bool fits =
+        recalled.size() == columns.fields.size() &&
+        std::all_of(recalled.begin(), recalled.end(), [&](const QString& f) {
+            return f.isEmpty() || std::any_of(fields.begin(), fields.end(),
+                                              [&](const ImportField& i) { return i.name == f; });
+        });
+    if (fits) columns.fields = recalled;
+    ImportColumnsDialog dialog(columns, fields, owner);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    columns = dialog.columns();
+    try {
+        memory.remember(columns.titles, columns.fields);
+    } catch (const text::FileError&) {
+        // Not remembered: the clerk confirms the columns again next time; the import goes on.
+    }
+    return true;
+}
+
 } // namespace
 
 void importWorkbook(QWidget* owner) {
@@ -47,6 +80,16 @@ void importWorkbook(QWidget* owner) {
     // A pending edit of the current employee goes in first, as it would when the table moves on.
     if (DM && DM->File_Table1.isActive()) DM->File_Table1.checkBrowseMode();
 
+    SheetColumns columns;
+    try {
+        columns = readColumns(data::database(), fileName);
+    } catch (const text::FileError& e) {
+        Dialogs::message(owner, QStringLiteral("错误"), e.text() + QStringLiteral("\n没有导入任何记录。"),
+                         Dialogs::Icon::Error);
+        return;
+    }
+    if (!confirmColumns(owner, columns)) return;
+
     ImportSummary summary;
     {
         QProgressDialog progress(QStringLiteral("正在导入员工档案……"), QStringLiteral("取消"), 0, 0, owner);
@@ -58,7 +101,7 @@ void importWorkbook(QWidget* owner) {
         progress.setAutoReset(false);
         WaitCursor wait;
         try {
-            summary = importEmployees(data::database(), fileName, [&progress](int rows) {
+            summary = importEmployees(data::database(), fileName, columns, [&progress](int rows) {
                 progress.setLabelText(QStringLiteral("正在导入员工档案……（已读取 %1 条）").arg(rows));
                 progress.setValue(0);
                 QCoreApplication::processEvents();

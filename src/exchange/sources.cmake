@@ -1,6 +1,7 @@
 list(APPEND CORE_SOURCES
   ${SRC_DIR}/xlsfile.h ${SRC_DIR}/xlsfile.cpp
   ${SRC_DIR}/gridsheet.h ${SRC_DIR}/gridsheet.cpp
+  ${SRC_DIR}/columnrules.h ${SRC_DIR}/columnrules.cpp
   ${SRC_DIR}/workbookimport.h ${SRC_DIR}/workbookimport.cpp
   ${SRC_DIR}/textexport.h ${SRC_DIR}/textexport.cpp)
 list(APPEND GUI_SOURCES
@@ -8,4 +9,5 @@ list(APPEND GUI_SOURCES
   ${SRC_DIR}/reportprint.h ${SRC_DIR}/reportprint.cpp
   ${SRC_DIR}/xlsexport.h ${SRC_DIR}/xlsexport.cpp
   ${SRC_DIR}/gridtoexcel.h ${SRC_DIR}/gridtoexcel.cpp
+  ${SRC_DIR}/importcolumns.h ${SRC_DIR}/importcolumns.cpp
   ${SRC_DIR}/commands.h ${SRC_DIR}/exchangecommands.cpp)

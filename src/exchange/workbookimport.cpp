@@ -1,5 +1,7 @@
 #include "exchange/workbookimport.h"
 
+#include "exchange/columnrules.h"
+
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/sheet/sheetreader.h"
@@ -72,30 +74,68 @@ bool wholeRowBlank(const sheet::Row& cells) {
     return std::all_of(cells.begin(), cells.end(), [](const sheet::Cell& c) { return blank(c); });
 }
 
+bool isTitleCell(const sheet::Cell& c) {
+    return c.kind == sheet::Cell::Kind::Text && !trimmedControl(c.text).isEmpty();
+}
+
+// A first row is a title row when all its cells are text and one of them at least names a field.
+bool looksTitled(const sheet::Row& cells, const QStringList& fieldNames) {
+    bool named = false;
+    for (const sheet::Cell& c : cells) {
+        if (blank(c)) continue;
+        if (!isTitleCell(c)) return false;
+        if (!fieldForTitle(c.text, fieldNames).isEmpty()) named = true;
+    }
+    return named;
+}
+
+// The fields of the columns read by position: the text export leaves the photo out.
+QStringList positionalFields(const std::vector<FieldInfo>& fields, sheet::SheetFormat format) {
+    QStringList out;
+    for (const FieldInfo& f : fields)
+        if (!(format == sheet::SheetFormat::TabText && f.kind == db::FieldKind::Image)) out << f.name;
+    return out;
+}
+
+QStringList namesOf(const std::vector<FieldInfo>& fields, bool withImages) {
+    QStringList out;
+    for (const FieldInfo& f : fields)
+        if (withImages || f.kind != db::FieldKind::Image) out << f.name;
+    return out;
+}
+
 class Importer {
   public:
-    Importer(db::Database& db, const QString& fileName, const ImportProgress& progress)
-        : db_(db), fileName_(fileName), progress_(progress) {}
+    Importer(db::Database& db, const QString& fileName, const SheetColumns& columns,
+             const ImportProgress& progress)
+        : db_(db), fileName_(fileName), sheet_(columns), progress_(progress) {}
 
     ImportSummary run() {
         auto reader = sheet::openRows(fileName_);
         fields_ = fileDataFields(db_);
         if (fields_.empty()) throw ImportError(QStringLiteral("员工档案表没有字段"));
-        for (int i = 0; i < int(fields_.size()); ++i) {
-            // The text export leaves the photo out, so its columns are the other fields.
-            if (reader->format() == sheet::SheetFormat::TabText &&
-                fields_[size_t(i)].kind == db::FieldKind::Image)
-                continue;
-            columns_.push_back(i);
-        }
+        for (const QString& f : sheet_.fields)
+            columns_.push_back(f.isEmpty() ? -1 : fieldIndex(f));
+        for (size_t c = 0; c < columns_.size(); ++c)
+            if (!sheet_.fields[int(c)].isEmpty() && columns_[c] < 0)
+                throw ImportError(QStringLiteral("员工档案表没有“%1”字段").arg(sheet_.fields[int(c)]));
+        for (size_t c = 0; c < columns_.size(); ++c)
+            for (size_t d = c + 1; d < columns_.size(); ++d)
+                if (columns_[c] >= 0 && columns_[c] == columns_[d])
+                    throw ImportError(QStringLiteral("第 %1 列和第 %2 列都导入到“%3”，没有导入任何记录。")
+                                          .arg(columnLetters(int(c)), columnLetters(int(d)),
+                                               fields_[size_t(columns_[c])].name));
         number_ = fieldIndex(QStringLiteral("员工编号"));
+        if (number_ < 0) throw ImportError(QStringLiteral("员工档案表没有“员工编号”字段"));
         const size_t numberColumn =
             size_t(std::find(columns_.begin(), columns_.end(), number_) - columns_.begin());
+        if (numberColumn >= columns_.size())
+            throw ImportError(QStringLiteral("文件 \"%1\" 中没有哪一列导入到“员工编号”，没有导入任何记录。")
+                                  .arg(QDir::toNativeSeparators(fileName_)));
         name_ = fieldIndex(QStringLiteral("姓名"));
         dept_ = fieldIndex(QStringLiteral("隶属部门"));
         node_ = fieldIndex(QStringLiteral("nodeid"));
         parent_ = fieldIndex(QStringLiteral("parentid"));
-        if (number_ < 0) throw ImportError(QStringLiteral("员工档案表没有“员工编号”字段"));
         loadDepartments();
 
         QStringList names, marks;
@@ -130,7 +170,7 @@ class Importer {
                 break;
             }
             expected = row + 1;
-            if (row == 0 && reader->format() != sheet::SheetFormat::TabText && isTitleRow(cells)) continue;
+            if (row == 0 && sheet_.titled) continue;
             if (numberColumn >= cells.size() || blank(cells[numberColumn]))
                 refuse(row, int(numberColumn), QStringLiteral("这一行有内容，但没有员工编号"));
             readRow(row, cells, values);
@@ -195,23 +235,16 @@ class Importer {
             nodes_[st->textValue(0)].push_back({st->textValue(1), st->textValue(2)});
     }
 
-    // The program's own export starts with the field names; that row holds no employee.
-    bool isTitleRow(const sheet::Row& cells) const {
-        if (cells.empty() || cells[0].kind != sheet::Cell::Kind::Text) return false;
-        if (cells.size() > columns_.size()) return false;
-        for (size_t c = 0; c < cells.size(); ++c) {
-            if (cells[c].isEmpty()) continue;
-            if (cells[c].kind != sheet::Cell::Kind::Text ||
-                cells[c].text != fields_[size_t(columns_[c])].name)
-                return false;
-        }
-        return cells[0].text == fields_[size_t(number_)].name;
-    }
-
     [[noreturn]] void refuse(int row, int column, const QString& reason) const {
         QString where = QStringLiteral("第 %1 行第 %2 列").arg(row + 1).arg(columnLetters(column));
-        if (column < int(columns_.size()))
-            where += QStringLiteral("（%1）").arg(fields_[size_t(columns_[size_t(column)])].name);
+        if (column < int(columns_.size()) && columns_[size_t(column)] >= 0) {
+            const QString field = fields_[size_t(columns_[size_t(column)])].name;
+            const QString title = sheet_.titles.value(column);
+            if (sheet_.titled && titleKey(title) != titleKey(field))
+                where += QStringLiteral("（%1 → %2）").arg(title, field);
+            else
+                where += QStringLiteral("（%1）").arg(field);
+        }
         throw ImportError(QStringLiteral("文件 \"%1\" %2：%3。没有导入任何记录。")
                               .arg(QDir::toNativeSeparators(fileName_), where, reason));
     }
@@ -220,37 +253,20 @@ class Importer {
         for (QVariant& v : values)
             v = QVariant();
         for (size_t c = columns_.size(); c < cells.size(); ++c)
-            if (!blank(cells[c]))
+            if (!blank(cells[c])) {
+                if (sheet_.titled)
+                    refuse(row, int(c),
+                           QStringLiteral("表头只有 %1 列，这个单元格在表头之外").arg(columns_.size()));
                 refuse(row, int(c),
                        QStringLiteral("员工档案只有 %1 个字段，这一行的单元格多于字段").arg(columns_.size()));
+            }
         for (size_t c = 0; c < cells.size() && c < columns_.size(); ++c) {
-            const sheet::Cell& cell = cells[c];
-            if (cell.kind == sheet::Cell::Kind::Error)
-                refuse(row, int(c), QStringLiteral("单元格是错误值 %1").arg(cell.text));
-            if (blank(cell)) continue; // left empty; the cells after it are still read
+            if (columns_[c] < 0) continue; // a column the clerk leaves out
             const FieldInfo& field = fields_[size_t(columns_[c])];
-            const QString text = cell.displayText();
-            switch (field.kind) {
-            case db::FieldKind::Image:
-                refuse(row, int(c), QStringLiteral("照片不能从表格导入，这一列应当是空的"));
-            case db::FieldKind::Integer: {
-                bool ok = false;
-                const qint64 v = trimmedControl(text).toLongLong(&ok);
-                if (!ok) refuse(row, int(c), QStringLiteral("“%1”不是整数").arg(text));
-                values[size_t(columns_[c])] = v;
-                break;
-            }
-            case db::FieldKind::Float: {
-                bool ok = false;
-                const double v = trimmedControl(text).toDouble(&ok);
-                if (!ok) refuse(row, int(c), QStringLiteral("“%1”不是数值").arg(text));
-                values[size_t(columns_[c])] = v;
-                break;
-            }
-            default:
-                values[size_t(columns_[c])] = text;
-                break;
-            }
+            const StoredValue v = storedValue(cells[c], field.name, field.kind);
+            if (!v.refusal.isEmpty()) refuse(row, int(c), v.refusal);
+            // An empty cell leaves its field empty; the cells after it are still read.
+            if (!v.value.isNull()) values[size_t(columns_[c])] = v.value;
         }
     }
 
@@ -272,9 +288,10 @@ class Importer {
 
     db::Database& db_;
     QString fileName_;
+    SheetColumns sheet_;
     ImportProgress progress_;
     std::vector<FieldInfo> fields_;
-    std::vector<int> columns_; // field index of each file column
+    std::vector<int> columns_; // field index of each file column; -1: not imported
     std::vector<int> written_; // fields the insert names
     int number_ = -1, name_ = -1, dept_ = -1, node_ = -1, parent_ = -1;
     QHash<QString, QVector<QPair<QString, QString>>> nodes_;
@@ -289,8 +306,56 @@ QString columnLetters(int column) {
     return s;
 }
 
+QList<ImportField> importFields(db::Database& db) {
+    QList<ImportField> out;
+    for (const FieldInfo& f : fileDataFields(db))
+        if (f.kind != db::FieldKind::Image) out.append({f.name, f.kind});
+    return out;
+}
+
+SheetColumns readColumns(db::Database& db, const QString& fileName) {
+    auto reader = sheet::openRows(fileName);
+    const std::vector<FieldInfo> fields = fileDataFields(db);
+    SheetColumns out;
+    int row = 0, expected = 0;
+    size_t width = 0;
+    sheet::Row cells;
+    while (out.sample.size() < kSampleRows && reader->next(row, cells)) {
+        if (row != expected || wholeRowBlank(cells)) break; // where the import stops reading
+        expected = row + 1;
+        // The program's own text export has no title row: its first row is an employee, whatever it holds.
+        if (row == 0 && reader->format() != sheet::SheetFormat::TabText &&
+            looksTitled(cells, namesOf(fields, true))) {
+            out.titled = true;
+            for (const sheet::Cell& c : cells)
+                out.titles << trimmedControl(c.displayText());
+        } else {
+            out.sample << cells;
+            out.sampleRows << row;
+        }
+        width = std::max(width, cells.size());
+    }
+    if (!out.titled) {
+        out.fields = positionalFields(fields, reader->format());
+        return out;
+    }
+    while (out.titles.size() < int(width))
+        out.titles << QString();
+    const QStringList importable = namesOf(fields, false);
+    for (const QString& title : out.titles) {
+        const QString field = fieldForTitle(title, importable);
+        out.fields << (out.fields.contains(field) ? QString() : field);
+    }
+    return out;
+}
+
+ImportSummary importEmployees(db::Database& db, const QString& fileName, const SheetColumns& columns,
+                              const ImportProgress& progress) {
+    return Importer(db, fileName, columns, progress).run();
+}
+
 ImportSummary importEmployees(db::Database& db, const QString& fileName, const ImportProgress& progress) {
-    return Importer(db, fileName, progress).run();
+    return importEmployees(db, fileName, readColumns(db, fileName), progress);
 }
 
 QString importSummaryText(const ImportSummary& summary) {

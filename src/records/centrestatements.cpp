@@ -3,7 +3,12 @@
 #include "platform/db/dataset.h"
 #include "platform/text/hzspell.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace records {
 
@@ -111,31 +116,124 @@ const QStringList& quickLocateFields() {
     return fields;
 }
 
+namespace {
+
+// Keys of one column of a list, row by row, kept while the list's rows stay as they are: the first
+// search reads them, later ones only compare bytes.
+struct ColumnKeys {
+    std::string bytes;         // each row's key, one after another
+    std::vector<quint32> ends; // where each row's key ends in `bytes`
+};
+
+struct ListKeys {
+    QHash<QString, ColumnKeys> columns; // by what is kept and the column
+    bool watched = false;
+};
+
+QHash<const db::Dataset*, ListKeys>& listKeys() {
+    static QHash<const db::Dataset*, ListKeys> lists;
+    return lists;
+}
+
+ListKeys& keysOf(db::Dataset& rows) {
+    ListKeys& keys = listKeys()[&rows];
+    if (!keys.watched) {
+        keys.watched = true;
+        const db::Dataset* list = &rows;
+        // Any change of the rows, an edit of one of them included, makes the keys read again.
+        const auto forget = [list] {
+            const auto it = listKeys().find(list);
+            if (it == listKeys().end()) return;
+            for (ColumnKeys& c : it->columns) {
+                c.bytes.clear();
+                c.ends.clear();
+            }
+        };
+        QObject::connect(&rows, &db::Dataset::rowsChanged, &rows, forget);
+        QObject::connect(&rows, &db::Dataset::layoutChanged, &rows, forget);
+        QObject::connect(&rows, &db::Dataset::fieldChanged, &rows, forget);
+        QObject::connect(&rows, &QObject::destroyed, [list] { listKeys().remove(list); });
+    }
+    return keys;
+}
+
+// The keys `keyOf` makes of `column`, for every row of the list (the rest of the list is read).
+const ColumnKeys& columnKeys(db::Dataset& rows, const QString& kind, int column,
+                             const std::function<QByteArray(const db::CellView&)>& keyOf) {
+    ListKeys& list = keysOf(rows);
+    ColumnKeys& keys = list.columns[kind + QString::number(column)];
+    // Posts an edit first (which forgets the keys), then reads what is not read yet; a second pass
+    // when the rows changed while they were read.
+    for (int pass = 0; pass < 2 && (rows.hasMoreRows() || rows.isEditing() ||
+                                    int(keys.ends.size()) != rows.loadedRowCount());
+         ++pass) {
+        rows.walkRows([&](int row, const db::CellView* cells) {
+            if (row != int(keys.ends.size())) return;
+            const QByteArray key = keyOf(cells[column]);
+            keys.bytes.append(key.constData(), size_t(key.size()));
+            keys.ends.push_back(quint32(keys.bytes.size()));
+        });
+    }
+    return keys;
+}
+
+// A value as the locate compares it: null apart from every text, the empty one included.
+QByteArray valueKey(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QByteArray(1, '\0');
+    return '\1' + v.toString().toUtf8();
+}
+
+} // namespace
+
 QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
     QList<NameMatch> found;
-    if (!rows.isActive() || !hzspell::isPinyinQuery(typed)) return found;
-    // Back where it was and showing again, also when a field is missing.
-    struct Keep {
-        db::Dataset& rows;
-        db::Dataset::Bookmark here = rows.bookmark();
-        explicit Keep(db::Dataset& r) : rows(r) { rows.disableControls(); }
-        ~Keep() {
-            rows.gotoBookmark(here);
-            rows.enableControls();
-        }
-    } keep(rows);
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const QString name = rows.fieldByName(QStringLiteral("姓名")).asString();
-        if (hzspell::pinyinMatches(typed, hzspell::nameSyllables(name)))
-            found.append({rows.fieldByName(QStringLiteral("员工编号")).asString(), name});
+    if (!rows.isActive()) return found;
+    const QByteArray query = hzspell::pinyinQuery(typed);
+    if (query.isEmpty()) return found;
+    const int nameColumn = rows.fieldByName(QStringLiteral("姓名")).index();
+    const int numberColumn = rows.fieldByName(QStringLiteral("员工编号")).index();
+    const ColumnKeys& keys =
+        columnKeys(rows, QStringLiteral("pinyin"), nameColumn, [](const db::CellView& cell) {
+            // Names come back in list after list (another department, the list read again): their
+            // keys are worked out once.
+            static QHash<QString, QByteArray> known;
+            const QString name = cell.toVariant().toString();
+            const auto it = known.constFind(name);
+            if (it != known.constEnd()) return *it;
+            if (known.size() > 1000000) known.clear();
+            return *known.insert(name, hzspell::pinyinKey(hzspell::nameSyllables(name)));
+        });
+    const char first = query.at(0);
+    quint32 begin = 0;
+    for (size_t row = 0; row < keys.ends.size(); ++row) {
+        const quint32 end = keys.ends[row];
+        // Most names fail on their first letter already.
+        if (end > begin && keys.bytes[begin] == first &&
+            hzspell::keyMatches(query, keys.bytes.data() + begin, end - begin))
+            found.append({rows.rowValue(int(row), numberColumn).toString(),
+                          rows.rowValue(int(row), nameColumn).toString()});
+        begin = end;
     }
     return found;
 }
 
 bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) {
     if (!rows.isActive()) return false;
-    if (rows.locate(field, value)) return true;
-    rows.fieldByName(field); // an unknown field is refused in the engine's words, not "not found"
+    // An unknown field is refused in the engine's words, not "not found".
+    const int column = rows.fieldByName(field).index();
+    const ColumnKeys& keys = columnKeys(rows, QStringLiteral("value"), column,
+                                        [](const db::CellView& v) { return valueKey(v.toVariant()); });
+    const QByteArray wanted = valueKey(value);
+    quint32 begin = 0;
+    for (size_t row = 0; row < keys.ends.size(); ++row) {
+        const quint32 end = keys.ends[row];
+        if (end - begin == quint32(wanted.size()) &&
+            std::memcmp(keys.bytes.data() + begin, wanted.constData(), size_t(wanted.size())) == 0) {
+            rows.moveTo(int(row));
+            return true;
+        }
+        begin = end;
+    }
     return false;
 }
 

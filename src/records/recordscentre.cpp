@@ -37,6 +37,25 @@ QWidget* showRecordsCentre(QWidget* owner) {
     return ShowChildForm(Datainputs_Form, owner);
 }
 
+void setUpMatchList(QListWidget* list) {
+    list->setUniformItemSizes(true);
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(50);
+}
+
+void listMatches(QListWidget* list, const QList<NameMatch>& found) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+    QStringList rows;
+    rows.reserve(found.size());
+    for (const NameMatch& match : found)
+        rows << match.number + QLatin1Char(' ') + match.name;
+    // All rows in one go: hundreds of matches inserted one by one would each lay the list out.
+    list->addItems(rows);
+    for (int i = 0; i < found.size(); ++i)
+        list->item(i)->setData(Qt::UserRole, found[i].number);
+}
+
 } // namespace records
 
 namespace {
@@ -135,6 +154,7 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     Matches->setObjectName(QStringLiteral("Matches"));
     Matches->setAccessibleName(QStringLiteral("拼音相符的人员"));
     Matches->setMaximumHeight(110);
+    records::setUpMatchList(Matches);
     Matches->hide();
     locateLayout->addWidget(Matches, 2, 0, 1, 3);
     connect(Matches, &QListWidget::currentRowChanged, this, [this](int row) { showMatch(row); });
@@ -358,13 +378,7 @@ void TDatainputs_Form::SpeedButton1Click() {
     // Not a value of the field: letters may be the pinyin of a name.
     const QList<records::NameMatch> found = records::pinyinLocate(DM->File_Query1, search->text());
     if (!found.isEmpty()) {
-        {
-            const QSignalBlocker quiet(Matches);
-            for (const records::NameMatch& match : found) {
-                auto* row = new QListWidgetItem(match.number + QLatin1Char(' ') + match.name, Matches);
-                row->setData(Qt::UserRole, match.number);
-            }
-        }
+        records::listMatches(Matches, found);
         Matches->setToolTip(QStringLiteral("拼音相符 %1 人").arg(found.size()));
         Matches->setVisible(found.size() > 1);
         Matches->setCurrentRow(0);
@@ -377,7 +391,8 @@ void TDatainputs_Form::SpeedButton1Click() {
 void TDatainputs_Form::showMatch(int row) {
     const QListWidgetItem* item = Matches->item(row);
     if (!item) return;
-    if (DM->File_Query1.locate(QStringLiteral("员工编号"), item->data(Qt::UserRole).toString()))
+    if (records::quickLocate(DM->File_Query1, QStringLiteral("员工编号"),
+                             item->data(Qt::UserRole).toString()))
         DBGrid1->syncToCursor();
 }
 

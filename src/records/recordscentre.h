@@ -20,7 +20,13 @@ namespace dbui {
 class DBGrid;
 }
 
-namespace records {} // namespace records
+namespace records {
+// The list of the people a pinyin found, made to show hundreds of them at once: rows of one height,
+// laid out a screenful at a time.
+void setUpMatchList(QListWidget* list);
+// Fills it, "编号 姓名" a row, each row keeping its number.
+void listMatches(QListWidget* list, const QList<NameMatch>& found);
+} // namespace records
 
 class TDatainputs_Form : public MdiChildForm {
     Q_OBJECT

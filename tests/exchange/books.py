@@ -115,6 +115,18 @@ IMPORT_BOOKS = {
     "empty": [],
     "no-numbers": [[None, "甲", "财务部"], [None, "乙"]],
     "twice": [["E101", "甲"], ["E102"], ["E103"], ["E104"], ["E105"], ["E101", "重复"]],
+    # A clerk's own sheet: titles in its own order and spelling, a column the program does not have,
+    # a date cell, dates typed, an ID number as text and a phone number as a number.
+    "clerk": [["工号", "姓名", " 部门 ", "出生日期：", "身份证号码", "手机", "备注", "工资", "性别"],
+              ["A01", " 张三 ", "销售部", datetime.date(1990, 1, 5), "11010519900105123X", 13800138000, "老员工",
+               5000, "M"],
+              ["A02", "李四", "财务部", "1992年3月15日", "110105199203151234", "13900139000", None, 6000.5, "f"],
+              ["A03", "王五", "一组", 19951231, "110105951231123", None, "  ", None, "女"]],
+    # Row 3's ID number was typed into a number cell: the last digits are gone.
+    "clerk-id-number": [["工号", "姓名", "身份证号码"], ["A01", "张三", "11010519900105123X"],
+                        ["A02", "李四", 110105199203151234]],
+    "clerk-bad-date": [["工号", "姓名", "出生日期"], ["A01", "张三", "2023/2/29"]],
+    "clerk-no-number": [["姓名", "部门"], ["张三", "销售部"]],
 }
 
 
@@ -134,9 +146,12 @@ def import_book(kind, dst):
         import xlwt
         book = xlwt.Workbook(encoding="utf-8")
         sheet = book.add_sheet("员工")
+        day = xlwt.easyxf(num_format_str="yyyy-mm-dd")
         for r, row in enumerate(rows):
             for c, v in enumerate(row):
-                if v is not None:
+                if isinstance(v, datetime.date):
+                    sheet.write(r, c, v, day)
+                elif v is not None:
                     sheet.write(r, c, v)
         book.save(dst)
 

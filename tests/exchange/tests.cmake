@@ -2,6 +2,7 @@ hr_test(test_reportbinding GUI ${TEST_DIR}/test_reportbinding.cpp)
 hr_test(tst_gridsheet CORE ${TEST_DIR}/tst_gridsheet.cpp ${TEST_DIR}/readsheets.h)
 hr_test(test_gridtoexcel GUI ${TEST_DIR}/test_gridtoexcel.cpp ${TEST_DIR}/readsheets.h)
 hr_test(tst_workbookimport CORE ${TEST_DIR}/tst_workbookimport.cpp)
+hr_test(tst_columnrules CORE ${TEST_DIR}/tst_columnrules.cpp)
 hr_test(test_exchangecommands GUI ${TEST_DIR}/test_exchangecommands.cpp)
 
 hr_server_test(tst_workbookimport)

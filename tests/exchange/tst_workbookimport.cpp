@@ -280,6 +280,13 @@ class TestWorkbookImport : public QObject {
                 << "no-numbers" << ext << QStringList{"第 1 行", "没有员工编号"};
             QTest::addRow("a number twice, %s", qPrintable(ext))
                 << "twice" << ext << QStringList{"E101：第 1、6 行"};
+            QTest::addRow("ID number stored as a number, %s", qPrintable(ext))
+                << "clerk-id-number" << ext
+                << QStringList{"第 3 行第 C 列（身份证号码 → 身份证号）", "15 位以后的数字已经丢失"};
+            QTest::addRow("no such day, %s", qPrintable(ext))
+                << "clerk-bad-date" << ext << QStringList{"第 2 行第 C 列", "“2023/2/29”不是有效的日期"};
+            QTest::addRow("titles without 员工编号, %s", qPrintable(ext))
+                << "clerk-no-number" << ext << QStringList{"没有哪一列导入到“员工编号”"};
         }
     }
     void otherWritersBooks() {
@@ -298,6 +305,95 @@ class TestWorkbookImport : public QObject {
         }
         QCOMPARE(count(*source), 3);
         QCOMPARE(source->transactionDepth(), 0);
+    }
+
+    // A clerk's own sheet: each column goes to the field its title names whatever its place and
+    // spelling, a column the program does not have is left out, values are stored as the program keeps
+    // them, and employees are filed under the department the sheet names.
+    void clerkSheetByTitles_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("BIFF8 by xlwt") << "xls";
+        QTest::newRow(".xlsx by openpyxl") << "xlsx";
+    }
+    void clerkSheetByTitles() {
+        QFETCH(QString, extension);
+        const QString file = path("clerk." + extension);
+        python({"import-book", "clerk", file});
+        auto db = freshDatabase(path("clerk.db"));
+
+        const exchange::SheetColumns columns = exchange::readColumns(*db, file);
+        QVERIFY(columns.titled);
+        QCOMPARE(columns.fields, (QStringList{"员工编号", "姓名", "隶属部门", "出生年月", "身份证号", "电话",
+                                              "备注说明", "", "性别"}));
+        QCOMPARE(columns.sample.size(), 3);
+        QCOMPARE(columns.sampleRows, (QList<int>{1, 2, 3}));
+
+        const exchange::ImportSummary s = exchange::importEmployees(*db, file);
+        QCOMPARE(s.imported, 3);
+        QCOMPARE(s.unfiled, QStringList{"A03 王五"}); // 一组 names two departments
+        auto st = db->prepare("select 员工编号, 姓名, 隶属部门, nodeid, 出生年月, 身份证号, 电话, 备注说明, "
+                              "性别, 工资等级 from FileData order by rowid");
+        QStringList rows;
+        while (st->step()) {
+            QStringList row;
+            for (int i = 0; i < 10; ++i)
+                row << (st->value(i).isNull() ? QStringLiteral("∅") : st->textValue(i));
+            rows << row.join('|');
+        }
+        QCOMPARE(rows,
+                 (QStringList{"A01|张三|销售部|000_002|1990-01-05|11010519900105123X|13800138000|老员工|男|∅",
+                              "A02|李四|财务部|000_001|1992-03-15|110105199203151234|13900139000|∅|女|∅",
+                              "A03|王五|一组|∅|1995-12-31|110105951231123|∅|∅|女|∅"}));
+    }
+
+    // The columns as the clerk set them: a column sent elsewhere, one left out.
+    void columnsAsChosen() {
+        const QString file = path("clerk.xls");
+        python({"import-book", "clerk", file});
+        auto db = freshDatabase(path("chosen.db"));
+        exchange::SheetColumns columns = exchange::readColumns(*db, file);
+        columns.fields[2] = QString();  // 部门 not imported
+        columns.fields[7] = "工资等级"; // 工资
+        QCOMPARE(exchange::importEmployees(*db, file, columns).imported, 3);
+        auto st = db->prepare("select 员工编号, 隶属部门, nodeid, 工资等级 from FileData order by rowid");
+        QStringList rows;
+        while (st->step())
+            rows << QStringList{st->textValue(0), st->textValue(1), st->textValue(2), st->textValue(3)}.join(
+                '|');
+        QCOMPARE(rows, (QStringList{"A01|||5000", "A02|||6000.5", "A03|||"}));
+
+        // Two columns into one field is no choice the import guesses at.
+        columns.fields[7] = "姓名";
+        auto other = freshDatabase(path("chosen2.db"));
+        try {
+            exchange::importEmployees(*other, file, columns);
+            QFAIL("imported");
+        } catch (const exchange::ImportError& e) {
+            QVERIFY2(e.text().contains("第 B 列和第 H 列都导入到“姓名”"), qPrintable(e.text()));
+        }
+        QCOMPARE(count(*other), 0);
+    }
+
+    // A first row that names no field is an employee, as in the program's own text export: the sheet is
+    // read by position; so is a sheet in FileData's order without titles.
+    void untitledSheetsByPosition_data() {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("firstName");
+        QTest::newRow("FileData's order") << QList<QStringList>{{"N1", "甲", "销售部"}, {"N2", "乙"}} << "甲";
+        QTest::newRow("titles that name nothing")
+            << QList<QStringList>{{"序号", "工资"}, {"N2", "乙"}} << "工资";
+    }
+    void untitledSheetsByPosition() {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, firstName);
+        const QString file = path("untitled.xls");
+        writeSheet(file, rows);
+        auto db = freshDatabase(path("untitled.db"));
+        const exchange::SheetColumns columns = exchange::readColumns(*db, file);
+        QVERIFY(!columns.titled);
+        QCOMPARE(columns.fields, store::catalogueColumns("FileData"));
+        QCOMPARE(exchange::importEmployees(*db, file).imported, 2);
+        QCOMPARE(db->scalar("select 姓名 from FileData order by rowid limit 1").toString(), firstName);
     }
 
     // A file cut short after many good rows imports nothing: the rows read before the damage go too.

@@ -142,6 +142,63 @@ class RecordRulesTest : public QObject {
         QCOMPARE(records::quickLocateFields().first(), QString("员工编号"));
     }
 
+    // The pinyin search keeps what it read of the list's names, and reads again when the list changes:
+    // an edit posted, rows read again, another statement, rows not read yet.
+    void pinyinLocateFollowsTheList() {
+        addEmployee("E1", "张三", "000");
+        addEmployee("E2", "王五", "000");
+        db::Query q(db.get());
+        q.setRequestLive(true);
+        q.setSql("select * from filedata");
+        q.open();
+        const auto found = [&q](const QString& typed) {
+            QStringList out;
+            for (const records::NameMatch& m : records::pinyinLocate(q, typed))
+                out << m.number + ' ' + m.name;
+            return out;
+        };
+        q.last();
+        QCOMPARE(found("zs"), QStringList{"E1 张三"});
+        QCOMPARE(q.fieldByName("员工编号").asString(), QString("E2")); // the cursor stays
+
+        q.edit();
+        q.fieldByName("姓名").setAsString("赵松");
+        QCOMPARE(found("zs"), (QStringList{"E1 张三", "E2 赵松"})); // the edit is posted first
+        QVERIFY(found("ww").isEmpty());
+
+        db->exec("update FileData set 姓名 = '李四' where 员工编号 = 'E1'");
+        q.refresh();
+        QCOMPARE(found("zs"), QStringList{"E2 赵松"});
+        QCOMPARE(found("lisi"), QStringList{"E1 李四"});
+
+        q.append();
+        q.fieldByName("员工编号").setAsString("E3");
+        q.fieldByName("姓名").setAsString("钟书");
+        q.post();
+        QCOMPARE(found("zs"), (QStringList{"E2 赵松", "E3 钟书"}));
+        q.locate("员工编号", "E2");
+        q.remove();
+        QCOMPARE(found("zs"), QStringList{"E3 钟书"});
+
+        q.close();
+        q.setSql("select * from filedata where 员工编号 = 'E1'");
+        q.open();
+        QVERIFY(found("zs").isEmpty());
+        QCOMPARE(found("ls"), QStringList{"E1 李四"});
+
+        // A long list is read to its end by the search.
+        db::Transaction tx(*db);
+        for (int i = 0; i < 3000; ++i)
+            addEmployee(QStringLiteral("F%1").arg(i), i == 2999 ? "孙悟空" : "王五", "000");
+        tx.commit();
+        q.close();
+        q.setSql("select * from filedata");
+        q.open();
+        QVERIFY(q.hasMoreRows());
+        QCOMPARE(found("swk"), QStringList{"F2999 孙悟空"});
+        QCOMPARE(found("sunwukong"), QStringList{"F2999 孙悟空"});
+    }
+
     void serviceYears_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("years");

@@ -382,6 +382,9 @@ void TestHzSpell::pinyinFindsNames() {
     QFETCH(QString, name);
     QFETCH(bool, found);
     QCOMPARE(hzspell::pinyinMatches(typed, hzspell::nameSyllables(name)), found);
+    // The prepared forms the quick locate keeps for many names agree case by case.
+    const QByteArray key = hzspell::pinyinKey(hzspell::nameSyllables(name));
+    QCOMPARE(hzspell::keyMatches(hzspell::pinyinQuery(typed), key.constData(), key.size()), found);
 }
 
 QTEST_APPLESS_MAIN(TestHzSpell)

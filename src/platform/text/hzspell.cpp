@@ -149,6 +149,28 @@ QByteArray gbkOf(const QString& text) {
     return text::toGbk(kept);
 }
 
+// matchFrom over prepared forms: `key` holds the syllables, each followed by a space.
+bool keyMatchFrom(const char* typed, qsizetype typedSize, qsizetype at, const char* key, qsizetype keySize,
+                  qsizetype next, bool started) {
+    if (at == typedSize) return started;
+    if (typed[at] == ' ')
+        return started && keyMatchFrom(typed, typedSize, at + 1, key, keySize, next, started);
+    if (next >= keySize) return false;
+    qsizetype end = next;
+    while (end < keySize && key[end] != ' ')
+        ++end;
+    const qsizetype length = end - next;
+    qsizetype common = 0;
+    while (common < length && at + common < typedSize && typed[at + common] == key[next + common])
+        ++common;
+    for (qsizetype used = common; used >= 1; --used) {
+        const qsizetype after = at + used;
+        if (used < length && after < typedSize && typed[after] == ' ') continue;
+        if (keyMatchFrom(typed, typedSize, after, key, keySize, end + 1, true)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace hzspell {
@@ -256,6 +278,24 @@ bool pinyinMatches(const QString& typed, const QStringList& syllables) {
     for (const QString& s : syllables)
         lower << s.toLower();
     return matchFrom(typed.trimmed().toLower().simplified(), 0, lower, 0);
+}
+
+QByteArray pinyinQuery(const QString& typed) {
+    if (!isPinyinQuery(typed)) return QByteArray();
+    return typed.trimmed().toLower().simplified().toLatin1();
+}
+
+QByteArray pinyinKey(const QStringList& syllables) {
+    QByteArray key;
+    for (const QString& s : syllables) {
+        key += s.toLower().toLatin1();
+        key += ' ';
+    }
+    return key;
+}
+
+bool keyMatches(const QByteArray& query, const char* key, qsizetype keySize) {
+    return !query.isEmpty() && keyMatchFrom(query.constData(), query.size(), 0, key, keySize, 0, false);
 }
 
 } // namespace hzspell

@@ -52,4 +52,10 @@ bool isPinyinQuery(const QString& typed);
 // and lower case alike.
 bool pinyinMatches(const QString& typed, const QStringList& syllables);
 
+// The same for many names at a time, on prepared forms: the typed pinyin in lower case with single
+// spaces (empty when it is not pinyin), and a name's syllables in lower case, each followed by a space.
+QByteArray pinyinQuery(const QString& typed);
+QByteArray pinyinKey(const QStringList& syllables);
+bool keyMatches(const QByteArray& query, const char* key, qsizetype keySize);
+
 } // namespace hzspell

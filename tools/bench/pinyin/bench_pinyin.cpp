@@ -1,17 +1,53 @@
 // Pinyin of every unified ideograph GBK holds (20,902 characters) as one text, and of 100,000 names of
-// 2–4 of them, with the time per name.
-// Usage: bench_pinyin [names]
+// 2–4 of them, with the time per name. Then the records centre's quick locate by pinyin on a list of
+// 100,000 employees: typed letters to the list of matches shown, against the sqlite3 command printing
+// every name of the same file.
+// Usage: QT_QPA_PLATFORM=offscreen bench_pinyin [names] [folder]
+#include "../common/employees.h"
+#include "platform/db/dataset.h"
 #include "platform/text/gbk.h"
 #include "platform/text/hzspell.h"
+#include "records/centrestatements.h"
+#include "records/recordscentre.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// What the records centre does with the typed text: the field first, then the pinyin of the names,
+// the matches listed and the list moved to the first of them.
+struct Timing {
+    double locate = 0, pinyin = 0, shown = 0;
+};
+int search(db::Query& rows, QListWidget& list, const QString& typed, Timing& timing) {
+    QElapsedTimer t;
+    t.start();
+    if (records::quickLocate(rows, QStringLiteral("员工编号"), typed)) return 1;
+    timing.locate = t.nsecsElapsed() / 1e6;
+    const QList<records::NameMatch> found = records::pinyinLocate(rows, typed);
+    timing.pinyin = t.nsecsElapsed() / 1e6 - timing.locate;
+    records::listMatches(&list, found);
+    list.setCurrentRow(0);
+    if (!found.isEmpty()) records::quickLocate(rows, QStringLiteral("员工编号"), found.first().number);
+    list.grab(); // painted
+
+    timing.shown = t.nsecsElapsed() / 1e6 - timing.locate - timing.pinyin;
+    return int(found.size());
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int names = argc > 1 ? atoi(argv[1]) : 100000;
+    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench-pinyin";
 
     // Every GBK code of the unified ideographs, gathered by decoding each two-byte code.
     QString all;
@@ -47,5 +83,126 @@ int main(int argc, char** argv) {
     const qint64 many = t.nsecsElapsed();
     std::printf("%d names of 2-4 characters: %.2f ms, %.0f ns per name (%lld characters out)\n", names,
                 many / 1e6, double(many) / names, (long long)total);
+
+    // The employees: the generated ones with names as people have them: a common surname (those
+    // read otherwise as surnames among them) and one or two characters of the 3,755 common ones
+    // (GB2312's first level), so that the letters typed pick a few of many different names.
+    const QStringList surnames =
+        QString::fromUtf16(
+            u"王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 "
+            u"彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈 姚 卢 姜 崔 钟 谭 陆 汪 范 "
+            u"金 石 廖 贾 夏 韦 付 方 白 邹 孟 熊 秦 邱 江 尹 薛 闫 段 雷 侯 龙 史 陶 黎 贺 顾 毛 "
+            u"郝 龚 邵 万 钱 严 覃 武 戴 莫 孔 向 汤 单 解 朴 区 仇 查 尉迟 欧阳 司马 诸葛")
+            .split(u' ');
+    QString common;
+    for (int lead = 0xB0; lead <= 0xD7; ++lead)
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            const char bytes[2] = {char(lead), char(trail)};
+            const QString c = text::fromGbk(QByteArray(bytes, 2));
+            if (c.size() == 1 && c[0].unicode() >= 0x4E00 && c[0].unicode() <= 0x9FA5) common += c;
+        }
+    QStringList people;
+    people.reserve(names);
+    for (int i = 0; i < names; ++i) {
+        QString n = surnames[int(rng.bounded(surnames.size()))];
+        for (int k = 1 + int(rng.bounded(2)); k > 0; --k)
+            n += common[int(rng.bounded(common.size()))];
+        people << n;
+    }
+    QDir().mkpath(dir);
+    const QString file = dir + "/bench.db";
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + suffix);
+    {
+        db::Database db;
+        db.open(file, true);
+        store::createSchema(db);
+        bench::fill(db, names);
+        db::Transaction tx(db);
+        auto st = db.connection().prepare(QStringLiteral("update FileData set 姓名 = ?1 where rowid = ?2"));
+        for (int i = 0; i < names; ++i) {
+            st->reset();
+            st->bind(1, people[i]);
+            st->bind(2, i + 1);
+            st->step();
+        }
+        st.reset();
+        tx.commit();
+        db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    db::Database db;
+    db.open(file, false);
+    db::Query rows(&db);
+    rows.setSql(QStringLiteral("select * from FileData")); // the centre's "全部显示"
+    QListWidget shown;                                     // as the centre's list of matches
+    records::setUpMatchList(&shown);
+    shown.resize(200, 110);
+    shown.show();
+
+    const QStringList typed = {QStringLiteral("zs"),     QStringLiteral("zhang san"),
+                               QStringLiteral("wxm"),    QStringLiteral("liu"),
+                               QStringLiteral("chenjg"), QStringLiteral("shan p"),
+                               QStringLiteral("ouyangx")};
+    std::printf("\n%-12s %8s %10s %10s %10s %10s %11s %8s\n", "typed", "matches", "field ms", "pinyin ms",
+                "list ms", "search ms", "sqlite3 ms", "ratio");
+    const auto report = [](const QString& q, int found, const Timing& t, double cli, const char* note) {
+        const double ms = t.locate + t.pinyin + t.shown;
+        std::printf("%-12s %8d %10.2f %10.2f %10.2f %10.2f %11.1f %8.3f%s\n", qPrintable(q), found, t.locate,
+                    t.pinyin, t.shown, ms, cli, ms / cli, note);
+    };
+    const QString everyName = QStringLiteral("select 姓名 from FileData;");
+    // The first search after the list opens reads the rest of the list and the names' pinyin once.
+    {
+        const double cli = bench::sqliteCli(file, everyName);
+        rows.open();
+        Timing t;
+        const int found = search(rows, shown, typed[0], t);
+        report(typed[0], found, t, cli, "  (first search on the newly opened list)");
+    }
+    // Then each search as the clerk types it, against sqlite3 printing every name: five runs of each,
+    // the median and the best (the machine's other work counts less in the best).
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    double worst = 0, worstBest = 0;
+    for (const QString& q : typed) {
+        std::vector<double> clis, locates, pinyins, lists, totals;
+        int found = 0;
+        for (int run = 0; run < 5; ++run) {
+            clis.push_back(bench::sqliteCli(file, everyName));
+            Timing t;
+            found = search(rows, shown, q, t);
+            locates.push_back(t.locate);
+            pinyins.push_back(t.pinyin);
+            lists.push_back(t.shown);
+            totals.push_back(t.locate + t.pinyin + t.shown);
+        }
+        const Timing t{median(locates), median(pinyins), median(lists)};
+        const double cli = median(clis);
+        const double bestRatio = best(totals) / best(clis);
+        report(q, found, t, cli,
+               qPrintable(QStringLiteral("  best of 5: %1 / %2 ms = %3")
+                              .arg(best(totals), 0, 'f', 2)
+                              .arg(best(clis), 0, 'f', 1)
+                              .arg(bestRatio, 0, 'f', 3)));
+        worst = std::max(worst, (t.locate + t.pinyin + t.shown) / cli);
+        worstBest = std::max(worstBest, bestRatio);
+    }
+    std::printf("largest ratio of a search on the open list: %.3f (medians of 5), %.3f (best of 5)\n", worst,
+                worstBest);
+
+    // The list opened again (as a click on the tree or "全部显示" does): the rows are read anew, the
+    // names' pinyin is remembered.
+    {
+        rows.close();
+        const double cli = bench::sqliteCli(file, everyName);
+        rows.open();
+        Timing t;
+        const int found = search(rows, shown, typed[0], t);
+        report(typed[0], found, t, cli, "  (first search after the list is opened again)");
+    }
     return 0;
 }
