@@ -65,14 +65,8 @@ void createMainWindow() {
 
 void createDataModules() {
     ui::guarded([] { data::prepareInstallation(); });
-    new TDM(qApp);
-    new TDM1(qApp);
-    new TDMSFZ(qApp);
-    new TZJDM(qApp);
-    new TLSTDM(qApp);
-    new TDMGZ(qApp);
+    data::createDataModules();
     Form2 = new TForm2(Form1); // made at start, never shown: each tree command makes its own
-    new TDMdatatree(qApp);
     new TTreeFrm(Form1);
     records::registerRecordForm();
 }
