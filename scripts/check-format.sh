@@ -30,10 +30,10 @@ if [ "$mode" = --fix ]; then
   echo "format: ${#files[@]} files formatted"
   exit 0
 fi
-differ=()
-for f in "${files[@]}"; do
-  clang-format --style=file --dry-run --Werror "$f" >/dev/null 2>&1 || differ+=("$f")
-done
+# One clang-format for all files (a process per file costs far more than the formatting); each file
+# that differs is named in its "code should be clang-formatted" messages.
+mapfile -t differ < <(clang-format --style=file --dry-run --Werror "${files[@]}" 2>&1 |
+  sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
 if [ ${#differ[@]} -gt 0 ]; then
   printf '%s: not formatted as .clang-format says\n' "${differ[@]}"
   echo "format: ${#differ[@]} of ${#files[@]} files differ; bash scripts/check-format.sh --fix rewrites them"
