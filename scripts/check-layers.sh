@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Keeps the folders' dependencies running one way (the order is README's "Layers"): a file may include
-# its own folder and the folders below it, never one above or beside it. Also checks that no file of
+# Keeps the folders' dependencies running one way (the order is README.md's source map): a file may
+# include its own folder and the folders below it, never one above or beside it. Also checks that no file of
 # the widget-free core library (CORE_SOURCES) includes a Qt Widgets header or a widget file of ours.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +33,7 @@ while IFS= read -r file; do
   from=$(folder_of "$file")
   [ -z "$from" ] && continue
   if [ -z "${level[$from]+x}" ]; then
-    echo "$file: folder $from has no place in the layer order (scripts/check-layers.sh, README \"Layers\")"
+    echo "$file: folder $from has no place in the layer order (scripts/check-layers.sh, README.md, \"Source map\")"
     status=1
     continue
   fi

@@ -3,17 +3,17 @@
 # build-asan/ and runs the whole suite there. Any sanitizer report fails the run: the first one ends its
 # process, and every report (a child process's too) is written under build-asan/sanitizer-logs, which
 # must stay empty. The crash harness kills its child fewer times here (HR_CRASH_KILLS, 60 by default),
-# as each start of the instrumented child costs more.
+# as each start of the instrumented child costs more. The benchmarks are built in build/ only.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-asan"
-bash "$here/scripts/setup.sh"
+[ -n "${HR_SETUP_DONE:-}" ] || bash "$here/scripts/setup.sh"
 
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 start=$(date +%s)
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" -DHR_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null

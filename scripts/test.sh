@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test through CTest.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/setup.sh"
+[ -n "${HR_SETUP_DONE:-}" ] || bash "$here/scripts/setup.sh"
 bash "$here/scripts/build.sh"
 cd "$here/build"
 ctest --output-on-failure -j"$(nproc)"

@@ -42,15 +42,10 @@ Tadduser_Form::Tadduser_Form(QWidget* owner) : MdiChildForm(owner) {
     ADDPW_Ed1 = edit("ADDPW_Ed1", QStringLiteral("输入用户密码"), true);
     ADDPW_Ed2 = edit("ADDPW_Ed2", QStringLiteral("再次确认密码"), true);
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(QStringLiteral("确定"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setToolTip(QStringLiteral("退出本模块"));
+    const dbui::OkExitButtons pair = dbui::okExitButtons(this, QStringLiteral("退出本模块"));
+    BitBtn1 = pair.ok;
+    BitBtn2 = pair.exit;
     BitBtn2->setStatusTip(QStringLiteral("退出本模块"));
-    BitBtn2->setAutoDefault(false);
 
     auto* grid = dbui::labelledRows(this, {{QStringLiteral("用户名"), AddName_Ed},
                                            {QStringLiteral("用户类型"), AddType_CB},

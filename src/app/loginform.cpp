@@ -48,14 +48,9 @@ Tlogin_Form::Tlogin_Form(QWidget* parent) : QDialog(parent) {
     pw_password_Edit->setEchoMode(QLineEdit::Password);
     Label3->setBuddy(pw_password_Edit);
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(QStringLiteral("确定"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setToolTip(QStringLiteral("取消"));
-    BitBtn2->setAutoDefault(false);
+    const dbui::OkExitButtons pair = dbui::okExitButtons(this, QStringLiteral("取消"));
+    BitBtn1 = pair.ok;
+    BitBtn2 = pair.exit;
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label2, 0, 0);

@@ -38,14 +38,9 @@ Tsetpasswd_form::Tsetpasswd_form(QWidget* parent) : QDialog(parent) {
     Edpsswrod1 = edit("Edpsswrod1", QStringLiteral("输入新密码"), true);
     Edpsswrod2 = edit("Edpsswrod2", QStringLiteral("再次确认密码"), true);
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(QStringLiteral("确定"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setToolTip(QStringLiteral("退出本模块"));
-    BitBtn2->setAutoDefault(false);
+    const dbui::OkExitButtons pair = dbui::okExitButtons(this, QStringLiteral("退出本模块"));
+    BitBtn1 = pair.ok;
+    BitBtn2 = pair.exit;
 
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);

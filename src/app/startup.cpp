@@ -72,14 +72,8 @@ bool createDataModules() {
         return false;
     }
     data::startDataModules();
-    new TDM(qApp);
-    new TDM1(qApp);
-    new TDMSFZ(qApp);
-    new TZJDM(qApp);
-    new TLSTDM(qApp);
-    new TDMGZ(qApp);
+    data::createDataModules();
     Form2 = new TForm2(Form1); // made at start, never shown: each tree command makes its own
-    new TDMdatatree(qApp);
     new TTreeFrm(Form1);
     records::registerRecordForm();
     return !data::dataModuleFailed();

@@ -85,15 +85,12 @@ TBak_Form::TBak_Form(const QString& database, QWidget* parent) : QWidget(parent)
     page->addLayout(middle, 1);
     page->addWidget(StatusLabel);
 
-    auto on = [this](auto* sender, auto signal, void (TBak_Form::*slot)()) {
-        connect(sender, signal, this, [this, slot] { ui::guarded([this, slot] { (this->*slot)(); }); });
-    };
-    on(FolderBtn, &QToolButton::clicked, &TBak_Form::FolderBtnClick);
-    on(BackupBtn, &QPushButton::clicked, &TBak_Form::BackupBtnClick);
-    on(RestoreBtn, &QPushButton::clicked, &TBak_Form::RestoreBtnClick);
-    on(RestoreFileBtn, &QPushButton::clicked, &TBak_Form::RestoreFileBtnClick);
-    on(StartBtn, &QPushButton::clicked, &TBak_Form::StartBtnClick);
-    on(ExitBtn, &QPushButton::clicked, &TBak_Form::ExitBtnClick);
+    ui::connectGuarded(FolderBtn, this, &TBak_Form::FolderBtnClick);
+    ui::connectGuarded(BackupBtn, this, &TBak_Form::BackupBtnClick);
+    ui::connectGuarded(RestoreBtn, this, &TBak_Form::RestoreBtnClick);
+    ui::connectGuarded(RestoreFileBtn, this, &TBak_Form::RestoreFileBtnClick);
+    ui::connectGuarded(StartBtn, this, &TBak_Form::StartBtnClick);
+    ui::connectGuarded(ExitBtn, this, &TBak_Form::ExitBtnClick);
     connect(FolderEdit, &QLineEdit::editingFinished, this, [this] { refreshList(); });
     connect(BackupList, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(BackupList, &QTreeWidget::itemDoubleClicked, this,

@@ -9,6 +9,7 @@
 #include "store/regioncodes.h"
 #include "store/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -127,6 +128,17 @@ bool prepareInstallation() {
     if (QFileInfo::exists(file)) fillRegionCodes(file);
     text::installDefaultLists(text::txtDir());
     return created;
+}
+
+void createDataModules() {
+    QObject* app = QCoreApplication::instance();
+    new TDM(app);
+    new TDM1(app);
+    new TDMSFZ(app);
+    new TZJDM(app);
+    new TLSTDM(app);
+    new TDMGZ(app);
+    new TDMdatatree(app);
 }
 
 } // namespace data

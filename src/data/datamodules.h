@@ -20,6 +20,9 @@ void closeDatabase();
 bool prepareInstallation();
 // Loads the shipped region codes into an empty SFZ table of the database file.
 void fillRegionCodes(const QString& file);
+// Makes the seven data modules (DM, DM1, DMSFZ, ZJDM, LSTDM, DMGZ, DMdatatree), owned by the
+// application, in the order the program starts them.
+void createDataModules();
 } // namespace data
 
 class TDM : public QObject {

@@ -20,11 +20,6 @@
 using queries::Family;
 
 namespace {
-template <class Form> void connectGuarded(QPushButton* b, Form* form, void (Form::*slot)()) {
-    QObject::connect(b, &QPushButton::clicked, form,
-                     [form, slot] { ui::guarded([form, slot] { (form->*slot)(); }); });
-}
-
 QComboBox* makeBox(QWidget* parent, const char* name, bool editable, const QStringList& items) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
@@ -150,13 +145,13 @@ TQueryForm::TQueryForm(Family family, QWidget* owner)
     connect(MatchCB3, &QComboBox::editTextChanged, this, &TQueryForm::MatchCB3CloseUp);
     connect(RelationCB1, &QComboBox::currentIndexChanged, this, &TQueryForm::RelationCB1CloseUp);
     connect(RelationCB2, &QComboBox::currentIndexChanged, this, &TQueryForm::RelationCB2CloseUp);
-    connectGuarded(BitBtn1, this, &TQueryForm::BitBtn1Click);
-    connectGuarded(BitBtn2, this, &TQueryForm::BitBtn2Click);
-    connectGuarded(BitBtn3, this, &TQueryForm::BitBtn3Click);
-    connectGuarded(BitBtn5, this, &TQueryForm::BitBtn5Click);
-    connectGuarded(BitBtn4, this, &TQueryForm::BitBtn4Click);
+    ui::connectGuarded(BitBtn1, this, &TQueryForm::startQuery);
+    ui::connectGuarded(BitBtn2, this, &TQueryForm::clearConditions);
+    ui::connectGuarded(BitBtn3, this, &TQueryForm::printResult);
+    ui::connectGuarded(BitBtn5, this, &TQueryForm::exportResult);
+    ui::connectGuarded(BitBtn4, this, &TQueryForm::leave);
     connect(ComboBox1, &QComboBox::activated, this,
-            [this](int position) { ui::guarded([this, position] { ComboBox1Click(position); }); });
+            [this](int position) { ui::guarded([this, position] { switchScope(position); }); });
 
     enterOrder_ = {FindCB1, MatchCB1,    FindEd1, RelationCB1, FindCB2, MatchCB2,
                    FindEd2, RelationCB2, FindCB3, MatchCB3,    FindEd3, BitBtn1};
@@ -195,7 +190,7 @@ void TQueryForm::RelationCB2CloseUp() {
     takeRelation(RelationCB2, RelationED2);
 }
 
-void TQueryForm::BitBtn1Click() {
+void TQueryForm::startQuery() {
     queries::QueryInput in;
     // A box that shows no operator is passed on as it reads, to be refused in its own words.
     auto op = [](QComboBox* box, QLineEdit* hidden) {
@@ -222,7 +217,7 @@ void TQueryForm::BitBtn1Click() {
     StaticText1->setText(queries::resultLine(family_, rows));
 }
 
-void TQueryForm::BitBtn2Click() {
+void TQueryForm::clearConditions() {
     if (ComboBox1->currentText().isEmpty()) {
         Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("请选择档案范围!"),
                          Dialogs::Icon::Information);
@@ -242,7 +237,7 @@ void TQueryForm::BitBtn2Click() {
     RelationCB2->setCurrentIndex(-1);
 }
 
-void TQueryForm::BitBtn3Click() {
+void TQueryForm::printResult() {
     if (!query().isActive()) {
         Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("没有查询结果可以打印，请先开始查询。"),
                          Dialogs::Icon::Information);
@@ -251,7 +246,7 @@ void TQueryForm::BitBtn3Click() {
     frPrintGrid1->preview(this);
 }
 
-void TQueryForm::BitBtn5Click() {
+void TQueryForm::exportResult() {
     if (!query().isActive()) {
         Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("没有查询结果可以导出，请先开始查询。"),
                          Dialogs::Icon::Information);
@@ -260,11 +255,11 @@ void TQueryForm::BitBtn5Click() {
     exchange::saveDataSetAsExcel(this, query());
 }
 
-void TQueryForm::BitBtn4Click() {
+void TQueryForm::leave() {
     close();
 }
 
-void TQueryForm::ComboBox1Click(int position) {
+void TQueryForm::switchScope(int position) {
     const int own = queries::familyMember(family_).scope;
     if (position < 0 || position == own) return;
     ComboBox1->setCurrentIndex(own);
@@ -273,9 +268,7 @@ void TQueryForm::ComboBox1Click(int position) {
 
 void TQueryForm::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
-    if (placed_) return;
-    placed_ = true;
-    PlaceFixedChildForm(this);
+    if (firstShow()) PlaceFixedChildForm(this);
 }
 
 // What was typed into the result grid is written before the window and its query go; a row the table

@@ -57,12 +57,12 @@ class TQueryForm : public MdiChildForm {
     void MatchCB3CloseUp();
     void RelationCB1CloseUp();
     void RelationCB2CloseUp();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn5Click();
-    void BitBtn4Click();
-    void ComboBox1Click(int position);
+    void startQuery();
+    void clearConditions();
+    void printResult();
+    void exportResult();
+    void leave();
+    void switchScope(int position);
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -77,5 +77,4 @@ class TQueryForm : public MdiChildForm {
     db::Query* query_;
     db::DataSource* source_;
     QList<QWidget*> enterOrder_;
-    bool placed_ = false;
 };

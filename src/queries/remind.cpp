@@ -23,11 +23,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     b->setToolTip(hint);
     return b;
 }
-
-template <class Form> void connectGuarded(QPushButton* b, Form* form, void (Form::*slot)()) {
-    QObject::connect(b, &QPushButton::clicked, form,
-                     [form, slot] { ui::guarded([form, slot] { (form->*slot)(); }); });
-}
 } // namespace
 
 TRemind_Frm::TRemind_Frm(QWidget* owner) : MdiChildForm(owner) {
@@ -102,11 +97,11 @@ TRemind_Frm::TRemind_Frm(QWidget* owner) : MdiChildForm(owner) {
     outer->addWidget(panel);
     outer->addLayout(body, 1);
 
-    connectGuarded(BitBtn1, this, &TRemind_Frm::BitBtn1Click);
-    connectGuarded(BitBtn3, this, &TRemind_Frm::BitBtn3Click);
-    connectGuarded(BitBtn2, this, &TRemind_Frm::BitBtn2Click);
+    ui::connectGuarded(BitBtn1, this, &TRemind_Frm::countAgain);
+    ui::connectGuarded(BitBtn3, this, &TRemind_Frm::exportList);
+    ui::connectGuarded(BitBtn2, this, &TRemind_Frm::leave);
     connect(ListView1, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { ui::guarded([this, item] { ListView1Click(item); }); });
+            [this](QTreeWidgetItem* item) { ui::guarded([this, item] { showKind(item); }); });
     setFixedSize(1140, 520); // every column of the grid in view
 }
 
@@ -117,8 +112,7 @@ QString TRemind_Frm::countText(int position) const {
 
 void TRemind_Frm::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
-    if (placed_) return;
-    placed_ = true;
+    if (!firstShow()) return;
     PlaceFixedChildForm(this);
     // Once, when the window opens: bringing it back keeps the date and counts the user has.
     ui::guarded([this] { FormShow(); });
@@ -145,23 +139,23 @@ void TRemind_Frm::runKind(int position, const QDate& reference) {
     q.open();
 }
 
-void TRemind_Frm::BitBtn1Click() {
+void TRemind_Frm::countAgain() {
     refreshCounts(dltime->date());
 }
 
 // Every kind is listed for the date the picker shows, so that the count replaced belongs to the same
 // day and month as the counts beside it.
-void TRemind_Frm::ListView1Click(QTreeWidgetItem* item) {
+void TRemind_Frm::showKind(QTreeWidgetItem* item) {
     const int position = item ? ListView1->indexOfTopLevelItem(item) : -1;
     if (position < 0) return;
     runKind(position, dltime->date());
     item->setText(1, QString::number(DM->File_Query1.resultRowCount()));
 }
 
-void TRemind_Frm::BitBtn3Click() {
+void TRemind_Frm::exportList() {
     exchange::GridToExcel(ReDBGrid1);
 }
 
-void TRemind_Frm::BitBtn2Click() {
+void TRemind_Frm::leave() {
     close();
 }

@@ -31,10 +31,10 @@ class TRemind_Frm : public MdiChildForm {
 
   public slots:
     void FormShow();
-    void BitBtn1Click();
-    void ListView1Click(QTreeWidgetItem* item);
-    void BitBtn3Click();
-    void BitBtn2Click();
+    void countAgain();
+    void showKind(QTreeWidgetItem* item);
+    void exportList();
+    void leave();
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -42,7 +42,6 @@ class TRemind_Frm : public MdiChildForm {
   private:
     void refreshCounts(const QDate& reference);
     void runKind(int position, const QDate& reference);
-    bool placed_ = false;
 };
 
 extern QPointer<TRemind_Frm> Remind_Frm;

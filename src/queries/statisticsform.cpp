@@ -22,11 +22,6 @@ QPointer<TStatistics_Form> Statistics_Form;
 namespace {
 const QString kItemsFile = QStringLiteral("count.txt");
 
-template <class Form, class Button> void connectGuarded(Button* b, Form* form, void (Form::*slot)()) {
-    QObject::connect(b, &Button::clicked, form,
-                     [form, slot] { ui::guarded([form, slot] { (form->*slot)(); }); });
-}
-
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -102,12 +97,12 @@ TStatistics_Form::TStatistics_Form(QWidget* owner) : MdiChildForm(owner) {
     outer->addLayout(body, 1);
     outer->addLayout(buttons);
 
-    connectGuarded(SpeedButton1, this, &TStatistics_Form::SpeedButton1Click);
-    connectGuarded(SpeedButton2, this, &TStatistics_Form::SpeedButton2Click);
-    connectGuarded(BitBtn1, this, &TStatistics_Form::BitBtn1Click);
-    connectGuarded(BitBtn2, this, &TStatistics_Form::BitBtn2Click);
-    connectGuarded(BitBtn4, this, &TStatistics_Form::BitBtn4Click);
-    connectGuarded(BitBtn3, this, &TStatistics_Form::BitBtn3Click);
+    ui::connectGuarded(SpeedButton1, this, &TStatistics_Form::addItem);
+    ui::connectGuarded(SpeedButton2, this, &TStatistics_Form::removeItem);
+    ui::connectGuarded(BitBtn1, this, &TStatistics_Form::countSelected);
+    ui::connectGuarded(BitBtn2, this, &TStatistics_Form::printCounts);
+    ui::connectGuarded(BitBtn4, this, &TStatistics_Form::exportCounts);
+    ui::connectGuarded(BitBtn3, this, &TStatistics_Form::leave);
     setFixedSize(1180, 470);
 }
 
@@ -131,9 +126,7 @@ void TStatistics_Form::writeCaptions() {
 void TStatistics_Form::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
     ui::guarded([this] { FormShow(); });
-    if (placed_) return;
-    placed_ = true;
-    PlaceFixedChildForm(this);
+    if (firstShow()) PlaceFixedChildForm(this);
 }
 
 void TStatistics_Form::FormShow() {
@@ -147,19 +140,19 @@ void TStatistics_Form::refreshChart(const QString& item) {
     Chart1->setDepartments(queries::statisticsChart(data::database()), item);
 }
 
-void TStatistics_Form::SpeedButton1Click() {
+void TStatistics_Form::addItem() {
     const int at = ListView1->topLevelItemCount() == 0 ? 0 : 1;
     ListView1->insertTopLevelItem(at, new QTreeWidgetItem(QStringList{Edit1->text()}));
     writeCaptions();
 }
 
-void TStatistics_Form::SpeedButton2Click() {
+void TStatistics_Form::removeItem() {
     const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
     if (!selected.isEmpty()) delete selected.first();
     writeCaptions();
 }
 
-void TStatistics_Form::BitBtn1Click() {
+void TStatistics_Form::countSelected() {
     const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
     if (selected.isEmpty()) {
         Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请选择项目进行统计!"),
@@ -177,7 +170,7 @@ void TStatistics_Form::BitBtn1Click() {
     refreshChart(selected.first()->text(0));
 }
 
-void TStatistics_Form::BitBtn2Click() {
+void TStatistics_Form::printCounts() {
     DM1->Count_Query1.close();
     DM1->Count_Query1.sql().clear();
     if (!DM1->Count_Table1.isActive()) DM1->Count_Table1.open();
@@ -185,7 +178,7 @@ void TStatistics_Form::BitBtn2Click() {
 }
 
 // Before a run, or after printing closed the grid's query, the export takes Count as the last run left it.
-void TStatistics_Form::BitBtn4Click() {
+void TStatistics_Form::exportCounts() {
     db::Dataset* ds = &DM1->Count_Query1;
     if (!ds->isActive()) {
         ds = &DM1->Count_Table1;
@@ -197,6 +190,6 @@ void TStatistics_Form::BitBtn4Click() {
     exchange::saveDataSetAsExcel(this, *ds);
 }
 
-void TStatistics_Form::BitBtn3Click() {
+void TStatistics_Form::leave() {
     close();
 }

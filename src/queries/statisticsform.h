@@ -34,12 +34,12 @@ class TStatistics_Form : public MdiChildForm {
 
   public slots:
     void FormShow();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn4Click();
-    void BitBtn3Click();
+    void addItem();
+    void removeItem();
+    void countSelected();
+    void printCounts();
+    void exportCounts();
+    void leave();
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -50,7 +50,6 @@ class TStatistics_Form : public MdiChildForm {
   private:
     void setCaptions(const QStringList& captions);
     void writeCaptions();
-    bool placed_ = false;
 };
 
 extern QPointer<TStatistics_Form> Statistics_Form;

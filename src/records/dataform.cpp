@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formlayout.h"
 #include "records/employeerules.h"
 #include "records/idnumber.h"
 #include "records/lookupboxes.h"
@@ -141,21 +142,17 @@ TData_Frm::TData_Frm(QWidget* owner) : MdiChildForm(owner) {
     bindAll();
     designArrangement();
 
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { SpeedButton1Click(); }); });
-    connect(search, &QLineEdit::returnPressed, this,
-            [this] { ui::guarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { ui::guarded([this] { locateEmployee(); }); });
+    connect(search, &QLineEdit::returnPressed, this, [this] { ui::guarded([this] { locateEmployee(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { ui::guarded([this] { checkIdNumber(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { ui::guarded([this] { listColleagues(); }); });
     connect(ComboBox2, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int n) { ui::guarded([this, n] { ComboBox2Click(n); }); });
-    connect(I1, &QAction::triggered, this, [this] { ui::guarded([this] { I1Click(); }); });
-    connect(Test, &QAction::triggered, this, [this] { ui::guarded([this] { TestClick(); }); });
-    connect(N2, &QAction::triggered, this, [this] { ui::guarded([this] { N2Click(); }); });
-    connect(SavBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { SavBtnClick(); }); });
-    connect(CalBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { CalBtnClick(); }); });
+            [this](int n) { ui::guarded([this, n] { chooseCategory(n); }); });
+    connect(I1, &QAction::triggered, this, [this] { ui::guarded([this] { choosePhoto(); }); });
+    connect(Test, &QAction::triggered, this, [this] { ui::guarded([this] { chooseJpegPhoto(); }); });
+    connect(N2, &QAction::triggered, this, [this] { ui::guarded([this] { clearPhoto(); }); });
+    connect(SavBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { saveAndClose(); }); });
+    connect(CalBtn, &QPushButton::clicked, this, [this] { ui::guarded([this] { cancelAndClose(); }); });
     const QList<QPair<dbui::DBDateEdit*, void (TData_Frm::*)()>> dates = {
         {DBCSNL, &TData_Frm::DateTimeCSNLCloseUp},     {DBHSGZ, &TData_Frm::DateTimeHSGZCloseUp},
         {DBLBDHEQ, &TData_Frm::DateTimeLBDHEQCloseUp}, {DBLZRQ, &TData_Frm::DateTimeLZRQCloseUp},
@@ -204,8 +201,6 @@ void TData_Frm::buildLeftColumn(QWidget* host) {
     auto* col = new QVBoxLayout(host);
     col->setContentsMargins(0, 0, 0, 0);
     auto* group = new QGroupBox(QStringLiteral("快速定位"), host);
-    auto* g = new QGridLayout(group);
-    g->setContentsMargins(6, 4, 6, 6);
     ComboBox1 = named(new QComboBox(group), "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->addItems({QStringLiteral("员工编号"), QStringLiteral("姓名"), QStringLiteral("出生年月"),
@@ -215,15 +210,7 @@ void TData_Frm::buildLeftColumn(QWidget* host) {
     SpeedButton1->setText(QStringLiteral("定位"));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setToolTip(QStringLiteral("快速定位"));
-    auto* l1 = new QLabel(QStringLiteral("查询条件"), group);
-    l1->setBuddy(ComboBox1);
-    auto* l2 = new QLabel(QStringLiteral("查询内容"), group);
-    l2->setBuddy(search);
-    g->addWidget(l1, 0, 0);
-    g->addWidget(ComboBox1, 0, 1, 1, 2);
-    g->addWidget(l2, 1, 0);
-    g->addWidget(search, 1, 1);
-    g->addWidget(SpeedButton1, 1, 2);
+    dbui::quickLocateGrid(group, ComboBox1, search, SpeedButton1)->setContentsMargins(6, 4, 6, 6);
     col->addWidget(group);
 
     SpeedButton3 = named(new QToolButton(host), "SpeedButton3");
@@ -523,8 +510,7 @@ void TData_Frm::bindAll() {
 
 void TData_Frm::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
-    if (shownOnce_) return;
-    shownOnce_ = true;
+    if (!firstShow()) return;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         // Fixed size: system menu and minimise only.
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -576,7 +562,7 @@ void TData_Frm::SetCategoryView(int n) {
     applyCategoryRow(n);
 }
 
-void TData_Frm::ComboBox2Click(int n) {
+void TData_Frm::chooseCategory(int n) {
     if (n < 0 || n > 2) return;
     applyCategoryRow(n);
     db::Table& t = fileTable();
@@ -637,19 +623,19 @@ void TData_Frm::importPhoto(const QString& file, image::PictureFormat format) {
     if (picture.scaled()) Dialogs::message(this, QStringLiteral("提示"), image::scaledNotice(picture));
 }
 
-void TData_Frm::I1Click() {
+void TData_Frm::choosePhoto() {
     const QString file =
         Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(), image::pictureFileFilter());
     if (!file.isEmpty()) importPhoto(file, image::PictureFormat::ByName);
 }
 
-void TData_Frm::TestClick() {
+void TData_Frm::chooseJpegPhoto() {
     const QString file = Dialogs::openFileName(this, QStringLiteral("请选择打开文件"), QString(),
                                                QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
     if (!file.isEmpty()) importPhoto(file, image::PictureFormat::Jpeg);
 }
 
-void TData_Frm::N2Click() {
+void TData_Frm::clearPhoto() {
     db::Table& t = fileTable();
     t.edit();
     t.fieldByName(QStringLiteral("照片")).clear();
@@ -658,7 +644,7 @@ void TData_Frm::N2Click() {
 
 // ---- same department, quick locate
 
-void TData_Frm::SpeedButton3Click() {
+void TData_Frm::listColleagues() {
     SpeedButton3->setChecked(true);
     db::Table& t = fileTable();
     const QString dept = t.fieldByName(QStringLiteral("隶属部门")).asString();
@@ -678,7 +664,7 @@ void TData_Frm::SpeedButton3Click() {
     }
 }
 
-void TData_Frm::SpeedButton1Click() {
+void TData_Frm::locateEmployee() {
     db::Table& t = fileTable();
     // An unknown field is refused before the move could post anything.
     t.fieldByName(ComboBox1->currentText());
@@ -690,7 +676,7 @@ void TData_Frm::SpeedButton1Click() {
 
 // ---- ID number
 
-void TData_Frm::SpeedButton2Click() {
+void TData_Frm::checkIdNumber() {
     const records::RegionLookup lookup = [](const QString& code) -> QString {
         db::Query& q = DMSFZ->SFZ_Query1;
         q.close();
@@ -742,7 +728,7 @@ bool TData_Frm::passesSaveChecks() {
     return true;
 }
 
-void TData_Frm::SavBtnClick() {
+void TData_Frm::saveAndClose() {
     if (!passesSaveChecks()) return;
     fileTable().post();
     closeForm();
@@ -761,7 +747,7 @@ bool TData_Frm::saveBeforeSubRecord() {
     return true;
 }
 
-void TData_Frm::CalBtnClick() {
+void TData_Frm::cancelAndClose() {
     db::Table& t = fileTable();
     if (t.isActive() && t.isEditing() && t.isModified() && changedSinceOpened() &&
         !Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("放弃所做的修改吗？")))
@@ -815,7 +801,7 @@ QString TData_Frm::recordKey() const {
 }
 
 void TData_Frm::recordMoved() {
-    if (!shownOnce_) return;
+    if (!wasShown()) return;
     const QString key = recordKey();
     if (key == loadedKey_) return;
     loadedKey_ = key;

@@ -124,18 +124,18 @@ class TData_Frm : public MdiChildForm {
     void DateTimeLZRQCloseUp();
     void DateTimeHTQDRQCloseUp();
     void DateTimeHTZZRQCloseUp();
-    void ComboBox2Click(int n);
-    void I1Click();
-    void TestClick();
-    void N2Click();
-    void SpeedButton3Click();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SavBtnClick();
+    void chooseCategory(int n);
+    void choosePhoto();
+    void chooseJpegPhoto();
+    void clearPhoto();
+    void listColleagues();
+    void locateEmployee();
+    void checkIdNumber();
+    void saveAndClose();
     // Before a sub-record is added: a new employee not yet written is saved (after asking) through
     // the checks of "保存", without closing the form. False when nothing may be added.
     bool saveBeforeSubRecord();
-    void CalBtnClick();
+    void cancelAndClose();
     // The record's values as the form got them; "退出" asks before dropping anything changed since.
     void rememberOpenedValues();
 
@@ -164,7 +164,6 @@ class TData_Frm : public MdiChildForm {
 
     QVector<QVariant> opened_;
     int view_ = -1;
-    bool shownOnce_ = false;
     QString loadedKey_;
     int loadedInsertRow_ = -1;
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formlayout.h"
 #include "records/centrestatements.h"
 #include "records/commands.h"
 #include "records/employeerules.h"
@@ -126,29 +127,20 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
 
     // Left column: quick locate, category, tree
     auto* locateBox = new QGroupBox(QStringLiteral("快速定位"), this);
-    auto* conditionLabel = new QLabel(QStringLiteral("查询条件"), locateBox);
     ComboBox1 = new QComboBox(locateBox);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->addItems(records::quickLocateFields());
-    conditionLabel->setBuddy(ComboBox1);
-    auto* contentLabel = new QLabel(QStringLiteral("查询内容"), locateBox);
     search = new QLineEdit(locateBox);
     search->setObjectName(QStringLiteral("search"));
-    contentLabel->setBuddy(search);
     SpeedButton1 = new QToolButton(locateBox);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton1->setToolTip(QStringLiteral("快速定位"));
     SpeedButton1->setStatusTip(QStringLiteral("快速定位"));
-    auto* locateLayout = new QGridLayout(locateBox);
+    auto* locateLayout = dbui::quickLocateGrid(locateBox, ComboBox1, search, SpeedButton1);
     locateLayout->setContentsMargins(6, 4, 6, 6);
-    locateLayout->addWidget(conditionLabel, 0, 0);
-    locateLayout->addWidget(ComboBox1, 0, 1, 1, 2);
-    locateLayout->addWidget(contentLabel, 1, 0);
-    locateLayout->addWidget(search, 1, 1);
-    locateLayout->addWidget(SpeedButton1, 1, 2);
     // The people a pinyin finds, when there are several: picking one moves the list to them.
     Matches = new QListWidget(locateBox);
     Matches->setObjectName(QStringLiteral("Matches"));

@@ -154,8 +154,7 @@ bool TSubRecordForm::eventFilter(QObject* o, QEvent* e) {
 
 void TSubRecordForm::showEvent(QShowEvent* e) {
     MdiChildForm::showEvent(e);
-    if (placed_) return;
-    placed_ = true;
+    if (!firstShow()) return;
     // Fixed size; system menu and minimise only (the close button comes with the system menu).
     PlaceFixedChildForm(this, standardTitleButtons_);
     ui::guarded([this] { loadLists(); });

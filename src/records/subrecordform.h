@@ -76,5 +76,4 @@ class TSubRecordForm : public MdiChildForm {
     int count_ = 0;
     QList<QList<QPointer<QWidget>>> enterOrders_;
     bool standardTitleButtons_ = false;
-    bool placed_ = false;
 };

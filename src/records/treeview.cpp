@@ -80,7 +80,7 @@ TDeptTreeView::TDeptTreeView(Flavour flavour, QWidget* parent) : QTreeWidget(par
                    void (TDeptTreeView::*slot)()) {
         a = ppmDBtree->addAction(rc ? rcCaption : pickerCaption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, slot] { ui::guarded([&] { (this->*slot)(); }); });
+        ui::connectGuarded(a, &QAction::triggered, this, slot);
     };
     add(pmAddDept, "pmAddDept", QStringLiteral("&Y.新增部门"), QStringLiteral("新增部门"),
         &TDeptTreeView::pmAddDeptClick);

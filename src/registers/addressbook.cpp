@@ -74,16 +74,7 @@ TAddBook_Form::TAddBook_Form(QWidget* owner) : MdiChildForm(owner) {
     search->installEventFilter(this);
     SpeedButton1 = dbui::textToolButton(GroupBox1, "SpeedButton1", QStringLiteral("定位"),
                                         QStringLiteral("快速定位按扭"));
-    auto* findBox = new QGridLayout(GroupBox1);
-    auto* conditionLabel = new QLabel(QStringLiteral("查询条件："), GroupBox1);
-    conditionLabel->setBuddy(ComboBox1);
-    auto* valueLabel = new QLabel(QStringLiteral("查询内容："), GroupBox1);
-    valueLabel->setBuddy(search);
-    findBox->addWidget(conditionLabel, 0, 0);
-    findBox->addWidget(ComboBox1, 0, 1, 1, 2);
-    findBox->addWidget(valueLabel, 1, 0);
-    findBox->addWidget(search, 1, 1);
-    findBox->addWidget(SpeedButton1, 1, 2);
+    auto* findBox = dbui::quickLocateGrid(GroupBox1, ComboBox1, search, SpeedButton1, QStringLiteral("："));
     // The cards a pinyin finds, when there are several: picking one shows it in the card list.
     Matches = new QListWidget(GroupBox1);
     Matches->setObjectName(QStringLiteral("Matches"));
@@ -165,9 +156,7 @@ TAddBook_Form::TAddBook_Form(QWidget* owner) : MdiChildForm(owner) {
 
 void TAddBook_Form::showEvent(QShowEvent* event) {
     MdiChildForm::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    ui::guarded([this] { FormShow(); });
+    if (firstShow()) ui::guarded([this] { FormShow(); });
 }
 
 bool TAddBook_Form::eventFilter(QObject* watched, QEvent* event) {

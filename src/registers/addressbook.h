@@ -58,7 +58,6 @@ class TAddBook_Form : public MdiChildForm {
     // Selects the card's row in the card list, reading the list again if the card is not in it yet.
     void showCard(qint64 card);
     QTreeWidgetItem* rowOfCard(qint64 rowid) const;
-    bool shown_ = false;
 };
 
 extern QPointer<TAddBook_Form> AddBook_Form;

@@ -28,14 +28,27 @@ run_scene() { # name keys-function [kill]
         pid=\$!
         source '$work/keys.sh'
         $keys
-        if [ -n '$kill' ]; then sleep 1; kill -9 \$pid; fi
+        if [ -n '$kill' ]; then
+            # Killed once the database has its write-ahead log, i.e. once it was written.
+            for i in \$(seq 1 100); do [ -e '$db-wal' ] && break; sleep 0.1; done
+            kill -9 \$pid
+        fi
         for i in \$(seq 1 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
         if kill -0 \$pid 2>/dev/null; then echo 'still running' >> '$work/$name.out'; kill -9 \$pid; fi
     "
 }
 
 cat > "$work/keys.sh" <<'KEYS'
-# Waits for a window whose title is $1, gives it the keyboard and types the rest.
+# Waits (bounded) for a condition given as a command, polling every tenth of a second for ten seconds.
+wait_for() {
+    for i in $(seq 1 100); do "$@" && return 0; sleep 0.1; done
+    echo "timed out waiting for: $*" | tee -a "$WORK/keys.out" >&2
+    return 1
+}
+visible_windows() { xdotool search --onlyvisible --class . 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Waits for a window whose title is $1 and gives it the keyboard.
 window() {
     local id=""
     for i in $(seq 1 100); do
@@ -46,9 +59,9 @@ window() {
         [ -n "$id" ] && break
         sleep 0.1
     done
-    [ -n "$id" ] || { echo "no window $1"; return 1; }
+    [ -n "$id" ] || { echo "no window $1" | tee -a "$WORK/keys.out" >&2; return 1; }
     xdotool windowfocus --sync "$id"
-    sleep 0.3
+    wait_for has_focus "$id" >&2 || return 1
     echo "$id"
 }
 type_text() { xdotool type --delay 20 "$1"; }
@@ -69,7 +82,13 @@ exit_by_menu() {
     local id
     id=$(window '〖人事管理系统〗') || return
     xdotool getwindowname "$id" > "$WORK/title.txt"
-    key alt+f; sleep 0.3; key e; sleep 0.5; key y
+    local before
+    before=$(visible_windows)
+    key alt+f
+    wait_for more_windows_than "$before" || return # the menu is open
+    key e
+    window 提示 > /dev/null || return
+    key y
 }
 KEYS
 sed -i "1i WORK='$work'" "$work/keys.sh"
@@ -103,5 +122,5 @@ check "the program logged the login" grep -q admin <(iconv -f GB18030 -t UTF-8 "
 for f in "$work"/*.out; do
     if [ -s "$f" ]; then echo "--- $f"; cat "$f"; fi
 done
-grep -q "still running\|no window" "$work"/*.out && fail=1
+grep -q "still running\|no window\|timed out" "$work"/*.out && fail=1
 exit $fail

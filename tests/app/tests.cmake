@@ -12,9 +12,9 @@ find_program(SQLITE3_SHELL sqlite3)
 if(XVFB_RUN AND XDOTOOL AND SQLITE3_SHELL)
   add_test(NAME exit_database
     COMMAND bash ${TEST_DIR}/exit_database.sh $<TARGET_FILE:hr> ${CMAKE_BINARY_DIR}/testbin/exit_database)
-  set_tests_properties(exit_database PROPERTIES TIMEOUT 120)
+  set_tests_properties(exit_database PROPERTIES TIMEOUT 120 LABELS windows)
 endif()
-hr_test(tst_serverchoice GUI ${TEST_DIR}/tst_serverchoice.cpp)
+hr_test(test_serverchoice GUI ${TEST_DIR}/tst_serverchoice.cpp)
 hr_test(test_smallscreen GUI ${TEST_DIR}/test_smallscreen.cpp)
 hr_test(tst_clerktexts CORE ${TEST_DIR}/tst_clerktexts.cpp)
 # Both executables' command lines and the data folder of an installed copy, from a shell.

@@ -6,6 +6,7 @@
 #include "store/schema.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -103,9 +104,18 @@ void TestBackup::backupWhileAnotherConnectionWrites() {
     } join{stop, writer};
     const QString folder = dir.filePath("backups");
     QList<int> pairs;
-    while (committed < 50)
-        QThread::msleep(1);
+    // Bounded waits on the writer's count: a writer that stopped fails the test instead of hanging it.
+    auto waitForCommits = [&](int more) {
+        QDeadlineTimer deadline(60000);
+        while (committed < more && !deadline.hasExpired())
+            QThread::msleep(1);
+        return committed >= more;
+    };
+    QVERIFY2(waitForCommits(50), "the writer did not commit 50 transactions within a minute");
     for (int n = 0; n < 8; ++n) {
+        // The last backup comes after a commit the first one did not see, so that the backups are
+        // shown to be taken while the writer goes on, whatever the machine's speed.
+        if (n == 7) QVERIFY2(waitForCommits(pairs.first() + 1), "the writer stopped during the backups");
         const int before = committed;
         const QString file = backup::makeBackup(database, folder);
         QVERIFY2(backup::checkBackup(file).isEmpty(), qPrintable(backup::checkBackup(file)));

@@ -9,7 +9,10 @@
 namespace crash {
 
 inline QString childProgram() {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/child");
+    // The "…_server" run of the same test program may run at the same time: a folder of its own.
+    const bool server = qEnvironmentVariableIsSet("HR_TEST_SERVER");
+    const QString dir =
+        QCoreApplication::applicationDirPath() + QLatin1String(server ? "/child-server" : "/child");
     QDir(dir).removeRecursively();
     QDir().mkpath(dir + QStringLiteral("/data"));
     const QString target = dir + QStringLiteral("/crash_child");

@@ -48,16 +48,6 @@ void say(const QString& text) {
     std::fflush(stdout);
 }
 
-void makeDataModules() {
-    new TDM(qApp);
-    new TDM1(qApp);
-    new TDMSFZ(qApp);
-    new TZJDM(qApp);
-    new TLSTDM(qApp);
-    new TDMGZ(qApp);
-    new TDMdatatree(qApp);
-}
-
 // The records centre leaves the employee on File_Table1 before the record form edits it.
 void standOn(const QString& number) {
     db::Table& t = DM->File_Table1;
@@ -116,7 +106,7 @@ void writeImportFile(db::Database& db) {
 
 int setup(int employees) {
     data::prepareInstallation();
-    makeDataModules();
+    data::createDataModules();
     db::Database& db = data::database();
     db::Transaction tx(db);
     const QStringList degrees = {QStringLiteral("本科"), QStringLiteral("大专"), QStringLiteral("硕士")};
@@ -223,7 +213,7 @@ void importEmployees() {
 }
 
 int work(quint32 seed) {
-    makeDataModules();
+    data::createDataModules();
     QRandomGenerator random(seed);
     const QStringList items = {QStringLiteral("学历"), QStringLiteral("职务"), QStringLiteral("性别")};
     // A place for further write paths: add a name here and a case below.
@@ -267,7 +257,7 @@ void waitForGo() {
 }
 
 int edit(const QString& number, int count) {
-    makeDataModules();
+    data::createDataModules();
     waitForGo();
     int failed = 0;
     for (int i = 1; i <= count; ++i) {
@@ -296,10 +286,12 @@ int edit(const QString& number, int count) {
 // of a record another clerk changed since it was read (and reads it again); then the clerk sees the
 // other's mark and adds the own once more. A mark lost at the end would be a change overwritten unseen.
 int share(const QString& number, const QString& name, int count) {
-    makeDataModules();
+    data::createDataModules();
+    // Read before the start line, so that both clerks hold the same version of the record when they
+    // begin: the second one's first save meets the first one's change, however the two are scheduled.
+    standOn(number);
     waitForGo();
     int told = 0, failed = 0;
-    standOn(number);
     db::Table& t = DM->File_Table1;
     for (int i = 1; i <= count; ++i) {
         const QString mark = QStringLiteral("%1-%2;").arg(name).arg(i);

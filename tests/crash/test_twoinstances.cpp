@@ -123,8 +123,8 @@ class TestTwoInstances : public QObject {
             QCOMPARE(m.captured(3).toInt(), 0);
             told += m.captured(2).toInt();
         }
-        // Each clerk saves `edits` times; at once on one record they meet, and the one who meets a
-        // change is told rather than writing over it.
+        // Each clerk saves `edits` times. Both read the record before either starts, so whichever saves
+        // second meets the other's change at least once and is told rather than writing over it.
         QVERIFY2(told > 0, "the two clerks never met on the record");
 
         db::Database db;

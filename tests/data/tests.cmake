@@ -1,3 +1,3 @@
 # Moving a company's file to the server and back (on the test server only).
-hr_test(tst_copy GUI ${TEST_DIR}/tst_copy.cpp)
-hr_server_test(tst_copy)
+hr_test(test_copy GUI ${TEST_DIR}/tst_copy.cpp)
+hr_server_test(test_copy)

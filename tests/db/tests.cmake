@@ -1,5 +1,6 @@
-hr_test(test_dataset CORE ${TEST_DIR}/test_dataset.cpp)
-hr_server_test(test_dataset)
+hr_test(tst_dataset CORE ${TEST_DIR}/test_dataset.cpp)
+hr_server_test(tst_dataset)
+hr_slow_tests(tst_dataset_server)
 hr_test(tst_pgdialect CORE ${TEST_DIR}/tst_pgdialect.cpp)
 hr_test(tst_serverpassword CORE ${TEST_DIR}/tst_serverpassword.cpp)
 hr_server_test(tst_serverpassword)

@@ -6,6 +6,7 @@ hr_test(tst_columnrules CORE ${TEST_DIR}/tst_columnrules.cpp)
 hr_test(test_exchangecommands GUI ${TEST_DIR}/test_exchangecommands.cpp)
 
 hr_server_test(tst_workbookimport)
+hr_slow_tests(tst_workbookimport_server)
 hr_server_test(test_gridtoexcel)
 hr_server_test(test_exchangecommands)
 hr_server_test(test_reportbinding)

@@ -1,6 +1,6 @@
 # The corpus replay runs in every build; the libFuzzer programs only with -DHR_FUZZ=ON and clang.
-hr_test(tst_fuzzcorpus GUI ${TEST_DIR}/tst_fuzzcorpus.cpp ${TEST_DIR}/entries.h ${TEST_DIR}/entries.cpp)
-target_compile_definitions(tst_fuzzcorpus PRIVATE HR_FUZZ_DIR="${TEST_DIR}")
+hr_test(test_fuzzcorpus GUI ${TEST_DIR}/tst_fuzzcorpus.cpp ${TEST_DIR}/entries.h ${TEST_DIR}/entries.cpp)
+target_compile_definitions(test_fuzzcorpus PRIVATE HR_FUZZ_DIR="${TEST_DIR}")
 
 if(HR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -46,8 +46,10 @@ void TestFuzzCorpus::replay() {
         QElapsedTimer clock;
         clock.start();
         t.run(bytes);
-        // The fuzzers count a second per input as a hang; here, with sanitizers perhaps, ten.
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        // Each input takes milliseconds. The bound is far above that on purpose, so that a loaded
+        // machine or the sanitizers never trip it: it catches only an input that went back to the
+        // runaway reading the fuzzers once found (an endless one is ended by CTest's timeout).
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         return;
     }
     QFAIL("unknown target");

@@ -132,12 +132,18 @@ void TestBmp::forgedSizeRefusedFromTheHeader() {
                 bytes[sof + at] = char(side >> 8);
                 bytes[sof + at + 1] = char(side & 0xFF);
             }
-            QElapsedTimer clock;
-            clock.start();
-            QString error;
-            QVERIFY(image::jpegToBmp(bytes, &error).isEmpty());
-            QVERIFY2(error.contains(QStringLiteral("图片太大（%1×%1 像素）").arg(side)), qPrintable(error));
-            QVERIFY(clock.elapsed() < 2000);
+            // The same file cut right after its scan header: refused as too large rather than as cut
+            // short, so the size was judged before any picture data was read.
+            const qsizetype sos = bytes.indexOf(QByteArray("\xFF\xDA", 2), sof);
+            QVERIFY(sos > sof);
+            const int sosLength = (static_cast<unsigned char>(bytes.at(sos + 2)) << 8) |
+                                  static_cast<unsigned char>(bytes.at(sos + 3));
+            for (const QByteArray& input : {bytes, bytes.left(sos + 2 + sosLength)}) {
+                QString error;
+                QVERIFY(image::jpegToBmp(input, &error).isEmpty());
+                QVERIFY2(error.contains(QStringLiteral("图片太大（%1×%1 像素）").arg(side)),
+                         qPrintable(error));
+            }
         }
 }
 

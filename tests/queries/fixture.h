@@ -10,13 +10,7 @@ namespace fixture {
 
 inline void makeDataModules() {
     data::prepareInstallation();
-    new TDM(qApp);
-    new TDM1(qApp);
-    new TDMSFZ(qApp);
-    new TZJDM(qApp);
-    new TLSTDM(qApp);
-    new TDMGZ(qApp);
-    new TDMdatatree(qApp);
+    data::createDataModules();
 }
 
 inline void addEmployee(const QString& no, const QString& name, const QString& sex, const QVariant& dept,

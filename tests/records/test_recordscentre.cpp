@@ -92,13 +92,7 @@ class RecordsCentreTest : public QObject {
   private slots:
     void initTestCase() {
         data::prepareInstallation();
-        new TDM(qApp);
-        new TDM1(qApp);
-        new TDMSFZ(qApp);
-        new TZJDM(qApp);
-        new TLSTDM(qApp);
-        new TDMGZ(qApp);
-        new TDMdatatree(qApp);
+        data::createDataModules();
     }
     void init() {
         for (const char* t : {"tb1", "FileData", "Work"})

@@ -65,13 +65,7 @@ class TreeTest : public QObject {
   private slots:
     void initTestCase() {
         data::prepareInstallation();
-        new TDM(qApp);
-        new TDM1(qApp);
-        new TDMSFZ(qApp);
-        new TZJDM(qApp);
-        new TLSTDM(qApp);
-        new TDMGZ(qApp);
-        new TDMdatatree(qApp);
+        data::createDataModules();
         QVERIFY(DMdatatree->TBTable.isActive());
     }
     void init() {

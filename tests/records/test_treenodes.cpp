@@ -1,30 +1,12 @@
-#include "dbengine.h"
-#include "platform/db/database.h"
-#include "records/treenodes.h"
-#include "store/schema.h"
+#include "treefixture.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // Node numbers come from the numbers already in tb1: one more than the highest serial among the
 // siblings, with the children of a root row numbered "000_" + serial over their whole layer.
-class TreeNodesTest : public QObject {
+class TreeNodesTest : public QObject, fixture::TreeDatabase {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<db::Database> db;
 
-    void addNode(const QString& nodeid, const QString& parentid, const QString& layer) {
-        db->exec(QStringLiteral("insert into tb1 (nodeid, nodename, parentid, layer, icoindex) "
-                                "values (:id, :name, :parent, :layer, 2)"),
-                 {{"id", nodeid}, {"name", "n" + nodeid}, {"parent", parentid}, {"layer", layer}});
-    }
-    static TNodeData node(const QString& nodeid, const QString& parentid, const QString& layer) {
-        TNodeData n;
-        n.nodeid = nodeid;
-        n.parentid = parentid;
-        n.layer = layer;
-        return n;
-    }
     // "000_002_001" -> parent "000_002", layer 2 (the root "000" is layer 0).
     void addPath(const QString& nodeid) {
         const int layer = int(nodeid.count('_'));
@@ -33,13 +15,7 @@ class TreeNodesTest : public QObject {
     }
 
   private slots:
-    void init() {
-        db = std::make_unique<db::Database>();
-        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
-        store::createSchema(*db);
-        db->exec("delete from tb1");
-        addNode("000", "-1", "0");
-    }
+    void init() { openTree(); }
     void cleanup() { db.reset(); }
 
     void newNodeNo_data() {

@@ -1,33 +1,12 @@
-#include "dbengine.h"
-#include "platform/db/database.h"
-#include "records/treenodes.h"
-#include "store/schema.h"
+#include "treefixture.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 #include <thread>
 
 // Renaming, adding and deleting department-tree nodes, without the tree window.
-class TreeRulesTest : public QObject {
+class TreeRulesTest : public QObject, fixture::TreeDatabase {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::unique_ptr<db::Database> db;
 
-    void addNode(const QString& nodeid, const QString& parentid, const QString& layer) {
-        db->exec(QStringLiteral("insert into tb1 (nodeid, nodename, parentid, layer, icoindex) "
-                                "values (:id, :name, :parent, :layer, 2)"),
-                 {{"id", nodeid}, {"name", "n" + nodeid}, {"parent", parentid}, {"layer", layer}});
-    }
-    static TNodeData node(const QString& nodeid, const QString& parentid, const QString& layer,
-                          const QString& name = QString()) {
-        TNodeData n;
-        n.nodeid = nodeid;
-        n.nodename = name;
-        n.parentid = parentid;
-        n.layer = layer;
-        n.icoindex = 2;
-        return n;
-    }
     int count(const QString& where, const db::Params& params = {}) {
         return db->scalar("select count(*) from tb1 where " + where, params).toInt();
     }
@@ -43,11 +22,7 @@ class TreeRulesTest : public QObject {
 
   private slots:
     void init() {
-        db = std::make_unique<db::Database>();
-        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
-        store::createSchema(*db);
-        db->exec("delete from tb1");
-        addNode("000", "-1", "0");
+        openTree();
         addNode("000_001", "000", "1");
     }
     void cleanup() { db.reset(); }

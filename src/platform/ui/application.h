@@ -16,4 +16,14 @@ namespace ui {
 QString currentExceptionMessage();
 // Runs `work`, showing any exception in the default error box; returns false when one was raised.
 bool guarded(const std::function<void()>& work);
+
+// Connects `signal` to the member `slot` of `form`, run under guarded().
+template <class Sender, class Signal, class Form>
+void connectGuarded(Sender* sender, Signal signal, Form* form, void (Form::*slot)()) {
+    QObject::connect(sender, signal, form, [form, slot] { guarded([form, slot] { (form->*slot)(); }); });
+}
+// The same for a button's click.
+template <class Button, class Form> void connectGuarded(Button* button, Form* form, void (Form::*slot)()) {
+    connectGuarded(button, &Button::clicked, form, slot);
+}
 } // namespace ui

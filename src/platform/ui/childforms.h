@@ -31,8 +31,19 @@ class MdiChildForm : public QWidget {
     explicit MdiChildForm(QWidget* owner = nullptr) : QWidget(nullptr), owner_(owner) {}
     QWidget* owner() const { return owner_; }
 
+  protected:
+    // True on the window's first show only: a window takes its place in the frame once, so that
+    // bringing it back keeps where the clerk moved it and what it shows.
+    bool firstShow() {
+        if (shown_) return false;
+        shown_ = true;
+        return true;
+    }
+    bool wasShown() const { return shown_; }
+
   private:
     QPointer<QWidget> owner_;
+    bool shown_ = false;
 };
 
 // The program-wide window pointers are QPointers, so that no code reaches a window once it is freed.

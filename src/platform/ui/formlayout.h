@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPair>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace dbui {
@@ -28,6 +29,41 @@ inline QHBoxLayout* buttonRow(const QList<QWidget*>& buttons) {
     for (QWidget* b : buttons)
         row->addWidget(b);
     return row;
+}
+
+// The quick-locate box's rows: 查询条件 with its list of fields, then 查询内容 with the value and the
+// button that locates; `labelEnd` follows both captions (a window may write them with "：").
+inline QGridLayout* quickLocateGrid(QWidget* box, QWidget* field, QWidget* value, QWidget* locate,
+                                    const QString& labelEnd = QString()) {
+    auto* grid = new QGridLayout(box);
+    auto* conditionLabel = new QLabel(QStringLiteral("查询条件") + labelEnd, box);
+    conditionLabel->setBuddy(field);
+    auto* valueLabel = new QLabel(QStringLiteral("查询内容") + labelEnd, box);
+    valueLabel->setBuddy(value);
+    grid->addWidget(conditionLabel, 0, 0);
+    grid->addWidget(field, 0, 1, 1, 2);
+    grid->addWidget(valueLabel, 1, 0);
+    grid->addWidget(value, 1, 1);
+    grid->addWidget(locate, 1, 2);
+    return grid;
+}
+
+// The 确定 / 退出 pair of a small dialog, BitBtn1 and BitBtn2, neither of them the default button
+// (Enter moves between the boxes); `exitHint` is the 退出 button's tool tip.
+struct OkExitButtons {
+    QPushButton* ok;
+    QPushButton* exit;
+};
+inline OkExitButtons okExitButtons(QWidget* parent, const QString& exitHint) {
+    OkExitButtons pair{new QPushButton(QStringLiteral("确定"), parent),
+                       new QPushButton(QStringLiteral("退出"), parent)};
+    pair.ok->setObjectName(QStringLiteral("BitBtn1"));
+    pair.ok->setToolTip(QStringLiteral("确定"));
+    pair.ok->setAutoDefault(false);
+    pair.exit->setObjectName(QStringLiteral("BitBtn2"));
+    pair.exit->setToolTip(exitHint);
+    pair.exit->setAutoDefault(false);
+    return pair;
 }
 
 // A flat tool-bar button showing its caption only, named for tests and hinted.

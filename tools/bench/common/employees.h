@@ -3,7 +3,9 @@
 #include "platform/db/database.h"
 #include "store/schema.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -97,6 +99,41 @@ inline double sqliteCli(const QString& file, const QString& script) {
         std::exit(1);
     }
     return ms;
+}
+
+// Removes a database file with its write-ahead log and shared memory, so a run starts from nothing.
+inline void removeDatabase(const QString& file) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + suffix);
+}
+
+// A new database file with the program's tables and `rows` generated employees, its log folded into
+// the file; `then` changes the rows further before that.
+inline void makeDatabase(const QString& file, int rows, const std::function<int(int)>& deptOf = {},
+                         const std::function<void(db::Database&)>& then = {}) {
+    removeDatabase(file);
+    db::Database db;
+    db.open(file, true);
+    store::createSchema(db);
+    fill(db, rows, deptOf);
+    if (then) then(db);
+    db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// The command line most benchmarks take: [rows] [folder], 100,000 employees in a folder of the
+// benchmark's own under the temporary folder by default; the database is bench.db in the folder.
+struct Run {
+    int rows;
+    QString dir;
+    QString file;
+};
+inline Run arguments(int argc, char** argv, const QString& defaultFolder) {
+    Run run;
+    run.rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    run.dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/" + defaultFolder;
+    QDir().mkpath(run.dir);
+    run.file = run.dir + "/bench.db";
+    return run;
 }
 
 } // namespace bench

@@ -15,13 +15,8 @@ using bench::sqliteCli;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? atoi(argv[1]) : 100000;
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench";
-    QDir().mkpath(dir);
-    const QString file = dir + "/bench.db";
-    QFile::remove(file);
-    QFile::remove(file + "-wal");
-    QFile::remove(file + "-shm");
+    const auto [rows, dir, file] = bench::arguments(argc, argv, "hr-bench");
+    bench::removeDatabase(file);
     {
         db::Database db;
         db.open(file, true);

@@ -32,8 +32,7 @@ double sqlite(const QString& db, const QStringList& args, const QString& out = Q
 }
 
 void freshDatabase(const QString& file) {
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + suffix);
+    bench::removeDatabase(file);
     db::Database db;
     db.open(file, true);
     store::createSchema(db);
@@ -62,17 +61,8 @@ int main(int argc, char** argv) {
         exchange::DataSetToXLSX(q, dir + "/rows.xlsx");
         return 0;
     }
-    const int rows = argc > 1 ? atoi(argv[1]) : 100000;
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench-exchange";
-    QDir().mkpath(dir);
-    const QString file = dir + "/bench.db";
-    freshDatabase(file);
-    {
-        db::Database db;
-        db.open(file, false);
-        fill(db, rows);
-        db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
+    const auto [rows, dir, file] = bench::arguments(argc, argv, "hr-bench-exchange");
+    bench::makeDatabase(file, rows);
     QStringList columns = store::catalogueColumns("FileData");
     columns.removeAll("照片");
     const QString textSql = QStringLiteral("select %1 from FileData").arg(columns.join(','));

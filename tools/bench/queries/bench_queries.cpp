@@ -14,19 +14,8 @@ using namespace bench;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? atoi(argv[1]) : 100000;
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench-queries";
-    QDir().mkpath(dir);
-    const QString file = dir + "/bench.db";
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + suffix);
-    {
-        db::Database db;
-        db.open(file, true);
-        store::createSchema(db);
-        fill(db, rows);
-        db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
+    const auto [rows, dir, file] = bench::arguments(argc, argv, "hr-bench-queries");
+    bench::makeDatabase(file, rows);
     const int repeats = 5;
 
     // The statistics: the same four statements, in one transaction on both sides.

@@ -19,20 +19,9 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app::setupApplication(app); // the program's own font, as on screen
-    const int rows = argc > 1 ? atoi(argv[1]) : 100000;
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench-records";
-    QDir().mkpath(dir);
-    const QString file = dir + "/bench.db";
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + suffix);
-    {
-        db::Database db;
-        db.open(file, true);
-        store::createSchema(db);
-        // Department 000_003 (生产部) holds every tenth employee: 10,000 of 100,000.
-        bench::fill(db, rows, [](int r) { return r % 10 == 0 ? 2 : (r % 7 == 2 ? 3 : r % 7); });
-        db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
+    const auto [rows, dir, file] = bench::arguments(argc, argv, "hr-bench-records");
+    // Department 000_003 (生产部) holds every tenth employee: 10,000 of 100,000.
+    bench::makeDatabase(file, rows, [](int r) { return r % 10 == 0 ? 2 : (r % 7 == 2 ? 3 : r % 7); });
     db::Database db;
     db.open(file, false);
     db::Query query(&db);

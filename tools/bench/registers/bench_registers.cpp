@@ -23,21 +23,10 @@ class Silent : public registers::ImportFeedback {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? atoi(argv[1]) : 100000;
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench-registers";
-    QDir().mkpath(dir);
-    const QString file = dir + "/bench.db";
+    const auto [rows, dir, file] = bench::arguments(argc, argv, "hr-bench-registers");
     const QString copy = dir + "/cli.db";
-    for (const QString& f : {file, copy})
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(f + suffix);
-    {
-        db::Database db;
-        db.open(file, true);
-        store::createSchema(db);
-        bench::fill(db, rows);
-        db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
+    bench::removeDatabase(copy);
+    bench::makeDatabase(file, rows);
     QFile::copy(file, copy);
 
     // What the import does, as one statement: every number not yet in ZJ, with its name, sex and ID.

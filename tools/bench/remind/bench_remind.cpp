@@ -16,18 +16,9 @@ using namespace bench;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? atoi(argv[1]) : 100000;
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath() + "/hr-bench-remind";
-    QDir().mkpath(dir);
-    const QString file = dir + "/bench.db";
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + suffix);
-    {
-        db::Database db;
-        db.open(file, true);
-        store::createSchema(db);
-        fill(db, rows);
-        // Dates spread over about three years around today, so that every kind matches some employees.
+    const auto [rows, dir, file] = bench::arguments(argc, argv, "hr-bench-remind");
+    // Dates spread over about three years around today, so that every kind matches some employees.
+    bench::makeDatabase(file, rows, {}, [](db::Database& db) {
         db.exec("update FileData set "
                 "合同签定日期 = date('now', '-' || (abs(random()) % 1100) || ' days'), "
                 "合同终止日期 = date('now', '+' || (abs(random()) % 1100) || ' days'), "
@@ -36,8 +27,7 @@ int main(int argc, char** argv) {
                 "终止试用日期 = date('now', '+' || (abs(random()) % 1100) || ' days'), "
                 "离职日期 = case when abs(random()) % 10 = 0 then date('now', '-' || (abs(random()) % 1100) "
                 "|| ' days') end");
-        db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
+    });
     const int repeats = 5;
     const QDate today = QDate::currentDate();
 

@@ -46,11 +46,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // The generator runs in a process of its own, so that its memory does not hide the export's peak.
     if (argc == 4 && QByteArray(argv[1]) == "--fill") {
-        db::Database db;
-        db.open(QString::fromLocal8Bit(argv[2]), true);
-        store::createSchema(db);
-        fill(db, atoi(argv[3]));
-        db.connection().execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+        bench::makeDatabase(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
         return 0;
     }
     const int employees = argc > 1 ? atoi(argv[1]) : 100000;
@@ -59,8 +55,7 @@ int main(int argc, char** argv) {
     const QString only = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     QDir().mkpath(dir);
     const QString file = dir + "/bench.db";
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + suffix);
+    bench::removeDatabase(file);
     if (QProcess::execute(QCoreApplication::applicationFilePath(),
                           {QStringLiteral("--fill"), file, QString::number(employees)}) != 0)
         return 1;
