@@ -228,6 +228,8 @@ class EngineTextTest : public QObject {
                                   "XX000", "F0000", "HV000", "72000"})
             QVERIFY2(clerkLinesChinese(db::serverFailure(state, false, "error text")), state);
         QVERIFY(clerkLinesChinese(db::serverFailure({}, false, "something libpq says")));
+        // The program's own rules on the server keep their words, whatever they are.
+        QCOMPARE(db::serverFailure("P0001", false, "rule text"), QString("rule text"));
         for (const char* text : {"connection to server failed: Connection refused",
                                  "FATAL:  password authentication failed for user \"x\"",
                                  "FATAL:  database \"x\" does not exist", "timeout expired",

@@ -228,7 +228,8 @@ QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QSt
         sentence = connectionSentence(engineText);
         if (sentence.isEmpty() && connectionLost) sentence = lost();
     }
-    if (sentence.isEmpty() && speaksChinese(engineText)) return engineText;
+    // A rule of the program's own (RAISE in a trigger) already speaks to the clerk.
+    if (sentence.isEmpty() && (sqlstate == "P0001" || speaksChinese(engineText))) return engineText;
     if (sentence.isEmpty())
         sentence = cls == "42" || cls == "22" ? faultSentence(engineText) : unexpected();
     return explained(sentence, engineText);
