@@ -153,7 +153,10 @@ public:
     // of the same statement from that row's place on; rows far from the last one asked for are dropped.
     // Rows known to be there (plus the pending new row): all of them once the length is known.
     int loadedRowCount() const;
-    bool hasMoreRows() const { return isActive() && total_ < 0; } // the length is still to be learned
+    // Rows of the result not held now: still to be read, or let go of.
+    bool hasMoreRows() const {
+        return isActive() && (pending_ || total_ < 0 || base_ > 0 || rows_.size() < total_);
+    }
     // Rows of the whole result (plus the pending new row). While rows are still to be read the engine
     // counts them once, without reading them; a statement it cannot count is read to the end.
     int resultRowCount();
