@@ -218,11 +218,19 @@ private slots:
     // A long result is held by window: a jump (to the last record, to a row far down) reads the rows
     // around the place it lands on, not the rows before it, and walking every record keeps no more
     // than the window. Each move lands on the right record, wherever the window stands.
+    void longResultIsHeldByWindow_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("ordered by a column") << "select * from Work order by 员工编号 collate GBK";
+        QTest::newRow("in the table's own order") << "select * from Work";
+        QTest::newRow("a filter") << "select * from Work where 工作单位 like '单位%'";
+    }
     void longResultIsHeldByWindow() {
+        QFETCH(QString, sql);
         const int rows = 3000;
         fillWork(rows);
-        Table t(db.get(), "Work");
-        t.setIndexFieldNames("员工编号");
+        Query t(db.get());
+        t.setRequestLive(true);
+        t.setSql(sql);
         t.setWindowRows(600);
         t.open();
         auto fetchedBy = [&](const std::function<void()>& step) {

@@ -339,6 +339,27 @@ bool readableByWindow(const QString& sql) {
     return start.match(sql).hasMatch();
 }
 
+// The embedded engine reads a single table without an order of its own, an index or a subquery in
+// row-id order: its rows can then be read from the end as well.
+bool inRowidOrder(Database& db, const QString& sql, const Params& params) {
+    if (db.engine() != Engine::Embedded) return false;
+    const TopLevel t = topLevel(sql);
+    if (t.orderAt >= 0 || t.limit) return false;
+    static const QRegularExpression plainScan(QStringLiteral(R"RE(^SCAN (TABLE )?\S+( AS \S+)?$)RE"));
+    try {
+        auto plan = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + withoutTrailingSemicolons(sql), params);
+        int steps = 0;
+        bool plain = false;
+        while (plan->step()) {
+            plain = plainScan.match(plan->textValue(plan->columnCount() - 1)).hasMatch();
+            ++steps;
+        }
+        return steps == 1 && plain;
+    } catch (const SqlError&) {
+        return false;
+    }
+}
+
 // The statement's values as stored, the way a packed row gives them.
 void viewStatement(const Statement& st, int skipColumn, CellView* out) {
     const int n = st.columnCount();
@@ -600,7 +621,23 @@ bool Dataset::holdRow(int row) {
 // the window when they end where it begins, else in its place.
 void Dataset::readWindow(int from, int rows) {
     RowStore got;
-    {
+    const int fromEnd = total_ >= 0 ? total_ - from - rows : -1;
+    if (fromEnd >= 0 && fromEnd < from && rowidColumn_ >= 0 && inRowidOrder(*db_, openedSql_, openedParams_)) {
+        // Nearer the end: read backwards from it, instead of past every row before.
+        RowStore back;
+        auto st = db_->prepare(QStringLiteral("SELECT * FROM (\n%1\n) ORDER BY __rowid__ DESC LIMIT %2 OFFSET %3")
+                                   .arg(withoutTrailingSemicolons(openedSql_))
+                                   .arg(rows)
+                                   .arg(fromEnd),
+                               openedParams_);
+        while (st->step())
+            back.append(*st, rowidColumn_, st->intValue(rowidColumn_));
+        if (back.size() == rows)
+            for (int i = rows - 1; i >= 0; --i) got.append(back.packed(i), back.rowid(i));
+        else
+            fetched_ += back.size(); // rows gone meanwhile: read forwards after all
+    }
+    if (got.size() == 0) {
         auto st = db_->prepare(windowSql(from, rows), openedParams_);
         while (st->step())
             got.append(*st, rowidColumn_, rowidColumn_ >= 0 ? st->intValue(rowidColumn_) : -1);
