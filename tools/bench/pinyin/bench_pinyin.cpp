@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <sys/resource.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -47,5 +48,8 @@ int main(int argc, char** argv) {
     const qint64 many = t.nsecsElapsed();
     std::printf("%d names of 2-4 characters: %.2f ms, %.0f ns per name (%lld characters out)\n", names,
                 many / 1e6, double(many) / names, (long long)total);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("peak memory %ld MB\n", u.ru_maxrss / 1024);
     return 0;
 }
