@@ -775,35 +775,30 @@ int Dataset::scan(const std::function<bool(int, const CellView*, qint64, const S
         }
         if (!pending_ && total_ >= 0 && row >= total_) return row;
     }
-    // The rest streams past: read on, or the statement read once more with the rows seen skipped.
-    std::unique_ptr<Statement> again;
-    Statement* st = pending_.get();
+    // The rest streams past: read on (the statement is the walk's now, as it leaves the window behind),
+    // or the statement read once more with the rows seen skipped.
+    std::unique_ptr<Statement> st;
     int skip = 0;
-    if (!st || base_ != 0 || row != rows_.size()) {
-        again = db_->prepare(openedSql_, openedParams_);
-        st = again.get();
+    if (pending_ && base_ == 0 && row == rows_.size()) {
+        st = std::move(pending_);
+    } else {
+        st = db_->prepare(openedSql_, openedParams_);
         skip = row;
     }
     bool stopped = false;
-    try {
-        while (st->step()) {
-            ++fetched_;
-            if (skip > 0) {
-                --skip;
-                continue;
-            }
-            viewStatement(*st, rowidColumn_, cells.data());
-            if (!visit(row, cells.data(), rowidColumn_ >= 0 ? st->intValue(rowidColumn_) : -1, st)) {
-                stopped = true;
-                break;
-            }
-            ++row;
+    while (st->step()) {
+        ++fetched_;
+        if (skip > 0) {
+            --skip;
+            continue;
         }
-    } catch (...) {
-        if (!again) pending_.reset();
-        throw;
+        viewStatement(*st, rowidColumn_, cells.data());
+        if (!visit(row, cells.data(), rowidColumn_ >= 0 ? st->intValue(rowidColumn_) : -1, st.get())) {
+            stopped = true;
+            break;
+        }
+        ++row;
     }
-    if (!again) pending_.reset(); // it has gone past the window
     if (!stopped) {
         const bool differs = total_ >= 0 && total_ != row;
         total_ = row;
