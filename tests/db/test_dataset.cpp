@@ -19,6 +19,12 @@ class DatasetTest : public QObject {
                  {{QStringLiteral("n"), no}, {QStringLiteral("u"), unit}});
     }
     int count(const QString& sql) { return int(db->scalar(sql).toLongLong()); }
+    static QString workNo(int i) { return QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')); }
+    void fillWork(int rows) {
+        Transaction tx(*db);
+        for (int i = 0; i < rows; ++i) addWork(workNo(i), "单位" + QString::number(i));
+        tx.commit();
+    }
 
 private slots:
     void init() {
@@ -207,6 +213,130 @@ private slots:
         QVERIFY(q.locate("员工编号", "2999"));
         QCOMPARE(q.fieldByName("工作单位").asString(), QString("单位2999"));
         QCOMPARE(count("select count(*) from Work where 级别='一级'"), 1);
+    }
+
+    // A long result is held by window: a jump (to the last record, to a row far down) reads the rows
+    // around the place it lands on, not the rows before it, and walking every record keeps no more
+    // than the window. Each move lands on the right record, wherever the window stands.
+    void longResultIsHeldByWindow_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("ordered by a column") << "select * from Work order by 员工编号 collate GBK";
+        QTest::newRow("in the table's own order") << "select * from Work";
+        QTest::newRow("a filter") << "select * from Work where 工作单位 like '单位%'";
+    }
+    void longResultIsHeldByWindow() {
+        QFETCH(QString, sql);
+        const int rows = 3000;
+        fillWork(rows);
+        Query t(db.get());
+        t.setRequestLive(true);
+        t.setSql(sql);
+        t.setWindowRows(600);
+        t.open();
+        auto fetchedBy = [&](const std::function<void()>& step) {
+            const qint64 before = t.rowsFetched();
+            step();
+            return t.rowsFetched() - before;
+        };
+        const qint64 toLast = fetchedBy([&] { t.last(); });
+        QVERIFY2(toLast <= 256, qPrintable(QString::number(toLast)));
+        QCOMPARE(t.fieldByName("员工编号").asString(), workNo(rows - 1));
+        QCOMPARE(t.recordCount(), rows);
+        QVERIFY(t.eof());
+
+        for (const int row : {1500, 10, 2990, 2989, 0, 1234}) {
+            QVERIFY2(fetchedBy([&] { t.moveTo(row); }) <= 256, qPrintable(QString::number(row)));
+            QCOMPARE(t.fieldByName("员工编号").asString(), workNo(row));
+            QVERIFY(t.heldRowCount() <= 600);
+        }
+        t.moveTo(1500);
+        const int no = t.fieldByName("员工编号").index();
+        for (const int row : {2999, 0, 1499}) {
+            QVERIFY(t.fetchUntil(row));
+            QCOMPARE(t.rowValue(row, no).toString(), workNo(row));
+        }
+        QVERIFY(!t.fetchUntil(rows));
+        QCOMPARE(t.fieldByName("工作单位").asString(), QString("单位1500")); // the window left it; it stays
+
+        // Record by record from the first to the last, and a walk of every record.
+        t.first();
+        int seen = 1, held = 0;
+        while (t.next(), !t.eof()) {
+            QCOMPARE(t.fieldByName("员工编号").asString(), workNo(seen++));
+            held = qMax(held, t.heldRowCount());
+        }
+        QCOMPARE(seen, rows);
+        QVERIFY2(held <= 600, qPrintable(QString::number(held)));
+        held = 0;
+        int order = 0;
+        QCOMPARE(t.walkRows([&](int row, const CellView* cells) {
+            QCOMPARE(row, order);
+            QCOMPARE(cells[0].toVariant().toString(), workNo(order++));
+            held = qMax(held, t.heldRowCount());
+        }), rows);
+        QVERIFY2(held <= 600, qPrintable(QString::number(held)));
+    }
+
+    // Editing, deleting, adding, locating and bookmarks far down a long result act on the record they
+    // name, on both ends of the window.
+    void editsFarDownAHeldWindowHitTheirRecord() {
+        const int rows = 3000;
+        fillWork(rows);
+        Query q(db.get());
+        q.setRequestLive(true);
+        q.setSql("select 员工编号, 工作单位 from Work order by 员工编号");
+        q.setWindowRows(600);
+        q.open();
+        QVERIFY(q.locate("员工编号", workNo(2500)));
+        QCOMPARE(q.recNo(), 2501);
+        QVERIFY(q.heldRowCount() <= 600);
+        q.edit();
+        q.fieldByName("工作单位").setAsString("改甲");
+        const Dataset::Bookmark mark = q.bookmark();
+        q.moveTo(100); // moving off posts it
+        QCOMPARE(db->scalar("select 工作单位 from Work where 员工编号 = :n", {{"n", workNo(2500)}}).toString(),
+                 QString("改甲"));
+        QCOMPARE(count("select count(*) from Work where 工作单位 like '改%'"), 1);
+        q.moveTo(5);
+        q.fetchUntil(2000);
+        q.gotoBookmark(mark);
+        QCOMPARE(q.fieldByName("员工编号").asString(), workNo(2500));
+        QCOMPARE(q.fieldByName("工作单位").asString(), QString("改甲"));
+
+        // The current record far from where the grid reads: the window moves, the record stays put.
+        q.moveTo(2800);
+        q.fetchUntil(3);
+        q.edit();
+        q.fieldByName("工作单位").setAsString("改乙");
+        q.post();
+        QCOMPARE(db->scalar("select 工作单位 from Work where 员工编号 = :n", {{"n", workNo(2800)}}).toString(),
+                 QString("改乙"));
+        q.remove();
+        QCOMPARE(q.recordCount(), rows - 1);
+        QCOMPARE(q.fieldByName("员工编号").asString(), workNo(2801));
+        QCOMPARE(count("select count(*) from Work"), rows - 1);
+        q.fetchUntil(0);
+        q.fetchUntil(2798);
+        QCOMPARE(q.rowValue(2800, 0).toString(), workNo(2801));
+        q.moveTo(10);
+        q.remove();
+        QCOMPARE(q.fieldByName("员工编号").asString(), workNo(11));
+        q.fetchUntil(2799);
+        QCOMPARE(q.rowValue(2799, 0).toString(), workNo(2801));
+
+        q.append();
+        q.fieldByName("员工编号").setAsString("9999");
+        q.fieldByName("工作单位").setAsString("新");
+        q.post();
+        QCOMPARE(q.recordCount(), rows - 1);
+        QCOMPARE(q.recNo(), rows - 1);
+        q.first();
+        q.last();
+        QCOMPARE(q.fieldByName("工作单位").asString(), QString("新"));
+        QVERIFY(q.locate("工作单位", "单位2999"));
+        QCOMPARE(q.fieldByName("员工编号").asString(), workNo(2999));
+        QVERIFY(!q.locate("工作单位", "没有"));
+        QVERIFY(q.heldRowCount() <= 600);
     }
 
     // On the server a read outside a transaction is worked out only as far as it is read: the first

@@ -1,4 +1,5 @@
 // The grid over a long result, and data-aware controls whose writes are refused.
+#include "dbengine.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
@@ -26,7 +27,7 @@ class DbControlsTest : public QObject {
   private slots:
     void initTestCase() {
         db = std::make_unique<Database>();
-        db->open(dir.filePath("t.db"), true);
+        testing::openEmptyDatabase(*db, dir.filePath("t.db"));
         store::createSchema(*db);
         Transaction tx(*db);
         for (int i = 0; i < kRows; ++i)
@@ -102,6 +103,66 @@ class DbControlsTest : public QObject {
         QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(q.recNo(), 1);
         QCOMPARE(grid.rowAt(0), 0);
+    }
+
+    // A list longer than the rows the dataset keeps: Ctrl+End and the scroll bar at the bottom read the
+    // rows at the end only, scrolling the whole list down and up again shows every row right while
+    // holding no more than the window, and a record edited there is the one written.
+    void longListIsReadByWindow() {
+        const int window = 600;
+        Query q(db.get());
+        q.setRequestLive(true);
+        q.setSql("select 员工编号, 姓名 from FileData order by 员工编号");
+        q.setWindowRows(window);
+        DataSource src(&q);
+        dbui::DBGrid grid;
+        grid.resize(400, 300);
+        grid.setDataSource(&src);
+        q.open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_COMPARE(grid.model()->rowCount(), kRows);
+        grid.setFocus();
+        QScrollBar* bar = grid.verticalScrollBar();
+        for (const bool byKey : {true, false}) {
+            QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+            grid.grab();
+            QCOMPARE(grid.rowAt(0), 0);
+            const qint64 before = q.rowsFetched();
+            if (byKey) QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            else bar->setValue(bar->maximum());
+            grid.grab();
+            QCoreApplication::processEvents();
+            QCOMPARE(lastVisibleNo(grid), no(kRows - 1));
+            QCOMPARE(q.fieldByName("员工编号").asString(), byKey ? no(kRows - 1) : no(0));
+            QVERIFY2(q.rowsFetched() - before <= 512, qPrintable(QString::number(q.rowsFetched() - before)));
+        }
+
+        QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+        const int step = bar->pageStep() * 4;
+        int held = 0;
+        auto showsRightRows = [&](int value) {
+            bar->setValue(value);
+            grid.grab();
+            const int top = grid.rowAt(0);
+            QCOMPARE(grid.model()->index(top, 0).data().toString(), no(top));
+            QCOMPARE(lastVisibleNo(grid), no(grid.rowAt(grid.viewport()->height() - 1)));
+            held = qMax(held, q.heldRowCount());
+        };
+        for (int v = 0; v <= bar->maximum(); v += step) showsRightRows(v);
+        for (int v = bar->maximum(); v >= 0; v -= step) showsRightRows(v);
+        QVERIFY2(held <= window, qPrintable(QString::number(held)));
+        QCOMPARE(resets.count(), 0);
+
+        bar->setValue(bar->maximum() - 3 * step);
+        grid.grab();
+        const int row = grid.rowAt(grid.viewport()->height() / 2);
+        QVERIFY(grid.model()->setData(grid.model()->index(row, 1), "改", Qt::EditRole));
+        q.post();
+        QCOMPARE(q.recNo(), row + 1);
+        QCOMPARE(db->scalar("select 员工编号 from FileData where 姓名 = '改'").toString(), no(row));
+        QCOMPARE(grid.model()->index(row, 1).data().toString(), QString("改"));
+        db->exec("update FileData set 姓名 = '员工'");
     }
 
     // The count of a result runs once the first screen is drawn; a count planned for a result that a

@@ -141,18 +141,16 @@ QByteArray RowStore::pack(const QVector<QVariant>& values) {
 }
 
 void RowStore::clear() {
-    rows_.clear();
-    rows_.shrink_to_fit();
-    rowids_.clear();
-    rowids_.shrink_to_fit();
+    std::deque<QByteArray>().swap(rows_);
+    std::deque<qint64>().swap(rowids_);
 }
 
-void RowStore::append(const QVector<QVariant>& values, qint64 rowid) {
-    rows_.push_back(pack(values));
+void RowStore::append(const QByteArray& packed, qint64 rowid) {
+    rows_.push_back(packed);
     rowids_.push_back(rowid);
 }
 
-void RowStore::append(const Statement& st, int skipColumn, qint64 rowid) {
+QByteArray RowStore::pack(const Statement& st, int skipColumn) {
     // Packed in a buffer kept from row to row, then copied once: one allocation per row read.
     static thread_local std::vector<char> buffer(4096);
     size_t at = 0;
@@ -197,32 +195,48 @@ void RowStore::append(const Statement& st, int skipColumn, qint64 rowid) {
             ++at;
         }
     }
-    rows_.emplace_back(buffer.data(), qsizetype(at));
-    rowids_.push_back(rowid);
+    return QByteArray(buffer.data(), qsizetype(at));
 }
 
-void RowStore::insert(int at, const QVector<QVariant>& values, qint64 rowid) {
-    rows_.insert(rows_.begin() + at, pack(values));
+void RowStore::insert(int at, const QByteArray& packed, qint64 rowid) {
+    rows_.insert(rows_.begin() + at, packed);
     rowids_.insert(rowids_.begin() + at, rowid);
 }
-
-void RowStore::replace(int at, const QVector<QVariant>& values) { rows_[size_t(at)] = pack(values); }
 
 void RowStore::remove(int at) {
     rows_.erase(rows_.begin() + at);
     rowids_.erase(rowids_.begin() + at);
 }
 
-QVector<QVariant> RowStore::row(int at, int columns) const {
+void RowStore::prepend(RowStore&& front) {
+    rows_.insert(rows_.begin(), std::make_move_iterator(front.rows_.begin()),
+                 std::make_move_iterator(front.rows_.end()));
+    rowids_.insert(rowids_.begin(), front.rowids_.begin(), front.rowids_.end());
+    front.clear();
+}
+
+void RowStore::dropFront(int n) {
+    n = qMin(n, size());
+    rows_.erase(rows_.begin(), rows_.begin() + n);
+    rowids_.erase(rowids_.begin(), rowids_.begin() + n);
+}
+
+void RowStore::dropBack(int n) {
+    n = qMin(n, size());
+    rows_.erase(rows_.end() - n, rows_.end());
+    rowids_.erase(rowids_.end() - n, rowids_.end());
+}
+
+QVector<QVariant> RowStore::row(const QByteArray& packed, int columns) {
     QVector<QVariant> out;
     out.reserve(columns);
-    const char* p = rows_[size_t(at)].constData();
+    const char* p = packed.constData();
     for (int i = 0; i < columns; ++i) out.append(readAt(p));
     return out;
 }
 
-void RowStore::view(int at, CellView* out, int columns) const {
-    const char* p = rows_[size_t(at)].constData();
+void RowStore::view(const QByteArray& packed, CellView* out, int columns) {
+    const char* p = packed.constData();
     for (int i = 0; i < columns; ++i) {
         CellView& c = out[i];
         const char tag = *p++;
@@ -252,11 +266,118 @@ void RowStore::view(int at, CellView* out, int columns) const {
     }
 }
 
-QVariant RowStore::value(int at, int column) const {
-    const char* p = rows_[size_t(at)].constData();
+QVariant RowStore::value(const QByteArray& packed, int column) {
+    const char* p = packed.constData();
     for (int i = 0; i < column; ++i) skipAt(p);
     return readAt(p);
 }
+
+namespace {
+// Where a statement's own ORDER BY and LIMIT stand (outside quotes, brackets and comments).
+struct TopLevel {
+    int orderAt = -1;
+    bool limitAfterOrder = false;
+    bool limit = false; // a LIMIT or OFFSET of its own
+};
+
+TopLevel topLevel(const QString& sql) {
+    TopLevel t;
+    const int n = sql.size();
+    int depth = 0;
+    auto word = [&](int i, QLatin1String w) {
+        return sql.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
+               (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'))) &&
+               (i + w.size() >= n ||
+                !(sql[i + w.size()].isLetterOrNumber() || sql[i + w.size()] == QLatin1Char('_')));
+    };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n && sql[i] != close; ++i) {
+            }
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && word(i, QLatin1String("order"))) {
+            t.orderAt = i;
+            t.limitAfterOrder = false;
+        } else if (depth == 0 && (word(i, QLatin1String("limit")) || word(i, QLatin1String("offset")))) {
+            t.limit = true;
+            if (t.orderAt >= 0) t.limitAfterOrder = true;
+        }
+    }
+    return t;
+}
+
+// The statement without a trailing ORDER BY, which changes no count but would make the engine sort
+// everything once more. Kept when a LIMIT follows it.
+QString withoutTrailingOrder(const QString& sql) {
+    const TopLevel t = topLevel(sql);
+    return t.orderAt < 0 || t.limitAfterOrder ? sql : sql.left(t.orderAt);
+}
+
+QString withoutTrailingSemicolons(const QString& sql) {
+    QString out = sql.trimmed();
+    while (out.endsWith(QLatin1Char(';')))
+        out.chop(1);
+    return out;
+}
+
+// A query (not a PRAGMA, say) can be read again from any row's place on.
+bool readableByWindow(const QString& sql) {
+    static const QRegularExpression start(
+        QStringLiteral(R"RE(^(?:\s|--[^\n]*\n|/\*.*?\*/)*(?:select|with|\()(?!\w))RE"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return start.match(sql).hasMatch();
+}
+
+// The embedded engine reads a single table without an order of its own, an index or a subquery in
+// row-id order: its rows can then be read from the end as well.
+bool inRowidOrder(Database& db, const QString& sql, const Params& params) {
+    if (db.engine() != Engine::Embedded) return false;
+    const TopLevel t = topLevel(sql);
+    if (t.orderAt >= 0 || t.limit) return false;
+    static const QRegularExpression plainScan(QStringLiteral(R"RE(^SCAN (TABLE )?\S+( AS \S+)?$)RE"));
+    try {
+        auto plan = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + withoutTrailingSemicolons(sql), params);
+        int steps = 0;
+        bool plain = false;
+        while (plan->step()) {
+            plain = plainScan.match(plan->textValue(plan->columnCount() - 1)).hasMatch();
+            ++steps;
+        }
+        return steps == 1 && plain;
+    } catch (const SqlError&) {
+        return false;
+    }
+}
+
+// The statement's values as stored, the way a packed row gives them.
+void viewStatement(const Statement& st, int skipColumn, CellView* out) {
+    const int n = st.columnCount();
+    for (int i = 0, k = 0; i < n; ++i) {
+        if (i == skipColumn) continue;
+        CellView& c = out[k++];
+        c.type = st.type(i);
+        switch (c.type) {
+        case ValueType::Integer: c.integer = st.intValue(i); break;
+        case ValueType::Float: c.real = st.floatValue(i); break;
+        case ValueType::Text:
+        case ValueType::Blob: c.bytes = st.bytes(i, c.type); break;
+        default: break;
+        }
+    }
+}
+} // namespace
 
 // ---- Dataset
 
@@ -313,11 +434,17 @@ void Dataset::open() {
             std::make_unique<Field>(this, index, name, kindFromDeclaredType(st->declaredType(i)), origin));
     }
     rows_.clear();
+    base_ = 0;
+    pinnedRow_ = -1;
+    pinned_.clear();
+    fetched_ = 0;
     target_ = rowidColumn_ >= 0 ? writeTable() : QString();
     pending_ = std::move(st);
     openedSql_ = sql;
     openedParams_ = params;
-    counted_ = -1;
+    offsetReads_ = readableByWindow(sql);
+    total_ = -1;
+    counted_ = false;
     state_ = DatasetState::Browse;
     modified_ = false;
     fetchRows(64);
@@ -350,8 +477,12 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isActive()) return;
     pending_.reset();
-    counted_ = -1;
+    total_ = -1;
+    counted_ = false;
     rows_.clear();
+    base_ = 0;
+    pinnedRow_ = -1;
+    pinned_.clear();
     fields_.clear();
     fieldIndex_.clear();
     buffer_.clear();
@@ -382,13 +513,17 @@ bool Dataset::fetchRows(int n) {
         rows_.append(*pending_, rowidColumn_, rowidColumn_ >= 0 ? pending_->intValue(rowidColumn_) : -1);
         ++got;
     }
+    fetched_ += got;
     // The count and the read share one snapshot, so they agree; a statement whose rows depend on
     // chance (random()) may not, and then whoever showed the counted rows must look again.
-    if (!pending_ && counted_ >= 0) {
-        const bool differs = counted_ != rows_.size();
-        counted_ = -1;
+    if (!pending_) {
+        const int end = base_ + rows_.size();
+        const bool differs = counted_ && total_ != end;
+        total_ = end;
+        counted_ = false;
         if (differs) notify(&Dataset::rowsChanged);
     }
+    if (offsetReads_) trimWindow(base_ + rows_.size() - 1);
     return got > 0;
 }
 
@@ -396,84 +531,199 @@ void Dataset::fetchAll() {
     while (pending_) fetchRows(4096);
 }
 
-void Dataset::fetchUntil(int row) {
-    while (pending_ && row >= rows_.size())
-        fetchRows(qMax(256, row - rows_.size() + 1));
+bool Dataset::fetchUntil(int row) { return isActive() && holdRow(row); }
+
+bool Dataset::holdsRow(int row) const { return stored(row) != nullptr; }
+
+const QByteArray* Dataset::stored(int row) const {
+    if (row < 0) return nullptr;
+    if (row >= base_ && row < base_ + rows_.size()) return &rows_.packed(row - base_);
+    return row == pinnedRow_ ? &pinned_ : nullptr;
 }
 
-namespace {
-// The statement without a trailing ORDER BY, which changes no count but would make the engine sort
-// everything once more. Kept when a LIMIT follows it. Quotes, brackets and comments are skipped.
-QString withoutTrailingOrder(const QString& sql) {
-    const int n = sql.size();
-    int depth = 0;
-    int orderAt = -1;
-    bool limitAfter = false;
-    auto word = [&](int i, QLatin1String w) {
-        return sql.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
-               (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'))) &&
-               (i + w.size() >= n ||
-                !(sql[i + w.size()].isLetterOrNumber() || sql[i + w.size()] == QLatin1Char('_')));
-    };
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
-            c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < n && sql[i] != close; ++i) {
-            }
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && word(i, QLatin1String("order"))) {
-            orderAt = i;
-            limitAfter = false;
-        } else if (depth == 0 && orderAt >= 0 && word(i, QLatin1String("limit"))) {
-            limitAfter = true;
-        }
-    }
-    return orderAt < 0 || limitAfter ? sql : sql.left(orderAt);
+qint64 Dataset::storedRowid(int row) const {
+    if (row >= base_ && row < base_ + rows_.size()) return rows_.rowid(row - base_);
+    return row >= 0 && row == pinnedRow_ ? pinnedRowid_ : -1;
 }
-} // namespace
+
+void Dataset::replaceStored(int row, const QByteArray& packed) {
+    if (row >= base_ && row < base_ + rows_.size()) rows_.replace(row - base_, packed);
+    if (row >= 0 && row == pinnedRow_) pinned_ = packed;
+}
+
+// The current record leaves the result: the rows after it move up one, the cursor stays on the place.
+void Dataset::forgetCurrent() {
+    const int row = cur_;
+    if (row >= base_ && row < base_ + rows_.size()) rows_.remove(row - base_);
+    else if (row < base_) --base_;
+    if (pinnedRow_ == row) pinnedRow_ = -1;
+    else if (pinnedRow_ > row) --pinnedRow_;
+    if (total_ > 0) --total_;
+    const int n = totalRows();
+    if (cur_ >= n) cur_ = n - 1;
+    if (cur_ >= 0 && !holdRow(cur_)) cur_ = -1;
+    eof_ = n == 0;
+    bof_ = cur_ <= 0;
+}
+
+void Dataset::pin(int row) {
+    pinnedRow_ = row;
+    pinned_ = rows_.packed(row - base_);
+    pinnedRowid_ = rows_.rowid(row - base_);
+}
+
+// Drops rows from the end of the window farther from `near` until it holds at most keep_ rows. The
+// current record is kept aside, so that it reads (and posts) the same wherever the window goes.
+void Dataset::trimWindow(int near) {
+    const int excess = rows_.size() - keep_;
+    if (excess <= 0) return;
+    const int end = base_ + rows_.size();
+    if (near - base_ >= end - 1 - near) {
+        if (cur_ >= base_ && cur_ < base_ + excess) pin(cur_);
+        rows_.dropFront(excess);
+        base_ += excess;
+    } else {
+        if (cur_ >= end - excess && cur_ < end) pin(cur_);
+        rows_.dropBack(excess);
+        pending_.reset(); // it no longer reads on from the end of the window
+    }
+}
+
+// Makes `row` readable: reading on when it lies a little past the window, else reading the rows around
+// it from their place in the result.
+bool Dataset::holdRow(int row) {
+    if (row < 0) return false;
+    if (stored(row)) return true;
+    if (total_ >= 0 && row >= total_) return false;
+    if (!offsetReads_) {
+        while (pending_ && row >= rows_.size()) fetchRows(qMax(kReadRows, row - rows_.size() + kReadRows));
+        return stored(row) != nullptr;
+    }
+    const int end = base_ + rows_.size();
+    if (row >= end && row - end < keep_) {
+        if (!pending_) {
+            pending_ = db_->prepare(windowSql(end, -1), openedParams_);
+        }
+        fetchRows(row - end + kReadRows);
+        return stored(row) != nullptr;
+    }
+    if (row < base_ && base_ - row <= 4 * kReadRows) {
+        const int from = qMax(0, base_ - 4 * kReadRows);
+        readWindow(from, base_ - from);
+    } else {
+        int from = qMax(0, row - kReadRows / 2);
+        if (total_ >= 0) from = qMax(0, qMin(from, total_ - kReadRows));
+        readWindow(from, kReadRows);
+    }
+    return stored(row) != nullptr;
+}
+
+// Reads rows [from, from + rows) by a read of the opened statement from that place on: put before
+// the window when they end where it begins, else in its place.
+void Dataset::readWindow(int from, int rows) {
+    RowStore got;
+    const int fromEnd = total_ >= 0 ? total_ - from - rows : -1;
+    if (fromEnd >= 0 && fromEnd < from && rowidColumn_ >= 0 && inRowidOrder(*db_, openedSql_, openedParams_)) {
+        // Nearer the end: read backwards from it, instead of past every row before.
+        RowStore back;
+        auto st = db_->prepare(QStringLiteral("SELECT * FROM (\n%1\n) ORDER BY __rowid__ DESC LIMIT %2 OFFSET %3")
+                                   .arg(withoutTrailingSemicolons(openedSql_))
+                                   .arg(rows)
+                                   .arg(fromEnd),
+                               openedParams_);
+        while (st->step())
+            back.append(*st, rowidColumn_, st->intValue(rowidColumn_));
+        if (back.size() == rows)
+            for (int i = rows - 1; i >= 0; --i) got.append(back.packed(i), back.rowid(i));
+        else
+            fetched_ += back.size(); // rows gone meanwhile: read forwards after all
+    }
+    if (got.size() == 0) {
+        auto st = db_->prepare(windowSql(from, rows), openedParams_);
+        while (st->step())
+            got.append(*st, rowidColumn_, rowidColumn_ >= 0 ? st->intValue(rowidColumn_) : -1);
+    }
+    fetched_ += got.size();
+    if (got.size() < rows && (got.size() > 0 || from == 0)) {
+        // Fewer rows than there were: another clerk deleted some meanwhile.
+        const int end = from + got.size();
+        const bool differs = total_ >= 0 && total_ != end;
+        total_ = end;
+        counted_ = false;
+        if (differs) notify(&Dataset::rowsChanged);
+    }
+    if (got.size() == rows && from + rows == base_) {
+        rows_.prepend(std::move(got));
+        base_ = from;
+        trimWindow(from);
+        return;
+    }
+    if (cur_ >= base_ && cur_ < base_ + rows_.size()) pin(cur_);
+    rows_ = std::move(got);
+    base_ = from;
+    pending_.reset();
+}
 
 int Dataset::countRows() {
-    try {
-        // Line breaks around it, so that a trailing line comment cannot swallow the parenthesis.
-        QString inner = withoutTrailingOrder(openedSql_).trimmed();
-        while (inner.endsWith(QLatin1Char(';')))
-            inner.chop(1);
-        auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(inner), openedParams_);
-        if (st->step()) return int(st->intValue(0));
-    } catch (const SqlError&) {
-        // Not a statement that can be counted from outside (a PRAGMA, say): read it instead.
+    if (offsetReads_) {
+        try {
+            // Line breaks around it, so that a trailing line comment cannot swallow the parenthesis.
+            const QString inner = withoutTrailingSemicolons(withoutTrailingOrder(openedSql_));
+            auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(inner), openedParams_);
+            if (st->step()) return int(st->intValue(0));
+        } catch (const SqlError&) {
+            // Not a statement that can be counted from outside: it is read whole instead.
+        }
     }
+    offsetReads_ = false;
     fetchAll();
-    return rows_.size();
+    return base_ + rows_.size();
+}
+
+// Rows [from, from + rows) of the opened statement; all from `from` on when rows < 0.
+QString Dataset::windowSql(int from, int rows) const {
+    const QString inner = withoutTrailingSemicolons(openedSql_);
+    const bool server = db_->engine() == Engine::Server;
+    const QString limit = rows >= 0   ? QString::number(rows)
+                          : server ? QStringLiteral("ALL")
+                                   : QStringLiteral("-1");
+    const QString tail = QStringLiteral("\nLIMIT %1 OFFSET %2").arg(limit).arg(from);
+    if (topLevel(inner).limit) return QStringLiteral("SELECT * FROM (\n%1\n) AS window_rows").arg(inner) + tail;
+    return inner + tail;
+}
+
+int Dataset::totalRows() {
+    if (total_ < 0) {
+        const bool reading = bool(pending_);
+        const int n = countRows();
+        if (total_ < 0) {
+            total_ = n;
+            counted_ = reading;
+        }
+    }
+    return total_;
 }
 
 int Dataset::resultRowCount() {
     if (!isActive()) return 0;
-    if (pending_ && counted_ < 0) counted_ = countRows();
-    const int rows = pending_ ? qMax(counted_, rows_.size()) : rows_.size();
-    return rows + (state_ == DatasetState::Insert ? 1 : 0);
+    return totalRows() + (state_ == DatasetState::Insert ? 1 : 0);
 }
 
 int Dataset::knownRowCount() const {
-    if (!isActive() || (pending_ && counted_ < 0)) return -1;
-    const int rows = pending_ ? qMax(counted_, rows_.size()) : rows_.size();
-    return rows + (state_ == DatasetState::Insert ? 1 : 0);
+    if (!isActive() || total_ < 0) return -1;
+    return total_ + (state_ == DatasetState::Insert ? 1 : 0);
 }
 
-// Reading on changes no row that was there: a grid that counted the rows has nothing to redraw.
+// Reading on changes no row that was there: a grid that counted the rows has nothing to redraw. A
+// short rest is read now; what is past the window is read again, by window, when it is asked for.
 void Dataset::finishPendingRead() {
-    fetchAll();
+    if (!offsetReads_) {
+        fetchAll();
+        return;
+    }
+    while (pending_ && rows_.size() < keep_)
+        fetchRows(qMin(4096, keep_ - rows_.size()));
+    pending_.reset();
 }
 
 void Dataset::dropPendingRead() { pending_.reset(); }
@@ -484,7 +734,8 @@ void Dataset::dropPendingRead() { pending_.reset(); }
 void Dataset::connectionRenewed() {
     const bool unread = bool(pending_);
     pending_.reset();
-    counted_ = -1;
+    total_ = -1;
+    counted_ = false;
     if (state_ == DatasetState::Browse) {
         readAgainLater();
     } else if (isEditing() && unread) {
@@ -508,7 +759,10 @@ void Dataset::readAgainLater() {
     });
 }
 
-int Dataset::loadedRowCount() const { return rows_.size() + (state_ == DatasetState::Insert ? 1 : 0); }
+int Dataset::loadedRowCount() const {
+    if (!isActive()) return 0;
+    return (total_ >= 0 ? total_ : base_ + rows_.size()) + (state_ == DatasetState::Insert ? 1 : 0);
+}
 
 QVariant Dataset::rowValue(int row, int column) const {
     if (column < 0 || column >= int(fields_.size())) return QVariant();
@@ -518,30 +772,81 @@ QVariant Dataset::rowValue(int row, int column) const {
     } else if (state_ == DatasetState::Edit && row == cur_) {
         return buffer_.value(column);
     }
-    if (row < 0 || row >= rows_.size()) return QVariant();
-    return rows_.value(row, column);
+    const QByteArray* p = stored(row);
+    return p ? RowStore::value(*p, column) : QVariant();
+}
+
+QVector<QVariant> Dataset::rowValuesStored(int row) const {
+    const QByteArray* p = stored(row);
+    return p ? RowStore::row(*p, int(fields_.size())) : QVector<QVariant>(int(fields_.size()));
 }
 
 QVector<QVariant> Dataset::rowValues(int row) const {
     const int n = int(fields_.size());
     if (isEditing() && row == (state_ == DatasetState::Insert ? insertAt_ : cur_)) return buffer_;
     if (state_ == DatasetState::Insert && row > insertAt_) --row;
-    if (row < 0 || row >= rows_.size()) return QVector<QVariant>(n);
-    return rows_.row(row, n);
+    const QByteArray* p = stored(row);
+    return p ? RowStore::row(*p, n) : QVector<QVariant>(n);
+}
+
+int Dataset::scan(const std::function<bool(int, const CellView*, qint64, const Statement*)>& visit) {
+    const int n = int(fields_.size());
+    std::vector<CellView> cells(size_t(qMax(n, 1)));
+    int row = 0;
+    if (base_ == 0) {
+        // What is held from the first row on, reading on into the window while it has room.
+        for (;;) {
+            if (row < rows_.size()) {
+                rows_.view(row, cells.data(), n);
+                if (!visit(row, cells.data(), rows_.rowid(row), nullptr)) return row;
+                ++row;
+                continue;
+            }
+            if (!pending_ || (offsetReads_ && rows_.size() >= keep_)) break;
+            fetchRows(offsetReads_ ? qMin(kReadRows, keep_ - rows_.size()) : kReadRows);
+        }
+        if (!pending_ && total_ >= 0 && row >= total_) return row;
+    }
+    // The rest streams past: read on (the statement is the walk's now, as it leaves the window behind),
+    // or the statement read once more with the rows seen skipped.
+    std::unique_ptr<Statement> st;
+    int skip = 0;
+    if (pending_ && base_ == 0 && row == rows_.size()) {
+        st = std::move(pending_);
+    } else {
+        st = db_->prepare(openedSql_, openedParams_);
+        skip = row;
+    }
+    bool stopped = false;
+    while (st->step()) {
+        ++fetched_;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        viewStatement(*st, rowidColumn_, cells.data());
+        if (!visit(row, cells.data(), rowidColumn_ >= 0 ? st->intValue(rowidColumn_) : -1, st.get())) {
+            stopped = true;
+            break;
+        }
+        ++row;
+    }
+    if (!stopped) {
+        const bool differs = total_ >= 0 && total_ != row;
+        total_ = row;
+        counted_ = false;
+        if (differs) notify(&Dataset::rowsChanged);
+    }
+    return row;
 }
 
 int Dataset::walkRows(const std::function<void(int row, const CellView* cells)>& visit) {
     requireActive();
     checkBrowseMode();
-    const int n = int(fields_.size());
-    std::vector<CellView> cells(size_t(qMax(n, 1)));
-    int row = 0;
-    for (;; ++row) {
-        if (row >= rows_.size() && !fetchRows(256)) break;
-        rows_.view(row, cells.data(), n);
-        visit(row, cells.data());
-    }
-    return row;
+    return scan([&](int row, const CellView* cells, qint64, const Statement*) {
+        visit(row, cells);
+        return true;
+    });
 }
 
 Field& Dataset::field(int i) {
@@ -572,8 +877,9 @@ QStringList Dataset::fieldNames() const {
 // Browsing reads straight from the packed row; only editing keeps a record buffer.
 QVariant Dataset::bufferValue(int i) const {
     if (isEditing()) return buffer_.value(i);
-    if (cur_ < 0 || cur_ >= rows_.size() || i < 0 || i >= int(fields_.size())) return QVariant();
-    return rows_.value(cur_, i);
+    const QByteArray* p = stored(cur_);
+    if (!p || i < 0 || i >= int(fields_.size())) return QVariant();
+    return RowStore::value(*p, i);
 }
 
 void Dataset::setBufferValue(int i, const QVariant& v) {
@@ -593,7 +899,7 @@ void Dataset::loadCurrent() {
         return;
     }
     const int n = int(fields_.size());
-    if (cur_ >= 0 && cur_ < rows_.size()) buffer_ = rows_.row(cur_, n);
+    if (const QByteArray* p = stored(cur_)) buffer_ = RowStore::row(*p, n);
     else buffer_ = QVector<QVariant>(n);
     assigned_ = QVector<bool>(n, false);
 }
@@ -604,7 +910,10 @@ void Dataset::scrolled() {
     if (afterScroll) afterScroll(*this);
 }
 
-bool Dataset::isEmpty() const { return rows_.size() == 0 && !pending_ && state_ != DatasetState::Insert; }
+bool Dataset::isEmpty() const {
+    if (state_ == DatasetState::Insert) return false;
+    return total_ >= 0 ? total_ == 0 : rows_.size() == 0 && base_ == 0 && !pending_;
+}
 
 void Dataset::checkBrowseMode() {
     requireActive();
@@ -618,25 +927,26 @@ void Dataset::checkBrowseMode() {
 void Dataset::first() {
     checkBrowseMode();
     const int before = cur_;
-    cur_ = rows_.size() > 0 ? 0 : -1;
+    cur_ = holdRow(0) ? 0 : -1;
     bof_ = true;
-    eof_ = rows_.size() == 0;
+    eof_ = cur_ < 0;
     if (cur_ != before || cur_ >= 0) scrolled();
 }
 
 void Dataset::last() {
     checkBrowseMode();
-    fetchAll();
-    cur_ = rows_.size() - 1;
+    int n = totalRows();
+    // Rows deleted by another clerk since the count shorten the result as it is read.
+    if (n > 0 && !holdRow(n - 1) && total_ >= 0 && total_ < n) n = holdRow(total_ - 1) ? total_ : 0;
+    cur_ = n - 1;
     eof_ = true;
-    bof_ = rows_.size() == 0;
+    bof_ = n == 0;
     scrolled();
 }
 
 void Dataset::next() {
     checkBrowseMode();
-    if (cur_ + 1 >= rows_.size()) fetchRows(256);
-    if (cur_ + 1 < rows_.size()) {
+    if (holdRow(cur_ + 1)) {
         ++cur_;
         bof_ = false;
         eof_ = false;
@@ -648,7 +958,7 @@ void Dataset::next() {
 
 void Dataset::prior() {
     checkBrowseMode();
-    if (cur_ > 0) {
+    if (cur_ > 0 && holdRow(cur_ - 1)) {
         --cur_;
         bof_ = false;
         eof_ = false;
@@ -660,8 +970,7 @@ void Dataset::prior() {
 
 void Dataset::moveTo(int row) {
     checkBrowseMode();
-    while (row >= rows_.size() && pending_) fetchRows(row - rows_.size() + 1);
-    if (row < 0 || row >= rows_.size()) return;
+    if (!holdRow(row)) return;
     if (row == cur_) return;
     cur_ = row;
     bof_ = eof_ = false;
@@ -670,35 +979,44 @@ void Dataset::moveTo(int row) {
 
 int Dataset::recordCount() {
     requireActive();
-    fetchAll();
-    return rows_.size();
+    return totalRows();
 }
 
 bool Dataset::locate(const QString& fieldName, const QVariant& value) {
     checkBrowseMode();
     const int col = fieldByName(fieldName).index();
-    fetchAll();
     const QString wanted = value.toString();
     const bool wantNull = !value.isValid() || value.isNull();
-    for (int r = 0; r < rows_.size(); ++r) {
-        const QVariant v = rows_.value(r, col);
+    int found = -1;
+    QByteArray packed;
+    qint64 rowid = -1;
+    scan([&](int row, const CellView* cells, qint64 id, const Statement* st) {
+        const QVariant v = cells[col].toVariant();
         const bool isNull = !v.isValid() || v.isNull();
-        if (wantNull ? isNull : (!isNull && v.toString() == wanted)) {
-            if (r != cur_) {
-                cur_ = r;
-                bof_ = eof_ = false;
-                scrolled();
-            }
-            return true;
-        }
+        if (!(wantNull ? isNull : (!isNull && v.toString() == wanted))) return true;
+        found = row;
+        if (st) packed = RowStore::pack(*st, rowidColumn_);
+        rowid = id;
+        return false;
+    });
+    if (found < 0) return false;
+    if (!stored(found)) {
+        pinnedRow_ = found;
+        pinned_ = packed;
+        pinnedRowid_ = rowid;
     }
-    return false;
+    if (found != cur_) {
+        cur_ = found;
+        bof_ = eof_ = false;
+        scrolled();
+    }
+    return true;
 }
 
 Dataset::Bookmark Dataset::bookmark() const {
     Bookmark b;
     b.row = cur_;
-    if (cur_ >= 0 && cur_ < rows_.size()) b.rowid = rows_.rowid(cur_);
+    if (stored(cur_)) b.rowid = storedRowid(cur_);
     return b;
 }
 
@@ -706,15 +1024,25 @@ void Dataset::gotoBookmark(const Bookmark& b) {
     checkBrowseMode();
     int target = -1;
     if (b.rowid >= 0 && rowidColumn_ >= 0) {
-        fetchAll();
-        for (int r = 0; r < rows_.size(); ++r)
-            if (rows_.rowid(r) == b.rowid) {
-                target = r;
-                break;
+        // Where it was, else wherever it has gone.
+        if (b.row >= 0 && holdRow(b.row) && storedRowid(b.row) == b.rowid) {
+            target = b.row;
+        } else {
+            QByteArray packed;
+            scan([&](int row, const CellView*, qint64 id, const Statement* st) {
+                if (id != b.rowid) return true;
+                target = row;
+                if (st) packed = RowStore::pack(*st, rowidColumn_);
+                return false;
+            });
+            if (target >= 0 && !stored(target)) {
+                pinnedRow_ = target;
+                pinned_ = packed;
+                pinnedRowid_ = b.rowid;
             }
-    } else if (b.row >= 0) {
-        while (b.row >= rows_.size() && pending_) fetchRows(256);
-        if (b.row < rows_.size()) target = b.row;
+        }
+    } else if (b.row >= 0 && holdRow(b.row)) {
+        target = b.row;
     }
     if (target < 0) throw SqlError(QStringLiteral("记录已不存在"));
     cur_ = target;
@@ -725,9 +1053,9 @@ void Dataset::gotoBookmark(const Bookmark& b) {
 void Dataset::append() {
     checkBrowseMode();
     if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
-    fetchAll();
+    const int rows = totalRows();
     savedCur_ = cur_;
-    insertAt_ = rows_.size();
+    insertAt_ = rows;
     cur_ = insertAt_;
     const int n = int(fields_.size());
     buffer_ = QVector<QVariant>(n);
@@ -749,7 +1077,7 @@ void Dataset::edit() {
     requireActive();
     if (isEditing()) return;
     if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
-    if (cur_ < 0 || cur_ >= rows_.size()) throw SqlError(QStringLiteral("没有可以修改的记录"));
+    if (!holdRow(cur_)) throw SqlError(QStringLiteral("没有可以修改的记录"));
     state_ = DatasetState::Edit;
     loadCurrent();
     modified_ = false;
@@ -777,20 +1105,30 @@ void Dataset::post() {
                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                  .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         db_->exec(sql, params);
-        rows_.insert(insertAt_, buffer_, db_->lastInsertRowId());
+        const QByteArray row = RowStore::pack(buffer_);
+        const qint64 rowid = db_->lastInsertRowId();
+        if (!pending_ && base_ + rows_.size() == insertAt_) {
+            rows_.append(row, rowid);
+        } else {
+            pinnedRow_ = insertAt_;
+            pinned_ = row;
+            pinnedRowid_ = rowid;
+        }
+        if (total_ >= 0) ++total_;
         cur_ = insertAt_;
         insertAt_ = -1;
+        trimWindow(cur_);
     } else {
         if (!cols.isEmpty()) {
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i) sets << QStringLiteral("%1 = :p%2").arg(cols[i]).arg(i);
-            params.insert(QStringLiteral("rid"), rows_.rowid(cur_));
+            params.insert(QStringLiteral("rid"), storedRowid(cur_));
             // Other clerks (on the server, or another copy of the program on the same file) and other
             // datasets of this program may hold the same row: it is written only as it was read, so
             // that nobody's change is overwritten unseen. IS compares with the column's own
             // conversions, so a value reads back equal to what was stored from it.
             QString where = QStringLiteral("rowid = :rid");
-            const QVector<QVariant> read = rows_.row(cur_, int(fields_.size()));
+            const QVector<QVariant> read = rowValuesStored(cur_);
             for (const auto& f : fields_) {
                 if (f->originName().isEmpty()) continue;
                 const QString key = QStringLiteral("o%1").arg(f->index());
@@ -812,9 +1150,9 @@ void Dataset::post() {
                 }
                 auto st = db_->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :rid")
                                            .arg(cols.join(QLatin1Char(',')), Database::quoteIdentifier(target_)),
-                                       {{QStringLiteral("rid"), rows_.rowid(cur_)}});
+                                       {{QStringLiteral("rid"), storedRowid(cur_)}});
                 const bool still = st->step();
-                QVector<QVariant> row = rows_.row(cur_, int(fields_.size()));
+                QVector<QVariant> row = rowValuesStored(cur_);
                 if (still)
                     for (size_t i = 0; i < at.size(); ++i) row[at[i]] = st->value(int(i));
                 st.reset();
@@ -822,13 +1160,10 @@ void Dataset::post() {
                 modified_ = false;
                 QString text;
                 if (still) {
-                    rows_.replace(cur_, row);
+                    replaceStored(cur_, RowStore::pack(row));
                     text = QStringLiteral("该记录已被其他用户修改，已重新读出它现在的内容，您的修改没有保存。");
                 } else {
-                    rows_.remove(cur_);
-                    if (cur_ >= rows_.size()) cur_ = rows_.size() - 1;
-                    eof_ = rows_.size() == 0;
-                    bof_ = cur_ <= 0;
+                    forgetCurrent();
                     text = QStringLiteral("该记录已被其他用户删除，您的修改没有保存。");
                 }
                 loadCurrent();
@@ -838,7 +1173,7 @@ void Dataset::post() {
                 throw SqlError(text);
             }
         }
-        rows_.replace(cur_, buffer_);
+        replaceStored(cur_, RowStore::pack(buffer_));
     }
     state_ = DatasetState::Browse;
     modified_ = false;
@@ -852,9 +1187,11 @@ void Dataset::cancel() {
     if (state_ == DatasetState::Insert) {
         state_ = DatasetState::Browse;
         insertAt_ = -1;
-        cur_ = savedCur_ < rows_.size() ? savedCur_ : rows_.size() - 1;
-        if (cur_ < 0 && rows_.size() > 0) cur_ = 0;
-        eof_ = rows_.size() == 0;
+        const int rows = totalRows();
+        cur_ = savedCur_ < rows ? savedCur_ : rows - 1;
+        if (cur_ < 0 && rows > 0) cur_ = 0;
+        if (cur_ >= 0 && !holdRow(cur_)) cur_ = -1;
+        eof_ = rows == 0;
         modified_ = false;
         loadCurrent();
         notify(&Dataset::rowsChanged);
@@ -877,15 +1214,12 @@ void Dataset::remove() {
         return;
     }
     if (state_ == DatasetState::Edit) cancel();
-    if (cur_ < 0 || cur_ >= rows_.size()) throw SqlError(QStringLiteral("没有可以删除的记录"));
+    if (!holdRow(cur_)) throw SqlError(QStringLiteral("没有可以删除的记录"));
     if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
     if (beforeDelete) beforeDelete(*this);
     db_->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :rid").arg(Database::quoteIdentifier(target_)),
-              {{QStringLiteral("rid"), rows_.rowid(cur_)}});
-    rows_.remove(cur_);
-    if (cur_ >= rows_.size()) cur_ = rows_.size() - 1;
-    eof_ = rows_.size() == 0;
-    bof_ = cur_ <= 0;
+              {{QStringLiteral("rid"), storedRowid(cur_)}});
+    forgetCurrent();
     notify(&Dataset::rowsChanged);
     scrolled();
 }
@@ -905,8 +1239,9 @@ void Dataset::refresh() {
             try {
                 gotoBookmark(b);
             } catch (const SqlError&) {
-                if (b.row < rows_.size()) moveTo(b.row);
-                else if (rows_.size() > 0) moveTo(rows_.size() - 1);
+                const int rows = totalRows();
+                if (b.row < rows) moveTo(b.row);
+                else if (rows > 0) moveTo(rows - 1);
             }
         }
     } catch (...) {

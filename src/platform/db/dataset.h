@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace db {
 
@@ -64,22 +64,32 @@ class RowStore {
 public:
     void clear();
     int size() const { return int(rows_.size()); }
-    void append(const QVector<QVariant>& values, qint64 rowid);
+    void append(const QVector<QVariant>& values, qint64 rowid) { append(pack(values), rowid); }
+    void append(const QByteArray& packed, qint64 rowid);
     // The statement's current row, packed straight from the engine's bytes (skipping one column).
-    void append(const Statement& st, int skipColumn, qint64 rowid);
-    void insert(int at, const QVector<QVariant>& values, qint64 rowid);
-    void replace(int at, const QVector<QVariant>& values);
+    void append(const Statement& st, int skipColumn, qint64 rowid) { append(pack(st, skipColumn), rowid); }
+    void insert(int at, const QByteArray& packed, qint64 rowid);
+    void replace(int at, const QByteArray& packed) { rows_[size_t(at)] = packed; }
     void remove(int at);
-    QVector<QVariant> row(int at, int columns) const;
+    // Rows moved in before the first one, or dropped from either end.
+    void prepend(RowStore&& front);
+    void dropFront(int n);
+    void dropBack(int n);
+    QVector<QVariant> row(int at, int columns) const { return row(rows_[size_t(at)], columns); }
     // The row's first `columns` values into out[0..columns), valid until the store changes.
-    void view(int at, CellView* out, int columns) const;
-    QVariant value(int at, int column) const;
+    void view(int at, CellView* out, int columns) const { view(rows_[size_t(at)], out, columns); }
+    QVariant value(int at, int column) const { return value(rows_[size_t(at)], column); }
+    const QByteArray& packed(int at) const { return rows_[size_t(at)]; }
     qint64 rowid(int at) const { return rowids_[size_t(at)]; }
     static QByteArray pack(const QVector<QVariant>& values);
+    static QByteArray pack(const Statement& st, int skipColumn);
+    static QVector<QVariant> row(const QByteArray& packed, int columns);
+    static void view(const QByteArray& packed, CellView* out, int columns);
+    static QVariant value(const QByteArray& packed, int column);
 
 private:
-    std::vector<QByteArray> rows_;
-    std::vector<qint64> rowids_;
+    std::deque<QByteArray> rows_;
+    std::deque<qint64> rowids_;
 };
 
 class Dataset : public QObject {
@@ -113,7 +123,7 @@ public:
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
     bool isEmpty() const;
-    int recordCount(); // reads all rows
+    int recordCount(); // rows of the whole result; a long one is counted by the engine, not read
     int recNo() const { return cur_ + 1; } // 1-based, 0 when empty
     bool locate(const QString& fieldName, const QVariant& value);
     void moveTo(int row); // 0-based
@@ -138,20 +148,33 @@ public:
     void enableControls();
     bool controlsDisabled() const { return disabled_ > 0; }
 
-    // For grids: rows read so far (plus the pending new row), and values without moving the cursor.
+    // For grids. A long result is held as a window of consecutive rows (at most windowRows() of them,
+    // plus the current record): reading on streams, and a row far from the window is read by a read
+    // of the same statement from that row's place on; rows far from the last one asked for are dropped.
+    // Rows known to be there (plus the pending new row): all of them once the length is known.
     int loadedRowCount() const;
-    bool hasMoreRows() const { return bool(pending_); }
+    // Rows of the result not held now: still to be read, or let go of.
+    bool hasMoreRows() const {
+        return isActive() && (pending_ || total_ < 0 || base_ > 0 || rows_.size() < total_);
+    }
     // Rows of the whole result (plus the pending new row). While rows are still to be read the engine
     // counts them once, without reading them; a statement it cannot count is read to the end.
     int resultRowCount();
     // The same when it is known without asking the engine (every row read, or counted already); else -1.
     int knownRowCount() const;
-    // Reads on until `row` (0-based) is read or the result ends; the cursor stays where it is.
-    void fetchUntil(int row);
+    // Makes `row` (0-based) readable by rowValue, reading on or reading the window around it; false
+    // when the result has no such row. The cursor stays where it is.
+    bool fetchUntil(int row);
+    bool holdsRow(int row) const;
+    void setWindowRows(int rows) { keep_ = qMax(rows, 2 * kReadRows); }
+    int windowRows() const { return keep_; }
+    int heldRowCount() const { return rows_.size(); }
+    qint64 rowsFetched() const { return fetched_; } // rows the engine gave since the dataset opened
     QVariant rowValue(int row, int column) const;
     QVector<QVariant> rowValues(int row) const; // a whole row at once, for walks over every row
     // Posts an edited record, then visits every record from the first to the last once, in order,
-    // reading the rest of the result as it goes (what is read is kept, as reading on keeps it):
+    // reading the rest of the result as it goes (a long result streams past, held no longer than the
+    // window keeps it):
     // visit(row, cells) sees the values of row `row` (0-based) as stored, cells[0..fieldCount()),
     // valid during the call only. The cursor does not move. Returns the number of records visited.
     int walkRows(const std::function<void(int row, const CellView* cells)>& visit);
@@ -200,17 +223,39 @@ private:
     bool fetchRows(int n);
     void fetchAll();
     int countRows();
+    int totalRows();
+    bool holdRow(int row);
+    void readWindow(int from, int rows);
+    void trimWindow(int near);
+    void pin(int row);
+    QString windowSql(int from, int rows) const;
+    // Visits rows from the first on (what is held, then the rest read past) until visit says stop.
+    int scan(const std::function<bool(int row, const CellView* cells, qint64 rowid, const Statement* st)>& visit);
+    const QByteArray* stored(int row) const;
+    qint64 storedRowid(int row) const;
+    void replaceStored(int row, const QByteArray& packed);
+    QVector<QVariant> rowValuesStored(int row) const;
+    void forgetCurrent();
 
     Database* db_;
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndex_; // lower-cased name -> index
     int rowidColumn_ = -1;
     QString target_; // table that posts write to, found once when opened
-    std::unique_ptr<Statement> pending_;
-    QString openedSql_; // what the rows came from, for counting them
+    static constexpr int kReadRows = 256; // rows read at a time
+    std::unique_ptr<Statement> pending_; // reads on from the end of the window
+    QString openedSql_; // what the rows came from, for counting them and reading them by window
     Params openedParams_;
-    int counted_ = -1; // rows the engine counted for the pending read, -1 before counting
-    RowStore rows_;
+    bool offsetReads_ = false; // a statement that can be read from a row's place on (a SELECT)
+    int total_ = -1;           // rows of the whole result, -1 while unknown
+    bool counted_ = false;     // total_ came from the engine's count while rows were still to be read
+    RowStore rows_;            // rows base_ .. base_ + rows_.size() - 1 of the result
+    int base_ = 0;
+    int keep_ = 8192;
+    int pinnedRow_ = -1; // the current record, held when the window moved away from it
+    QByteArray pinned_;
+    qint64 pinnedRowid_ = -1;
+    qint64 fetched_ = 0;
     int cur_ = -1;
     bool bof_ = true;
     bool eof_ = true;

@@ -260,6 +260,9 @@ PGconn* PgConnection::reader() {
         }
         PQsetNoticeProcessor(reader_, &quiet, nullptr);
         PQsetClientEncoding(reader_, "UTF8");
+        // A list is read again by window from a row's place on; a scan of a large table that joined
+        // another one half-way would give its rows in another order.
+        PQclear(PQexec(reader_, "SET synchronize_seqscans = off"));
     }
     if (!readerOpen_) {
         // Read committed: every cursor sees what was committed before it was declared, the main

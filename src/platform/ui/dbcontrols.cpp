@@ -430,11 +430,13 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     const int fi = fieldIndex(index.column());
     if (fi < 0) return QVariant();
     db::Dataset* d = ds_->dataset();
-    if (d->hasMoreRows() && index.row() >= d->loadedRowCount()) {
-        // Read up to the row asked for and a screenful beyond, so a scroll does not read row by row.
+    const int row = d->state() == db::DatasetState::Insert && index.row() > d->insertRow() ? index.row() - 1
+                                                                                          : index.row();
+    if (row != d->insertRow() && !d->holdsRow(row)) {
+        // The dataset reads the rows around it (or on, a screenful beyond), not row by row.
         reading_ = true;
         try {
-            d->fetchUntil(index.row() + 255);
+            d->fetchUntil(row);
         } catch (...) {
             const QString message = ui::currentExceptionMessage();
             QMetaObject::invokeMethod(

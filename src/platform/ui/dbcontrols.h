@@ -189,7 +189,8 @@ private:
 
 // Table model over a dataset. It shows the rows read when the dataset opened at once, learns the
 // length of the whole result right after (the engine counts it; the rows are inserted, the view is
-// not reset), and reads rows as the view comes to them.
+// not reset), and has the dataset read the rows the view comes to: a jump reads only the rows
+// around the place it lands on, and rows far from the view are let go.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:

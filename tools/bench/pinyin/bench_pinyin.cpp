@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -204,5 +205,8 @@ int main(int argc, char** argv) {
         const int found = search(rows, shown, typed[0], t);
         report(typed[0], found, t, cli, "  (first search after the list is opened again)");
     }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("peak memory %ld MB\n", u.ru_maxrss / 1024);
     return 0;
 }

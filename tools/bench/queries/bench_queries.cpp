@@ -64,5 +64,6 @@ int main(int argc, char** argv) {
         "universal query matching %d rows: first screen and count %.1f ms, sqlite3 printing all %.1f ms, "
         "ratio %.3f x\n",
         matched, first, print, first / print);
+    std::printf("peak memory %ld MB\n", bench::peakRssMb());
     return 0;
 }

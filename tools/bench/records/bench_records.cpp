@@ -3,6 +3,7 @@
 // command printing the whole result of the same statement.
 // Usage: QT_QPA_PLATFORM=offscreen bench_records [rows] [folder]
 #include "../common/employees.h"
+#include "../common/gridend.h"
 #include "app/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/dbcontrols.h"
@@ -65,36 +66,10 @@ int main(int argc, char** argv) {
         std::printf("%-22s %10.1f %12.1f %8.3f %8d\n", c.name, shown, cli, shown / cli, query.recordCount());
     }
 
-    // The end of the whole list (100,000 rows): by Ctrl+End, and by the scroll bar dragged to the bottom.
-    std::printf("\n%-22s %10s %12s %8s\n", "to the last record", "shown ms", "sqlite3 ms", "ratio");
+    // The end of the whole list: by Ctrl+End, and by the scroll bar dragged to the bottom.
     const double cliAll = bench::sqliteCli(file, all);
     const QString lastNo = db.scalar("select 员工编号 from filedata order by rowid desc limit 1").toString();
-    for (const bool byKey : {true, false}) {
-        query.close();
-        query.setSql(all);
-        query.open();
-        grid.grab();
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::processEvents(); // the grid learns the length of the list
-        const double counted = t.nsecsElapsed() / 1e6;
-        if (byKey) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-            QApplication::sendEvent(&grid, &press);
-        } else {
-            grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
-        }
-        grid.grab();
-        const double shown = t.nsecsElapsed() / 1e6;
-        const int bottom = grid.rowAt(grid.viewport()->height() - 1);
-        const int lastRow = grid.model()->rowCount() - 1;
-        const QString seen = grid.model()->index(lastRow, 0).data().toString();
-        const bool ok = (bottom == lastRow || bottom == -1) && seen == lastNo &&
-                        (!byKey || query.fieldByName("员工编号").asString() == lastNo);
-        std::printf("%-22s %10.1f %12.1f %8.3f  (count known after %.1f ms; last row %d %s)\n",
-                    byKey ? "Ctrl+End" : "scroll bar to bottom", shown, cliAll, shown / cliAll, counted,
-                    lastRow + 1, ok ? "shown" : "NOT SHOWN");
-    }
+    bench::timeEndOfList(grid, query, all, lastNo, cliAll, "sqlite3 ms");
     std::printf("peak memory %ld MB\n", bench::peakRssMb());
     return 0;
 }

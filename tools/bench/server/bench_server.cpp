@@ -7,6 +7,7 @@
 // otherwise it starts a throw-away server with scripts/pg-test-server.sh in the folder and stops it
 // at the end.
 #include "../common/employees.h"
+#include "../common/gridend.h"
 #include "app/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/db/pgengine.h"
@@ -179,6 +180,13 @@ int main(int argc, char** argv) {
         }
         std::printf("%-22s %10.1f %10.1f %8.3f %12.3f %8d %10lld\n", c.name, shown, cli, shown / cli,
                     shown / std::max(cli - start, 1.0), count, read);
+    }
+    {
+        const QString lastNo = db.scalar("select 员工编号 from filedata order by rowid desc limit 1").toString();
+        psql(conninfo, pg.serverText(all)); // warm
+        double cliAll = 1e18;
+        for (int i = 0; i < 3; ++i) cliAll = std::min(cliAll, psql(conninfo, pg.serverText(all)));
+        bench::timeEndOfList(grid, query, all, lastNo, cliAll, "psql ms");
     }
     query.close();
 
