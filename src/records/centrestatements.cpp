@@ -32,8 +32,8 @@ QString categoryStatement(int mode, const QString& n, const QString& d) {
         return byNode + QStringLiteral(" and 隶属部门 like  ") + containsPattern(d);
     case 5:
         // No category filled in: all three category fields empty or null.
-        return byNode + QStringLiteral(" and ifnull(在职类别, '') = '' and ifnull(离职类别, '') = ''"
-                                       " and ifnull(试用类别, '') = ''");
+        return byNode + QStringLiteral(" and coalesce(在职类别, '') = '' and coalesce(离职类别, '') = ''"
+                                       " and coalesce(试用类别, '') = ''");
     default:
         return QString();
     }
@@ -93,11 +93,10 @@ QString sortStatement(const QString& current, const QString& field, SortState& s
         wasAscending = asc.match(split.order).hasMatch();
     }
     const bool ascending = !wasAscending;
-    // Names sort as GBK sorts them (蔡 before 丁). The collation orders text values only: a numeric
-    // column keeps its order by value.
-    const QString statement = base + QStringLiteral(" ORDER BY ") + db::Database::quoteIdentifier(field) +
-                              QStringLiteral(" COLLATE GBK") +
-                              (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    // Names sort as GBK sorts them (蔡 before 丁); gbk_order leaves a number as it is, so a numeric
+    // column keeps its order by value. Empty fields come first going up, last going down.
+    const QString statement = base + QStringLiteral(" ORDER BY gbk_order(") + db::Database::quoteIdentifier(field) +
+                              (ascending ? QStringLiteral(") ASC NULLS FIRST") : QStringLiteral(") DESC NULLS LAST"));
     state.base = base;
     state.sorted = statement;
     state.ascending = ascending;

@@ -448,7 +448,7 @@ int Dataset::countRows() {
         QString inner = withoutTrailingOrder(openedSql_).trimmed();
         while (inner.endsWith(QLatin1Char(';')))
             inner.chop(1);
-        auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(inner), openedParams_);
+        auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n) AS counted").arg(inner), openedParams_);
         if (st->step()) return int(st->intValue(0));
     } catch (const SqlError&) {
         // Not a statement that can be counted from outside (a PRAGMA, say): read it instead.
@@ -764,7 +764,7 @@ void Dataset::post() {
                 if (f->originName().isEmpty()) continue;
                 const QString key = QStringLiteral("o%1").arg(f->index());
                 where +=
-                    QStringLiteral(" AND %1 IS :%2").arg(Database::quoteIdentifier(f->originName()), key);
+                    QStringLiteral(" AND %1 IS NOT DISTINCT FROM :%2").arg(Database::quoteIdentifier(f->originName()), key);
                 params.insert(key, read[f->index()]);
             }
             const int written = db_->exec(
@@ -911,7 +911,7 @@ QString Table::selectSql() const {
     if (!index_.trimmed().isEmpty()) {
         QStringList order;
         for (const QString& col : index_.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            order << db->checkedColumn(name, col) + QStringLiteral(" COLLATE GBK");
+            order << QStringLiteral("gbk_order(%1) NULLS FIRST").arg(db->checkedColumn(name, col));
         sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     }
     return sql;

@@ -12,6 +12,17 @@ QString errorText(sqlite3* db) {
     return sqliteFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+// gbk_order(x): a text's GBK sort key as bytes, any other value as it is; the server has its own.
+void gbkOrder(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray key = text::gbkSortBytes(text, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_blob(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 int compareGbk(void*, int aSize, const void* a, int bSize, const void* b) {
     return text::compareGbk(static_cast<const char*>(a), aSize, static_cast<const char*>(b), bSize);
 }
@@ -174,8 +185,11 @@ SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOn
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
-    // Text sorts as the clerks' files always sorted it: ORDER BY 姓名 COLLATE GBK.
+    // Text sorts as the clerks' files always sorted it: ORDER BY gbk_order(姓名). The collation
+    // stays for files whose own definitions name it.
     sqlite3_create_collation_v2(db_, "GBK", SQLITE_UTF8, nullptr, &compareGbk, nullptr);
+    sqlite3_create_function_v2(db_, "gbk_order", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               &gbkOrder, nullptr, nullptr, nullptr);
     if (!readOnly) {
         // A new file keeps its freed pages apart so they can be given back (releaseFreeSpace); the
         // mode can only be chosen before the first table is made. A file made without it needs a
