@@ -1,6 +1,7 @@
 #include "records/centrestatements.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sqltokens.h"
 #include "platform/text/hzspell.h"
 
 #include <QRegularExpression>
@@ -40,34 +41,15 @@ QString categoryStatement(int mode, const QString& n, const QString& d) {
 }
 
 OrderSplit splitOrderBy(const QString& sql) {
-    int depth = 0;
-    int orderAt = -1;
-    const int n = sql.size();
-    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
-            c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < n; ++i) {
-                if (sql[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close)
-                        ++i; // doubled quote
-                    else
-                        break;
-                }
-            }
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && (i == 0 || !isWordChar(sql[i - 1])) &&
-                   sql.mid(i, 5).compare(QLatin1String("order"), Qt::CaseInsensitive) == 0 &&
-                   (i + 5 >= n || !isWordChar(sql[i + 5]))) {
-            static const QRegularExpression by(QStringLiteral("^order\\s+by\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-            if (by.match(sql.mid(i)).hasMatch()) orderAt = i;
-        }
+    const std::vector<db::sql::Token> tokens = db::sql::tokenize(sql);
+    int depth = 0, orderAt = -1;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        depth += tokens[i].isPunct("(") - tokens[i].isPunct(")");
+        if (depth != 0 || !tokens[i].is("order")) continue;
+        size_t next = i + 1;
+        while (next < tokens.size() && tokens[next].blank())
+            ++next;
+        if (next < tokens.size() && tokens[next].is("by")) orderAt = tokens[i].pos;
     }
     if (orderAt < 0) return {sql, QString()};
     QString base = sql.left(orderAt);

@@ -1,6 +1,7 @@
 hr_test(test_dataset CORE ${TEST_DIR}/test_dataset.cpp)
 hr_server_test(test_dataset)
 hr_test(tst_pgdialect CORE ${TEST_DIR}/tst_pgdialect.cpp)
+hr_test(tst_sqltokens CORE ${TEST_DIR}/tst_sqltokens.cpp)
 hr_test(tst_serverpassword CORE ${TEST_DIR}/tst_serverpassword.cpp)
 hr_server_test(tst_serverpassword)
 hr_test(tst_enginetext CORE ${TEST_DIR}/tst_enginetext.cpp)

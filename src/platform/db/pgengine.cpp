@@ -471,6 +471,79 @@ bool PgConnection::inTransaction() const { return PQtransactionStatus(conn_) != 
 
 void PgConnection::beginTransaction() { PQclear(runPlain("BEGIN")); }
 
+int PgConnection::replaceTable(const QString& table, const QString& select,
+                               const std::function<void(Statement&)>& bind) {
+    // The server copies the rows and the columns' kinds in one statement of its own.
+    const QString existing = canonicalTableName(table);
+    auto st = prepare(select);
+    bind(*st);
+    return static_cast<PgStatement&>(*st).copyInto(quoted(existing.isEmpty() ? table : existing));
+}
+
+namespace {
+// One value in COPY's text form: \N for null, bytes as \x hex, backslashes and line breaks escaped.
+void appendCopyValue(QByteArray& out, Statement& source, int i) {
+    switch (source.type(i)) {
+    case ValueType::Null: out += "\\N"; return;
+    case ValueType::Integer: out += QByteArray::number(source.intValue(i)); return;
+    case ValueType::Float: out += QByteArray::number(source.floatValue(i), 'g', 17); return;
+    case ValueType::Blob: out += "\\\\x" + source.blobValue(i).toHex(); return;
+    case ValueType::Text: break;
+    }
+    for (const char c : source.rawText(i)) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+}
+} // namespace
+
+int PgConnection::bulkLoad(const QString& table, const QStringList& columns, Statement& source) {
+    quietReader();
+    const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))).toUtf8();
+    int rows = 0;
+    PQclear(guarded([&]() -> PGresult* {
+        PGresult* start = PQexec(conn_, copy.constData());
+        if (PQresultStatus(start) != PGRES_COPY_IN) return start;
+        PQclear(start);
+        QByteArray chunk;
+        bool sent = true;
+        try {
+            while (sent && source.step()) {
+                for (int i = 0; i < columns.size(); ++i) {
+                    if (i > 0) chunk += '\t';
+                    appendCopyValue(chunk, source, i);
+                }
+                chunk += '\n';
+                ++rows;
+                if (chunk.size() >= 256 * 1024) {
+                    sent = PQputCopyData(conn_, chunk.constData(), int(chunk.size())) == 1;
+                    chunk.clear();
+                }
+            }
+        } catch (const SqlError&) {
+            PQputCopyEnd(conn_, "the rows to copy could not be read");
+            while (PGresult* r = PQgetResult(conn_))
+                PQclear(r);
+            throw;
+        }
+        if (sent && !chunk.isEmpty()) sent = PQputCopyData(conn_, chunk.constData(), int(chunk.size())) == 1;
+        PQputCopyEnd(conn_, nullptr);
+        PGresult* last = nullptr;
+        while (PGresult* r = PQgetResult(conn_)) {
+            PQclear(last);
+            last = r;
+        }
+        return last;
+    }));
+    changes_ = rows;
+    return rows;
+}
+
 QStringList PgConnection::tableNames() {
     Result r(runPlain("SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
                       "WHERE c.relkind IN ('r','p') AND s.nspname = current_schema() ORDER BY c.relname"));

@@ -136,6 +136,9 @@ public:
     QString canonicalTableName(const QString& table) override;
     QStringList columnNames(const QString& canonicalTable) override;
     void beginTransaction() override;
+    int bulkLoad(const QString& table, const QStringList& columns, Statement& source) override;
+    int replaceTable(const QString& table, const QString& select,
+                     const std::function<void(Statement&)>& bind) override;
 
     QString host() const;
     QString port() const;
