@@ -52,17 +52,16 @@ QVector<QPair<QString, int>> copyDatabase(db::Database& from, db::Database& to) 
                 }
             }
         }
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        auto insert = to.connection().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        int rows = 0;
-        while (source->step()) {
-            insert->reset();
-            for (int i = 0; i < cols.size(); ++i) insert->bind(i + 1, source->value(i));
-            insert->step();
-            ++rows;
+        // The target's own spelling of each name: the server tells capitals apart.
+        const QStringList there = to.columnNames(t);
+        QStringList targetColumns;
+        for (const QString& c : cols) {
+            const auto same = std::find_if(there.begin(), there.end(),
+                                           [&](const QString& n) { return n.compare(c, Qt::CaseInsensitive) == 0; });
+            targetColumns << db::Database::quoteIdentifier(same == there.end() ? c : *same);
         }
+        const int rows = to.connection().bulkLoad(db::Database::quoteIdentifier(to.canonicalTableName(t)),
+                                                  targetColumns, *source);
         counts.append({t, rows});
     }
     store::installRules(to);

@@ -47,14 +47,22 @@ QList<FamilyMember> makeFamily() {
     };
 }
 
-// The age in whole years on `today`, null for a birth date that is not a real yyyy-MM-dd day.
+// The age in whole years on `today`, null for a birth date that is not a real yyyy-MM-dd day. The
+// inner CASE reads the numbers only once the text is known to hold digits where they belong.
 QString ageExpression(const QString& column, const QDate& today) {
-    return QStringLiteral(
-               "(CASE WHEN date(%1, '+0 days') IS %1 THEN %2 - CAST(substr(%1, 1, 4) AS INTEGER) - "
-               "(substr(%1, 6, 5) > '%3') END)")
-        .arg(column)
-        .arg(today.year())
-        .arg(today.toString(QStringLiteral("MM-dd")));
+    QString digitsGone = column;
+    for (char d = '0'; d <= '9'; ++d)
+        digitsGone = QStringLiteral("replace(%1, '%2', '')").arg(digitsGone, QString(QLatin1Char(d)));
+    const QString year = QStringLiteral("CAST(substr(%1, 1, 4) AS INTEGER)").arg(column);
+    const QString month = QStringLiteral("CAST(substr(%1, 6, 2) AS INTEGER)").arg(column);
+    const QString lastDay = QStringLiteral("CASE WHEN %2 = 2 THEN CASE WHEN %1 % 4 = 0 AND (%1 % 100 <> 0 OR %1 % 400 = 0) "
+                                           "THEN 29 ELSE 28 END WHEN %2 IN (4, 6, 9, 11) THEN 30 ELSE 31 END")
+                                .arg(year, month);
+    return QStringLiteral("(CASE WHEN length(%1) = 10 AND substr(%1, 5, 1) = '-' AND substr(%1, 8, 1) = '-' AND %2 = '--' "
+                          "THEN CASE WHEN %3 BETWEEN 1 AND 12 AND CAST(substr(%1, 9, 2) AS INTEGER) BETWEEN 1 AND %4 "
+                          "THEN %5 - %6 - CASE WHEN substr(%1, 6, 5) > '%7' THEN 1 ELSE 0 END END END)")
+        .arg(column, digitsGone, month, lastDay, QString::number(today.year()), year,
+             today.toString(QStringLiteral("MM-dd")));
 }
 
 QString conditionText(db::Database& db, Family family, const QString& table, const Condition& c,
@@ -166,7 +174,7 @@ void runQuery(db::Query& query, const QStringList& statement) {
 
 int matchingRows(db::Query& query) {
     return int(query.database()
-                   ->scalar(QStringLiteral("select count(*) from (%1)").arg(query.sqlText()), query.params())
+                   ->scalar(QStringLiteral("select count(*) from (%1) AS matching").arg(query.sqlText()), query.params())
                    .toLongLong());
 }
 

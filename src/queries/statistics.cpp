@@ -23,7 +23,7 @@ QString labelled(const QString& column) {
 } // namespace
 
 QStringList statisticsStatements(const QString& f) {
-    // The joins match with IS, so that employees without a value for the item (null) get their
+    // The joins match with IS NOT DISTINCT FROM, so that employees without a value for the item (null) get their
     // counts of men and women like every other group.
     return {
         QStringLiteral(
@@ -36,8 +36,10 @@ QStringList statisticsStatements(const QString& f) {
                        "隶属部门,%1")
             .arg(f),
         QStringLiteral("SELECT %2 as 隶属部门,%3 as 项目,a.男,b.女,c.合计 into count FROM tmp_all C "
-                       "LEFT JOIN tmp_gg A ON (A.%1 IS C.%1) and (A.\"隶属部门\" IS C.\"隶属部门\") "
-                       "LEFT JOIN tmp_mm B ON (B.%1 IS C.%1) and (B.\"隶属部门\" IS C.\"隶属部门\")")
+                       "LEFT JOIN tmp_gg A ON (A.%1 IS NOT DISTINCT FROM C.%1) "
+                       "and (A.\"隶属部门\" IS NOT DISTINCT FROM C.\"隶属部门\") "
+                       "LEFT JOIN tmp_mm B ON (B.%1 IS NOT DISTINCT FROM C.%1) "
+                       "and (B.\"隶属部门\" IS NOT DISTINCT FROM C.\"隶属部门\")")
             .arg(f, labelled(QStringLiteral("c.\"隶属部门\"")), labelled(QStringLiteral("c.") + f)),
     };
 }
@@ -69,8 +71,8 @@ QVector<ChartDepartment> statisticsChart(db::Database& db) {
     QVector<ChartDepartment> out;
     if (!db.tableExists(QStringLiteral("Count"))) return out;
     auto st =
-        db.prepare(QStringLiteral("select 隶属部门, 项目, ifnull(男, 0), ifnull(女, 0), ifnull(合计, 0) "
-                                  "from Count order by %1, 隶属部门 collate GBK, %2, 项目 collate GBK")
+        db.prepare(QStringLiteral("select 隶属部门, 项目, coalesce(男, 0), coalesce(女, 0), coalesce(合计, 0) from Count "
+                                  "order by %1, gbk_order(隶属部门) NULLS FIRST, %2, gbk_order(项目) NULLS FIRST")
                        .arg(rank(QStringLiteral("隶属部门")), rank(QStringLiteral("项目"))));
     QVariant department;
     bool first = true;

@@ -1,6 +1,7 @@
 #include "records/centrestatements.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sqltokens.h"
 #include "platform/text/hzspell.h"
 
 #include <QHash>
@@ -37,42 +38,23 @@ QString categoryStatement(int mode, const QString& n, const QString& d) {
         return byNode + QStringLiteral(" and 隶属部门 like  ") + containsPattern(d);
     case 5:
         // No category filled in: all three category fields empty or null.
-        return byNode + QStringLiteral(" and ifnull(在职类别, '') = '' and ifnull(离职类别, '') = ''"
-                                       " and ifnull(试用类别, '') = ''");
+        return byNode + QStringLiteral(" and coalesce(在职类别, '') = '' and coalesce(离职类别, '') = ''"
+                                       " and coalesce(试用类别, '') = ''");
     default:
         return QString();
     }
 }
 
 OrderSplit splitOrderBy(const QString& sql) {
-    int depth = 0;
-    int orderAt = -1;
-    const int n = sql.size();
-    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
-            c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < n; ++i) {
-                if (sql[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close)
-                        ++i; // doubled quote
-                    else
-                        break;
-                }
-            }
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && (i == 0 || !isWordChar(sql[i - 1])) &&
-                   sql.mid(i, 5).compare(QLatin1String("order"), Qt::CaseInsensitive) == 0 &&
-                   (i + 5 >= n || !isWordChar(sql[i + 5]))) {
-            static const QRegularExpression by(QStringLiteral("^order\\s+by\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-            if (by.match(sql.mid(i)).hasMatch()) orderAt = i;
-        }
+    const std::vector<db::sql::Token> tokens = db::sql::tokenize(sql);
+    int depth = 0, orderAt = -1;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        depth += tokens[i].isPunct("(") - tokens[i].isPunct(")");
+        if (depth != 0 || !tokens[i].is("order")) continue;
+        size_t next = i + 1;
+        while (next < tokens.size() && tokens[next].blank())
+            ++next;
+        if (next < tokens.size() && tokens[next].is("by")) orderAt = tokens[i].pos;
     }
     if (orderAt < 0) return {sql, QString()};
     QString base = sql.left(orderAt);
@@ -98,11 +80,10 @@ QString sortStatement(const QString& current, const QString& field, SortState& s
         wasAscending = asc.match(split.order).hasMatch();
     }
     const bool ascending = !wasAscending;
-    // Names sort as GBK sorts them (蔡 before 丁). The collation orders text values only: a numeric
-    // column keeps its order by value.
-    const QString statement = base + QStringLiteral(" ORDER BY ") + db::Database::quoteIdentifier(field) +
-                              QStringLiteral(" COLLATE GBK") +
-                              (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    // Names sort as GBK sorts them (蔡 before 丁); gbk_order leaves a number as it is, so a numeric
+    // column keeps its order by value. Empty fields come first going up, last going down.
+    const QString statement = base + QStringLiteral(" ORDER BY gbk_order(") + db::Database::quoteIdentifier(field) +
+                              (ascending ? QStringLiteral(") ASC NULLS FIRST") : QStringLiteral(") DESC NULLS LAST"));
     state.base = base;
     state.sorted = statement;
     state.ascending = ascending;

@@ -151,7 +151,7 @@ void TDeptTreeView::LoadRootNodes() {
     try {
         db::Query& q = DMdatatree->qryTree;
         q.close();
-        q.setSql(QStringLiteral(" select * from tb1 where parentid = '-1' ORDER BY nodeid "));
+        q.setSql(QStringLiteral(" select * from tb1 where parentid = '-1' ORDER BY nodeid NULLS FIRST "));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             QTreeWidgetItem* node = makeNode(records::nodeFromRow(q));
@@ -171,7 +171,7 @@ bool TDeptTreeView::LoadChildNodes(QTreeWidgetItem* node) {
         try {
             db::Query& q = DMdatatree->qryChilds;
             q.close();
-            q.setSql(QStringLiteral(" SELECT * FROM tb1 WHERE parentid = :parentid ORDER BY nodeid "));
+            q.setSql(QStringLiteral(" SELECT * FROM tb1 WHERE parentid = :parentid ORDER BY nodeid NULLS FIRST "));
             q.setParam(QStringLiteral("parentid"), record(node).nodeid);
             q.open();
             for (q.first(); !q.eof(); q.next()) {

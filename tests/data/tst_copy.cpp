@@ -60,6 +60,17 @@ private slots:
         file.exec("insert into Work (员工编号, 工作单位) values ('0012', '甲'), ('0012', '乙')");
         file.exec("create table tmp_extra (名称 TEXT, 数 REAL)");
         file.exec("insert into tmp_extra values ('x', 1.5)");
+        // Values that the server's bulk load must escape: tabs, line breaks, backslashes, its own
+        // null mark as text, bytes of the same kinds.
+        file.exec("create table tmp_marks (t TEXT, n INTEGER, b BLOB)");
+        const QList<QVariantList> marks{{"a\tb", 1, QByteArray("\t\n\\", 3)},
+                                        {"line\nnext\r\n", -2, QByteArray("\\N", 2)},
+                                        {"C:\\dir\\N", QVariant(), QVariant()},
+                                        {"\\N", 0, QByteArray()},
+                                        {"", 9007199254740993LL, QByteArray(1, '\0')},
+                                        {QVariant(), QVariant(), QVariant()}};
+        for (const QVariantList& m : marks)
+            file.exec("insert into tmp_marks values (:t, :n, :b)", {{"t", m[0]}, {"n", m[1]}, {"b", m[2]}});
 
         db::Database server;
         testing::openEmptyDatabase(server, QString());
@@ -67,6 +78,8 @@ private slots:
         QVERIFY(there.contains(qMakePair(QString("FileData"), 2)));
         QVERIFY(there.contains(qMakePair(QString("Work"), 2)));
         QVERIFY(there.contains(qMakePair(QString("tmp_extra"), 1)));
+        QVERIFY(there.contains(qMakePair(QString("tmp_marks"), 6)));
+        QCOMPARE(server.scalar("select count(*) from tmp_marks where t = '\\N'").toInt(), 1);
         // a second copy into a database that has data is refused, and writes nothing
         QVERIFY_THROWS_EXCEPTION(db::SqlError, data::copyDatabase(file, server));
         QCOMPARE(server.scalar("select count(*) from Work").toInt(), 2);

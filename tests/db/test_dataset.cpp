@@ -624,23 +624,23 @@ private slots:
         QCOMPARE(db->scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
-    // Both engines give the same order: nulls first going up, last going down, term by term.
+    // Both engines give the same order for a statement that says where its nulls go.
     void nullsTakeTheSamePlaceOnBothEngines_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("up") << "select id from ord order by a, id" << QList<int>{2, 4, 3, 1, 5};
-        QTest::newRow("down") << "select id from ord order by a desc, id" << QList<int>{5, 1, 3, 2, 4};
-        QTest::newRow("GBK order up") << "select id from ord order by b collate gbk, id" << QList<int>{3, 4, 5, 2, 1};
+        QTest::newRow("up") << "select id from ord order by a NULLS FIRST, id" << QList<int>{2, 4, 3, 1, 5};
+        QTest::newRow("down") << "select id from ord order by a desc NULLS LAST, id" << QList<int>{5, 1, 3, 2, 4};
+        QTest::newRow("GBK order up") << "select id from ord order by gbk_order(b) NULLS FIRST, id" << QList<int>{3, 4, 5, 2, 1};
         QTest::newRow("GBK order down")
-            << "select id from ord order by b collate GBK desc, id desc" << QList<int>{1, 2, 5, 4, 3};
+            << "select id from ord order by gbk_order(b) desc NULLS LAST, id desc" << QList<int>{1, 2, 5, 4, 3};
         QTest::newRow("an expression down, then text up")
-            << "select id from ord order by a + 1 desc, b collate gbk" << QList<int>{5, 1, 3, 4, 2};
+            << "select id from ord order by a + 1 desc NULLS LAST, gbk_order(b) NULLS FIRST" << QList<int>{5, 1, 3, 4, 2};
         QTest::newRow("nulls placed by the statement")
             << "select id from ord order by a nulls last, id" << QList<int>{3, 1, 5, 2, 4};
         QTest::newRow("the first rows of an inner order")
-            << "select id from ord where id in (select id from ord order by a limit 2) order by id" << QList<int>{2, 4};
+            << "select id from ord where id in (select id from ord order by a NULLS FIRST limit 2) order by id" << QList<int>{2, 4};
         QTest::newRow("an order inside a window")
-            << "select id from (select id, row_number() over (order by a desc, id) as n from ord) order by n"
+            << "select id from (select id, row_number() over (order by a desc NULLS LAST, id) as n from ord) AS w order by n"
             << QList<int>{5, 1, 3, 2, 4};
     }
     void nullsTakeTheSamePlaceOnBothEngines() {
@@ -662,10 +662,10 @@ private slots:
             testing::onServer()
                 ? "select s from (select chr(g) as s from generate_series(1, 55295) g union all "
                   "select chr(g) from generate_series(57344, 65535) g union all "
-                  "select chr(g) from generate_series(65536, 1114111, 61) g) order by s collate gbk"
+                  "select chr(g) from generate_series(65536, 1114111, 61) g) AS every order by gbk_order(s)"
                 : "with recursive n(c) as (select 1 union all select case c when 55295 then 57344 when 65535 "
                   "then 65536 else c + case when c > 65535 then 61 else 1 end end from n where c < 1114111 - 61) "
-                  "select char(c) from n order by char(c) collate gbk";
+                  "select char(c) from n order by gbk_order(char(c))";
         auto st = db->prepare(every);
         QByteArray previous;
         int rows = 0, disorder = 0;
@@ -689,8 +689,14 @@ private slots:
             return text::compareGbk(x.constData(), x.size(), y.constData(), y.size()) < 0;
         });
         QStringList got;
-        auto words = db->prepare("select w from words order by w collate gbk");
+        auto words = db->prepare("select w from words order by gbk_order(w)");
         while (words->step()) got << words->textValue(0);
+        QCOMPARE(got, expected);
+        if (testing::onServer()) return;
+        // The file's own collation gives the same order (definitions in older files may name it).
+        got.clear();
+        auto collated = db->prepare("select w from words order by w collate gbk");
+        while (collated->step()) got << collated->textValue(0);
         QCOMPARE(got, expected);
     }
 

@@ -15,62 +15,42 @@ private slots:
     void translates_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
+        // Names made with capitals are quoted with them; the rest the server reads as written.
         QTest::newRow("names in any case, parameters numbered once per name")
             << "select EMAIL from filedata where 员工编号=:BH and rowid<>:RID and 姓名 = :BH"
-            << "select \"EMail\" from \"FileData\" where \"员工编号\"=$1 and \"rowid\"<>$2 and \"姓名\" = $1";
+            << "select \"EMail\" from \"FileData\" where 员工编号=$1 and rowid<>$2 and 姓名 = $1";
         QTest::newRow("a function named like a table stays a function")
             << "select count(*) from Count" << "select count(*) from \"Count\"";
-        QTest::newRow("ifnull") << "where ifnull(在职类别, '') = ''" << "where coalesce(\"在职类别\", '') = ''";
+        QTest::newRow("a table named before its column list")
+            << "insert into Work(员工编号) select 1 where exists (select 1 from Count)"
+            << "insert into \"Work\"(员工编号) select 1 where exists (select 1 from \"Count\") RETURNING \"rowid\"";
         QTest::newRow("the kinds of a CAST")
-            << "select CAST(substr(姓名, 1, 4) AS INTEGER), cast(x as Real) AS Text"
-            << "select CAST(substr(\"姓名\", 1, 4) AS bigint), cast(x as double precision) AS \"Text\"";
-        QTest::newRow("char of code points")
-            << "select 'a' || char(13, 10) || CAST(1 AS char(3))" << "select 'a' || hr_char(13, 10) || CAST(1 AS char(3))";
-        QTest::newRow("GBK order of a name")
-            << "select * from FileData b ORDER BY b.\"姓名\" COLLATE GBK DESC"
-            << "select * from \"FileData\" b ORDER BY gbk_order(b.\"姓名\") DESC NULLS LAST";
-        QTest::newRow("GBK order of an expression")
-            << "order by lower(姓名) collate gbk, 员工编号"
-            << "order by gbk_order(lower(\"姓名\")) NULLS FIRST, \"员工编号\" NULLS FIRST";
-        // Nulls where the embedded engine puts them: first going up, last going down.
-        QTest::newRow("order: each term its nulls, the row key none")
-            << "select 姓名 from FileData order by 姓名 desc, rowid asc limit 5"
-            << "select \"姓名\" from \"FileData\" order by \"姓名\" desc NULLS LAST, \"rowid\" asc limit 5";
-        // The row key is never null: it stays as written, so the server can follow its index.
-        QTest::newRow("order: the row key, bare and qualified")
-            << "select * from Work w order by w.rowid desc, rowid, w.rowid + 1"
-            << "select * from \"Work\" w order by w.\"rowid\" desc, \"rowid\", w.\"rowid\" + 1 NULLS FIRST";
-        QTest::newRow("order: nulls already placed are left alone")
-            << "order by 姓名 nulls last, 员工编号 DESC NULLS FIRST"
-            << "order by \"姓名\" nulls last, \"员工编号\" DESC NULLS FIRST";
-        QTest::newRow("order: commas inside a term, a list in a subquery and in a window")
-            << "select * from (select coalesce(姓名, 'x', 员工编号) n from Work order by 1 desc) where n in "
-               "(select rank() over (partition by 员工编号 order by 姓名 desc) from Work)"
-            << "select * from (select coalesce(\"姓名\", 'x', \"员工编号\") n from \"Work\" order by 1 desc NULLS LAST) "
-               "AS hr_sub1 where n in (select rank() over (partition by \"员工编号\" order by \"姓名\" desc NULLS LAST) "
-               "from \"Work\")";
-        QTest::newRow("order: a CASE term, and the end of the text")
-            << "order by case when 姓名 is null then 1 else 0 end desc\n  -- last\n"
-            << "order by case when \"姓名\" is null then 1 else 0 end desc NULLS LAST";
-        QTest::newRow("literals and quoted words are left alone")
-            << "select 'filedata :BH ifnull(' , \"work\" from [work]"
-            << "select 'filedata :BH ifnull(' , \"Work\" from \"Work\"";
+            << "select CAST(substr(姓名, 1, 4) AS INTEGER), cast(x as Real) AS Text, (select 1 AS Total)"
+            << "select CAST(substr(姓名, 1, 4) AS bigint), cast(x as double precision) AS \"Text\", (select 1 AS \"Total\")";
+        QTest::newRow("a column named like a keyword, and the keyword")
+            << "select case when \"end\" > 1 then 'a' else 'b' END from Work"
+            << "select case when \"end\" > 1 then 'a' else 'b' END from \"Work\"";
+        QTest::newRow("the server's cast mark is no parameter")
+            << "select 员工编号::text, :a from Work" << "select 员工编号::text, $1 from \"Work\"";
+        QTest::newRow("statements both engines read pass as written")
+            << "select coalesce(a, 0), gbk_order(姓名) from (select 1 AS a) AS s, Work w where a IS NOT DISTINCT FROM "
+               "w.x order by gbk_order(w.姓名) DESC NULLS LAST, w.rowid"
+            << "select coalesce(a, 0), gbk_order(姓名) from (select 1 AS a) AS s, \"Work\" w where a IS NOT DISTINCT FROM "
+               "w.x order by gbk_order(w.姓名) DESC NULLS LAST, w.rowid";
+        QTest::newRow("literals, comments and quoted words")
+            << "select 'filedata :BH ''ifnull(' , \"work\" from [work] -- :x\n/* ? */"
+            << "select 'filedata :BH ''ifnull(' , \"Work\" from \"Work\"";
         QTest::newRow("blob literal") << "values (x'424d00')" << "values ('\\x424d00'::bytea)";
-        QTest::newRow("an unnamed subquery gets a name")
-            << "SELECT count(*) FROM (\nselect * from Work\n)" << "SELECT count(*) FROM (\nselect * from \"Work\"\n) AS hr_sub1";
-        QTest::newRow("a named subquery keeps its name")
-            << "select x.n from (select 1 as n) x" << "select x.n from (select 1 as n) x";
         QTest::newRow("an alias keeps its letter case") << "select 1 AS Total" << "select 1 AS \"Total\"";
-        QTest::newRow("IS between values")
-            << "on (A.学历 IS C.学历) and a.x is not b.x and y is null and z is not null"
-            << "on (A.学历 IS NOT DISTINCT FROM C.学历) and a.x IS DISTINCT FROM b.x and y is null and z is not null";
-        QTest::newRow("the engine's lock words") << "BEGIN IMMEDIATE" << "BEGIN";
         QTest::newRow("insert returns the new key")
-            << "insert into Work (员工编号) values (?)" << "insert into \"Work\" (\"员工编号\") values ($1) RETURNING \"rowid\"";
+            << "insert into Work (员工编号) values (?)" << "insert into \"Work\" (员工编号) values ($1) RETURNING \"rowid\"";
         QTest::newRow("a new table: names as written, the program's kinds, the row key")
-            << "CREATE TABLE AddBook (EMail TEXT, 备注 LONGTEXT, 照片 BLOB, n INTEGER, r REAL)"
+            << "CREATE TABLE AddBook (EMail TEXT, 备注 LONGTEXT, 照片 BLOB, n INTEGER, r REAL, d NUMERIC(10, 2))"
             << "CREATE TABLE \"AddBook\" (\"EMail\" TEXT, \"备注\" longtext, \"照片\" bytea, \"n\" bigint, "
-               "\"r\" double precision, \"rowid\" bigserial PRIMARY KEY)";
+               "\"r\" double precision, \"d\" numeric(10, 2), \"rowid\" bigserial PRIMARY KEY)";
+        QTest::newRow("a new table from a select has no column list")
+            << "create table if not exists T2 as select (select 1) AS n, 姓名 from Work"
+            << "create table if not exists T2 as select (select 1) AS n, 姓名 from \"Work\"";
     }
     void translates() {
         QFETCH(QString, sql);

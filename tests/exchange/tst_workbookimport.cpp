@@ -428,8 +428,9 @@ class TestWorkbookImport : public QObject {
     // The text export's bytes: GBK, every field but the photo followed by a TAB, CR LF, values with a
     // TAB, line break or quote in double quotes; Python's csv module reads the same columns back.
     void textExportBytes() {
-        source->exec("update FileData set 姓名 = '张\t三', 地址 = '第一行' || char(13, 10) || '第二行', "
-                     "备注说明 = '他说\"好\"' where 员工编号 = 'E001'");
+        source->exec("update FileData set 姓名 = '张\t三', 地址 = :address, "
+                     "备注说明 = '他说\"好\"' where 员工编号 = 'E001'",
+                     {{"address", QStringLiteral("第一行\r\n第二行")}});
         // A NUL in a value once made the file unreadable to the import ("not a workbook").
         // (The server's text holds no NUL: there the value is one without it.)
         const QString nul = testing::onServer() ? QStringLiteral("甲乙") : QString::fromUtf16(u"甲\0乙", 3);

@@ -43,8 +43,8 @@ class QueryStatementsTest : public QObject {
     }
     QList<QVariantList> countRows() {
         db::Query q(db.get());
-        q.setSql(QStringLiteral("select 隶属部门, 项目, 男, 女, 合计 from Count order by 隶属部门 collate "
-                                "GBK, 项目 collate GBK"));
+        q.setSql(QStringLiteral("select 隶属部门, 项目, 男, 女, 合计 from Count order by gbk_order(隶属部门) "
+                                "NULLS FIRST, gbk_order(项目) NULLS FIRST"));
         q.open();
         QList<QVariantList> rows;
         for (q.first(); !q.eof(); q.next()) {
@@ -254,6 +254,31 @@ class QueryStatementsTest : public QObject {
         addEmployee("text", "f", "男", "d", {}, "一九九四年");
         addEmployee("none", "g", "男", "d");
         QCOMPARE(this->found(Family::Basic, one("年龄", op, years)), found);
+    }
+
+    // Only a real yyyy-MM-dd day has an age: leap days in leap years only, no 31st of a 30-day month,
+    // nothing around or after the ten characters.
+    void ageNeedsARealDay_data() {
+        QTest::addColumn<QString>("birth");
+        QTest::addColumn<bool>("hasAge");
+        QTest::newRow("leap day of a leap century") << "2000-02-29" << true;
+        QTest::newRow("leap day of a common century") << "1900-02-29" << false;
+        QTest::newRow("leap day of a leap year") << "1996-02-29" << true;
+        QTest::newRow("leap day of a common year") << "1997-02-29" << false;
+        QTest::newRow("31st of a long month") << "1990-12-31" << true;
+        QTest::newRow("31st of a short month") << "1990-04-31" << false;
+        QTest::newRow("month 13") << "1990-13-01" << false;
+        QTest::newRow("day 0") << "1990-01-00" << false;
+        QTest::newRow("a time of day after it") << "1990-01-01 08:00" << false;
+        QTest::newRow("digits only") << "19900101xx" << false;
+        QTest::newRow("a sign inside") << "1990-+1-01" << false;
+        QTest::newRow("no leading zero") << "1990-1-011" << false;
+    }
+    void ageNeedsARealDay() {
+        QFETCH(QString, birth);
+        QFETCH(bool, hasAge);
+        addEmployee("B", "a", "男", "d", {}, birth);
+        QCOMPARE(found(Family::Basic, one("年龄", ">", "-1")), hasAge ? QStringList{"B"} : QStringList{});
     }
 
     // A number against a numeric column compares as a number; text columns compare as text.

@@ -217,14 +217,14 @@ class RecordsCentreTest : public QObject {
         };
         form->DBGrid1TitleClick(1);
         QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名▲", "性别"}));
-        QCOMPARE(listed(), order("姓名 COLLATE GBK ASC"));
+        QCOMPARE(listed(), order("gbk_order(姓名) ASC NULLS FIRST"));
         form->DBGrid1TitleClick(1);
         QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名▼", "性别"}));
-        QCOMPARE(listed(), order("姓名 COLLATE GBK DESC"));
+        QCOMPARE(listed(), order("gbk_order(姓名) DESC NULLS LAST"));
         form->DBGrid1TitleClick(2);
         QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名", "性别▲"}));
-        QCOMPARE(listed(), order("性别 COLLATE GBK ASC, rowid"));
-        QVERIFY(DM->File_Query1.sqlText().endsWith("ORDER BY \"性别\" COLLATE GBK ASC"));
+        QCOMPARE(listed(), order("gbk_order(性别) ASC NULLS FIRST, rowid"));
+        QVERIFY(DM->File_Query1.sqlText().endsWith("ORDER BY gbk_order(\"性别\") ASC NULLS FIRST"));
         QCOMPARE(DM->File_Query1.sqlText().count("ORDER BY"), 1);
 
         // A tree click sends its statement without a sort; the marker stays until the next title click.
@@ -251,7 +251,7 @@ class RecordsCentreTest : public QObject {
         DM->File_Query1.open();
         form->DBGrid1TitleClick(0);
         QCOMPARE(DM->File_Query1.sqlText(), QString("select * from filedata where 姓名 <> 'x ORDER BY y ASC' "
-                                                    "ORDER BY \"员工编号\" COLLATE GBK ASC"));
+                                                    "ORDER BY gbk_order(\"员工编号\") ASC NULLS FIRST"));
         QCOMPARE(listed(), (QStringList{"E1", "E2", "E3", "E4", "E5", "E6"}));
     }
 

@@ -90,14 +90,14 @@ class RecordRulesTest : public QObject {
         QVERIFY(records::sortStatement("  ", "姓名", st).isEmpty());
         st = {base, QString(), false};
         QString s = records::sortStatement(base, "姓名", st);
-        QCOMPARE(s, base + " ORDER BY \"姓名\" COLLATE GBK ASC");
+        QCOMPARE(s, base + " ORDER BY gbk_order(\"姓名\") ASC NULLS FIRST");
         QVERIFY(st.ascending);
         s = records::sortStatement(s, "姓名", st);
-        QCOMPARE(s, base + " ORDER BY \"姓名\" COLLATE GBK DESC");
+        QCOMPARE(s, base + " ORDER BY gbk_order(\"姓名\") DESC NULLS LAST");
         s = records::sortStatement(s, "性别", st);
-        QCOMPARE(s, base + " ORDER BY \"性别\" COLLATE GBK ASC");
+        QCOMPARE(s, base + " ORDER BY gbk_order(\"性别\") ASC NULLS FIRST");
         s = records::sortStatement(base + " ORDER BY 员工编号 ASC", "员工编号", st);
-        QCOMPARE(s, base + " ORDER BY \"员工编号\" COLLATE GBK DESC");
+        QCOMPARE(s, base + " ORDER BY gbk_order(\"员工编号\") DESC NULLS LAST");
         QCOMPARE(st.base, base);
     }
 

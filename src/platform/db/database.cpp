@@ -3,9 +3,9 @@
 #include "platform/db/enginetext.h"
 #include "platform/db/pgengine.h"
 #include "platform/db/sqliteengine.h"
+#include "platform/db/sqltokens.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace db {
 
@@ -15,17 +15,7 @@ Database::~Database() { close(); }
 
 void Database::open(const QString& path, bool create) {
     close();
-    auto conn = std::make_unique<SqliteConnection>(path, create);
-    try {
-        // Must run before any statement is active, or the engine ignores it.
-        conn->execScript(QStringLiteral("PRAGMA case_sensitive_like = ON;"));
-        conn->execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = OFF;"));
-        auto st = conn->prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        st->step();
-    } catch (const SqlError& e) {
-        throw SqlError(QStringLiteral("无法打开数据库文件 %1\n%2").arg(path, e.text()));
-    }
-    conn_ = std::move(conn);
+    conn_ = SqliteConnection::openProgramFile(path, create);
     path_ = path;
     depth_ = 0;
 }
@@ -107,141 +97,41 @@ QVariant Database::scalar(const QString& sql, const Params& params) {
 // "SELECT list INTO t FROM rest" and "CREATE TABLE t AS SELECT ...".
 Database::MakeTable Database::parseMakeTable(const QString& sql) {
     MakeTable mt;
-    static const QRegularExpression ctas(
-        QStringLiteral(R"RE(^\s*create\s+table\s+("[^"]+"|\[[^\]]+\]|[^\s(]+)\s+as\s+(select\b.*)$)RE"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    auto m = ctas.match(sql);
-    if (m.hasMatch()) {
+    const std::vector<sql::Token> all = sql::tokenize(sql);
+    std::vector<const sql::Token*> t; // the tokens that are not blanks
+    for (const sql::Token& token : all)
+        if (!token.blank()) t.push_back(&token);
+    auto nameAt = [&](size_t i) {
+        return i < t.size() && (t[i]->kind == sql::Kind::Word || t[i]->kind == sql::Kind::Quoted);
+    };
+    if (t.size() > 4 && t[0]->is("create") && t[1]->is("table") && nameAt(2) && t[3]->is("as") && t[4]->is("select")) {
         mt.matched = true;
-        mt.table = m.captured(1);
-        mt.select = m.captured(2);
-    } else {
-        if (!QRegularExpression(QStringLiteral(R"RE(^\s*select\b)RE"), QRegularExpression::CaseInsensitiveOption)
-                 .match(sql)
-                 .hasMatch())
-            return mt;
-        // Find a top-level INTO (outside quotes and parentheses) before the first top-level FROM.
-        int depth = 0;
-        QChar quote;
-        int intoAt = -1;
-        for (int i = 0; i < sql.size(); ++i) {
-            const QChar c = sql[i];
-            if (!quote.isNull()) {
-                if (c == quote) quote = QChar();
-                continue;
-            }
-            if (c == '\'' || c == '"' || c == '`') {
-                quote = c;
-                continue;
-            }
-            if (c == '[') {
-                quote = QChar(']');
-                continue;
-            }
-            if (c == '(') ++depth;
-            else if (c == ')') --depth;
-            else if (depth == 0 && (i == 0 || (!sql[i - 1].isLetterOrNumber() && sql[i - 1] != '_'))) {
-                const QString word = sql.mid(i, 5).toLower();
-                auto boundary = [&](int len) {
-                    return i + len >= sql.size() || !(sql[i + len].isLetterOrNumber() || sql[i + len] == '_');
-                };
-                if (word.startsWith(QLatin1String("from")) && boundary(4)) break;
-                if (word.startsWith(QLatin1String("into")) && boundary(4)) {
-                    intoAt = i;
-                    break;
-                }
-            }
-        }
-        if (intoAt < 0) return mt;
-        static const QRegularExpression target(
-            QStringLiteral(R"RE(^into\s+("[^"]+"|\[[^\]]+\]|[^\s]+)\s+)RE"), QRegularExpression::CaseInsensitiveOption);
-        auto t = target.match(sql.mid(intoAt));
-        if (!t.hasMatch()) return mt;
-        mt.matched = true;
-        mt.table = t.captured(1);
-        mt.select = sql.left(intoAt) + sql.mid(intoAt + t.capturedLength(0));
+        mt.table = t[2]->name();
+        mt.select = sql.mid(t[4]->pos);
+        return mt;
     }
-    QString& name = mt.table;
-    if ((name.startsWith('"') && name.endsWith('"')) || (name.startsWith('[') && name.endsWith(']')))
-        name = name.mid(1, name.size() - 2);
+    if (t.empty() || !t[0]->is("select")) return mt;
+    // A top-level INTO (outside parentheses) before the first top-level FROM.
+    int depth = 0;
+    for (size_t i = 1; i < t.size(); ++i) {
+        depth += t[i]->isPunct("(") - t[i]->isPunct(")");
+        if (depth != 0) continue;
+        if (t[i]->is("from")) break;
+        if (!t[i]->is("into")) continue;
+        if (!nameAt(i + 1) || i + 2 >= t.size()) break;
+        mt.matched = true;
+        mt.table = t[i + 1]->name();
+        mt.select = sql.left(t[i]->pos) + sql.mid(t[i + 2]->pos);
+        break;
+    }
     return mt;
 }
 
 // The new table keeps the declared types of the columns it copies, so a memo stays a memo and an
-// image an image; computed columns take the type of their first value. That type is read from the rows
-// written, not from a trial run: a grouped statement would otherwise do all its work twice.
+// image an image.
 int Database::makeTable(const MakeTable& mt, const Params& params) {
     Transaction tx(*this);
-    if (engine() == Engine::Server) {
-        // The server copies the rows and the columns' kinds in one statement of its own.
-        const QString existing = canonicalTableName(mt.table);
-        auto st = prepare(mt.select, params);
-        const int rows = static_cast<PgStatement&>(*st).copyInto(quoteIdentifier(existing.isEmpty() ? mt.table : existing));
-        st.reset();
-        tx.commit();
-        emit tableReplaced(mt.table);
-        return rows;
-    }
-    QStringList names, types;
-    {
-        auto st = prepare(mt.select, params);
-        QSet<QString> used;
-        for (int i = 0; i < st->columnCount(); ++i) {
-            const QString name = st->columnName(i);
-            QString unique = name;
-            for (int k = 1; used.contains(unique.toLower()); ++k)
-                unique = name + QLatin1Char(':') + QString::number(k);
-            used.insert(unique.toLower());
-            names << unique;
-            types << st->declaredType(i);
-        }
-    }
-    auto definition = [&](const QString& table) {
-        QStringList defs;
-        for (int i = 0; i < names.size(); ++i)
-            defs << (quoteIdentifier(names[i]) +
-                     (types[i].isEmpty() ? QString() : QLatin1Char(' ') + types[i]));
-        return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", ")));
-    };
-    const QString table = quoteIdentifier(mt.table);
-    connection().execScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
-    connection().execScript(definition(table));
-    auto ins = prepare(QStringLiteral("INSERT INTO %1 %2").arg(table, mt.select), params);
-    while (ins->step()) {
-    }
-    const int rows = connection().changes();
-    ins.reset();
-    if (rows > 0 && types.contains(QString())) {
-        QStringList probes;
-        for (const QString& n : names)
-            probes << QStringLiteral("typeof(%1)").arg(quoteIdentifier(n));
-        bool learned = false;
-        {
-            auto first = prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(probes.join(','), table));
-            first->step();
-            for (int i = 0; i < names.size(); ++i) {
-                if (!types[i].isEmpty()) continue;
-                const QString kind = first->textValue(i);
-                if (kind == QLatin1String("integer"))
-                    types[i] = QStringLiteral("INTEGER");
-                else if (kind == QLatin1String("real"))
-                    types[i] = QStringLiteral("REAL");
-                else if (kind == QLatin1String("text"))
-                    types[i] = QStringLiteral("TEXT");
-                else if (kind == QLatin1String("blob"))
-                    types[i] = QStringLiteral("BLOB");
-                learned = learned || !types[i].isEmpty();
-            }
-        }
-        if (learned) {
-            const QString typed = quoteIdentifier(mt.table + QStringLiteral("__typed"));
-            connection().execScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(typed));
-            connection().execScript(definition(typed));
-            connection().execScript(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(typed, table));
-            connection().execScript(QStringLiteral("DROP TABLE %1").arg(table));
-            connection().execScript(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(typed, table));
-        }
-    }
+    const int rows = connection().replaceTable(mt.table, mt.select, [&](Statement& st) { bindAll(st, params); });
     tx.commit();
     emit tableReplaced(mt.table);
     return rows;

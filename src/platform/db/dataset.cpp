@@ -1,7 +1,9 @@
 #include "platform/db/dataset.h"
+#include "platform/db/sqltokens.h"
 
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 namespace db {
@@ -281,40 +283,12 @@ struct TopLevel {
 };
 
 TopLevel topLevel(const QString& sql) {
+    const std::vector<sql::Token> tokens = sql::tokenize(sql);
     TopLevel t;
-    const int n = sql.size();
-    int depth = 0;
-    auto word = [&](int i, QLatin1String w) {
-        return sql.mid(i, w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
-               (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_'))) &&
-               (i + w.size() >= n ||
-                !(sql[i + w.size()].isLetterOrNumber() || sql[i + w.size()] == QLatin1Char('_')));
-    };
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
-            c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < n && sql[i] != close; ++i) {
-            }
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && word(i, QLatin1String("order"))) {
-            t.orderAt = i;
-            t.limitAfterOrder = false;
-        } else if (depth == 0 && (word(i, QLatin1String("limit")) || word(i, QLatin1String("offset")))) {
-            t.limit = true;
-            if (t.orderAt >= 0) t.limitAfterOrder = true;
-        }
-    }
+    t.orderAt = sql::lastTopLevel(tokens, "order");
+    const int limitAt = qMax(sql::lastTopLevel(tokens, "limit"), sql::lastTopLevel(tokens, "offset"));
+    t.limit = limitAt >= 0;
+    t.limitAfterOrder = t.orderAt >= 0 && limitAt > t.orderAt;
     return t;
 }
 
@@ -669,7 +643,7 @@ int Dataset::countRows() {
         try {
             // Line breaks around it, so that a trailing line comment cannot swallow the parenthesis.
             const QString inner = withoutTrailingSemicolons(withoutTrailingOrder(openedSql_));
-            auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n)").arg(inner), openedParams_);
+            auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n) AS counted").arg(inner), openedParams_);
             if (st->step()) return int(st->intValue(0));
         } catch (const SqlError&) {
             // Not a statement that can be counted from outside: it is read whole instead.
@@ -1088,91 +1062,17 @@ void Dataset::post() {
     requireActive();
     if (!isEditing()) return;
     if (beforePost) beforePost(*this);
-    const QString table = Database::quoteIdentifier(target_);
     QStringList cols;
-    QVector<QVariant> vals;
+    Params params;
     for (const auto& f : fields_) {
         if (f->originName().isEmpty() || !assigned_[f->index()]) continue;
+        params.insert(QStringLiteral("p%1").arg(cols.size()), buffer_[f->index()]);
         cols << Database::quoteIdentifier(f->originName());
-        vals << buffer_[f->index()];
     }
-    Params params;
-    for (int i = 0; i < vals.size(); ++i) params.insert(QStringLiteral("p%1").arg(i), vals[i]);
     if (state_ == DatasetState::Insert) {
-        QStringList marks;
-        for (int i = 0; i < vals.size(); ++i) marks << QStringLiteral(":p%1").arg(i);
-        const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                 .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        db_->exec(sql, params);
-        const QByteArray row = RowStore::pack(buffer_);
-        const qint64 rowid = db_->lastInsertRowId();
-        if (!pending_ && base_ + rows_.size() == insertAt_) {
-            rows_.append(row, rowid);
-        } else {
-            pinnedRow_ = insertAt_;
-            pinned_ = row;
-            pinnedRowid_ = rowid;
-        }
-        if (total_ >= 0) ++total_;
-        cur_ = insertAt_;
-        insertAt_ = -1;
-        trimWindow(cur_);
+        insertRow(cols, params);
     } else {
-        if (!cols.isEmpty()) {
-            QStringList sets;
-            for (int i = 0; i < cols.size(); ++i) sets << QStringLiteral("%1 = :p%2").arg(cols[i]).arg(i);
-            params.insert(QStringLiteral("rid"), storedRowid(cur_));
-            // Other clerks (on the server, or another copy of the program on the same file) and other
-            // datasets of this program may hold the same row: it is written only as it was read, so
-            // that nobody's change is overwritten unseen. IS compares with the column's own
-            // conversions, so a value reads back equal to what was stored from it.
-            QString where = QStringLiteral("rowid = :rid");
-            const QVector<QVariant> read = rowValuesStored(cur_);
-            for (const auto& f : fields_) {
-                if (f->originName().isEmpty()) continue;
-                const QString key = QStringLiteral("o%1").arg(f->index());
-                where +=
-                    QStringLiteral(" AND %1 IS :%2").arg(Database::quoteIdentifier(f->originName()), key);
-                params.insert(key, read[f->index()]);
-            }
-            const int written = db_->exec(
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where), params);
-            if (written == 0) {
-                // Another connection changed or deleted the record meanwhile: it is read again (or
-                // dropped) and the clerk told.
-                QStringList cols;
-                std::vector<int> at;
-                for (const auto& f : fields_) {
-                    if (f->originName().isEmpty()) continue;
-                    cols << Database::quoteIdentifier(f->originName());
-                    at.push_back(f->index());
-                }
-                auto st = db_->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :rid")
-                                           .arg(cols.join(QLatin1Char(',')), Database::quoteIdentifier(target_)),
-                                       {{QStringLiteral("rid"), storedRowid(cur_)}});
-                const bool still = st->step();
-                QVector<QVariant> row = rowValuesStored(cur_);
-                if (still)
-                    for (size_t i = 0; i < at.size(); ++i) row[at[i]] = st->value(int(i));
-                st.reset();
-                state_ = DatasetState::Browse;
-                modified_ = false;
-                QString text;
-                if (still) {
-                    replaceStored(cur_, RowStore::pack(row));
-                    text = QStringLiteral("该记录已被其他用户修改，已重新读出它现在的内容，您的修改没有保存。");
-                } else {
-                    forgetCurrent();
-                    text = QStringLiteral("该记录已被其他用户删除，您的修改没有保存。");
-                }
-                loadCurrent();
-                notify(&Dataset::rowsChanged);
-                notifyState();
-                notify(&Dataset::recordChanged);
-                throw SqlError(text);
-            }
-        }
+        if (!cols.isEmpty() && updateRow(cols, params) == 0) rereadAfterConflict();
         replaceStored(cur_, RowStore::pack(buffer_));
     }
     state_ = DatasetState::Browse;
@@ -1180,6 +1080,88 @@ void Dataset::post() {
     notify(&Dataset::rowsChanged);
     notifyState();
     if (afterPost) afterPost(*this);
+}
+
+void Dataset::insertRow(const QStringList& cols, const Params& params) {
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral(":p%1").arg(i);
+    const QString table = Database::quoteIdentifier(target_);
+    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    db_->exec(sql, params);
+    const QByteArray row = RowStore::pack(buffer_);
+    const qint64 rowid = db_->lastInsertRowId();
+    if (!pending_ && base_ + rows_.size() == insertAt_) {
+        rows_.append(row, rowid);
+    } else {
+        pinnedRow_ = insertAt_;
+        pinned_ = row;
+        pinnedRowid_ = rowid;
+    }
+    if (total_ >= 0) ++total_;
+    cur_ = insertAt_;
+    insertAt_ = -1;
+    trimWindow(cur_);
+}
+
+// Other clerks (on the server, or another copy of the program on the same file) and other datasets
+// of this program may hold the same row: it is written only as it was read, so that nobody's change
+// is overwritten unseen. IS NOT DISTINCT FROM compares with the column's own conversions, so a value
+// reads back equal to what was stored from it. Returns the rows written (0: someone was first).
+int Dataset::updateRow(const QStringList& cols, Params params) {
+    QStringList sets;
+    for (int i = 0; i < cols.size(); ++i)
+        sets << QStringLiteral("%1 = :p%2").arg(cols[i]).arg(i);
+    params.insert(QStringLiteral("rid"), storedRowid(cur_));
+    QString where = QStringLiteral("rowid = :rid");
+    const QVector<QVariant> read = rowValuesStored(cur_);
+    for (const auto& f : fields_) {
+        if (f->originName().isEmpty()) continue;
+        const QString key = QStringLiteral("o%1").arg(f->index());
+        where += QStringLiteral(" AND %1 IS NOT DISTINCT FROM :%2").arg(Database::quoteIdentifier(f->originName()), key);
+        params.insert(key, read[f->index()]);
+    }
+    return db_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                         .arg(Database::quoteIdentifier(target_), sets.join(QLatin1Char(',')), where),
+                     params);
+}
+
+// Another connection changed or deleted the record meanwhile: it is read again (or dropped), the
+// edit ends and the clerk is told.
+void Dataset::rereadAfterConflict() {
+    QStringList cols;
+    std::vector<int> at;
+    for (const auto& f : fields_) {
+        if (f->originName().isEmpty()) continue;
+        cols << Database::quoteIdentifier(f->originName());
+        at.push_back(f->index());
+    }
+    auto st = db_->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :rid")
+                               .arg(cols.join(QLatin1Char(',')), Database::quoteIdentifier(target_)),
+                           {{QStringLiteral("rid"), storedRowid(cur_)}});
+    const bool still = st->step();
+    QVector<QVariant> row = rowValuesStored(cur_);
+    if (still)
+        for (size_t i = 0; i < at.size(); ++i)
+            row[at[i]] = st->value(int(i));
+    st.reset();
+    state_ = DatasetState::Browse;
+    modified_ = false;
+    QString text;
+    if (still) {
+        replaceStored(cur_, RowStore::pack(row));
+        text = QStringLiteral("该记录已被其他用户修改，已重新读出它现在的内容，您的修改没有保存。");
+    } else {
+        forgetCurrent();
+        text = QStringLiteral("该记录已被其他用户删除，您的修改没有保存。");
+    }
+    loadCurrent();
+    notify(&Dataset::rowsChanged);
+    notifyState();
+    notify(&Dataset::recordChanged);
+    throw SqlError(text);
 }
 
 void Dataset::cancel() {
@@ -1280,7 +1262,7 @@ QString Table::selectSql() const {
     if (!index_.trimmed().isEmpty()) {
         QStringList order;
         for (const QString& col : index_.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            order << db->checkedColumn(name, col) + QStringLiteral(" COLLATE GBK");
+            order << QStringLiteral("gbk_order(%1) NULLS FIRST").arg(db->checkedColumn(name, col));
         sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     }
     return sql;
@@ -1297,28 +1279,37 @@ void Query::setSql(const QString& text) {
     sql_ = text.split(QLatin1Char('\n'));
 }
 
+// "SELECT list FROM table [[AS] alias] [WHERE …] [ORDER …]" on one table, without DISTINCT,
+// grouping, joins or unions: its rows can be written back.
 Query::LiveForm Query::liveForm(const QString& sql) {
     LiveForm lf;
-    static const QRegularExpression re(
-        QStringLiteral(R"RE(^\s*select\s+(?!distinct\b)(.*?)\s+from\s+("[^"]+"|[^\s,()"]+)(?:\s+(?:as\s+)?(?!where\b|order\b|group\b|left\b|right\b|inner\b|join\b|limit\b|union\b|cross\b|natural\b|having\b)([^\s,()]+))?\s*(?:$|\s(where|order)\b(.*)$))RE"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const auto m = re.match(sql);
-    if (!m.hasMatch()) return lf;
-    const QString rest = m.captured(5);
-    if (QRegularExpression(QStringLiteral(R"RE(\b(group\s+by|union|join|having)\b)RE"),
-                           QRegularExpression::CaseInsensitiveOption)
-            .match(m.captured(1) + QLatin1Char(' ') + rest)
-            .hasMatch())
-        return lf;
-    QString table = m.captured(2);
-    if (table.startsWith(QLatin1Char('"'))) table = table.mid(1, table.size() - 2);
-    const QString alias = m.captured(3).isEmpty() ? Database::quoteIdentifier(table) : m.captured(3);
-    lf.table = table;
-    const int selectEnd = QRegularExpression(QStringLiteral(R"RE(^\s*select\s+)RE"),
-                                             QRegularExpression::CaseInsensitiveOption)
-                              .match(sql)
-                              .capturedEnd();
-    lf.sql = sql.left(selectEnd) + alias + QStringLiteral(".rowid AS __rowid__, ") + sql.mid(selectEnd);
+    const std::vector<sql::Token> all = sql::tokenize(sql);
+    std::vector<const sql::Token*> t; // the tokens that are not blanks
+    for (const sql::Token& token : all) {
+        if (token.blank()) continue;
+        if (token.is("group") || token.is("union") || token.is("join") || token.is("having")) return lf;
+        t.push_back(&token);
+    }
+    if (t.size() < 4 || !t[0]->is("select") || t[1]->is("distinct")) return lf;
+    size_t from = 1;
+    for (int depth = 0; from < t.size() && !(depth == 0 && t[from]->is("from")); ++from)
+        depth += t[from]->isPunct("(") - t[from]->isPunct(")");
+    auto name = [&](size_t i) {
+        return i < t.size() && (t[i]->kind == sql::Kind::Word || t[i]->kind == sql::Kind::Quoted);
+    };
+    if (from == 1 || !name(from + 1)) return lf;
+    size_t next = from + 2;
+    QString alias;
+    if (next < t.size() && t[next]->is("as")) ++next;
+    static const char* const notAliases[] = {"where", "order", "left",  "right", "inner",
+                                             "cross", "natural", "limit", "join"};
+    const bool aliased = name(next) && std::none_of(std::begin(notAliases), std::end(notAliases),
+                                                    [&](const char* w) { return t[next]->is(w); });
+    if (aliased) alias = t[next++]->text;
+    if (next < t.size() && !t[next]->is("where") && !t[next]->is("order")) return lf;
+    lf.table = t[from + 1]->name();
+    if (alias.isEmpty()) alias = Database::quoteIdentifier(lf.table);
+    lf.sql = sql.left(t[1]->pos) + alias + QStringLiteral(".rowid AS __rowid__, ") + sql.mid(t[1]->pos);
     return lf;
 }
 

@@ -220,6 +220,11 @@ private:
     void scrolled();
     void notifyState();
     void notify(void (Dataset::*sig)());
+    // The parts of post(): the new row written, a changed row written only as it was read, and
+    // the row read again when another writer came first (throws to tell the clerk).
+    void insertRow(const QStringList& cols, const Params& params);
+    int updateRow(const QStringList& cols, Params params);
+    [[noreturn]] void rereadAfterConflict();
     bool fetchRows(int n);
     void fetchAll();
     int countRows();

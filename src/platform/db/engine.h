@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -71,6 +72,14 @@ public:
     virtual QStringList tableNames() = 0;
     virtual QString canonicalTableName(const QString& table) = 0; // empty when none
     virtual QStringList columnNames(const QString& canonicalTable) = 0;
+    // Writes the rows `source` steps through into `table` (a quoted name), one value per quoted
+    // name of `columns`, the engine's quickest way; returns the rows written.
+    virtual int bulkLoad(const QString& table, const QStringList& columns, Statement& source) = 0;
+    // Makes `table` (as the program names it) anew from the rows of `select`, whose parameters
+    // `bind` fills: copied columns keep their kinds (a memo stays a memo), computed ones take the
+    // kind of their values. Returns the rows written.
+    virtual int replaceTable(const QString& table, const QString& select,
+                             const std::function<void(Statement&)>& bind) = 0;
     // Opens a transaction (nested ones are savepoints, made by the caller).
     virtual void beginTransaction() = 0;
     // Outside a transaction, after writes: gives the space of deleted rows and replaced pictures back

@@ -1,8 +1,8 @@
 #pragma once
-// The program's statements in the database server's words. The windows and the data modules write
-// one dialect (the embedded engine's); this is where the server's differences are made up for:
-// named parameters, the row key, letter case of names, ifnull, GBK order, blob literals, column
-// kinds of new tables, subqueries without a name.
+// The program's statements as the database server is sent them. The windows and the data modules
+// write statements both engines read (gbk_order, NULLS FIRST/LAST, IS NOT DISTINCT FROM, named
+// sub-queries); only what cannot be written alike is made up for here: parameter numbering, the row
+// key, letter case of names, blob literals and the column kinds of new tables.
 #include <QHash>
 #include <QString>
 #include <QStringList>

@@ -426,35 +426,6 @@ IF to_regprocedure('gbk_order(text)') IS NULL
     SELECT CASE WHEN t !~ ''[^\x01-\x7f\u4e00-\u9fa5]'' THEN convert_to(t, ''GB18030'') ELSE gbk_order_key(t) END';
   COMMENT ON FUNCTION gbk_order(text) IS 'hr gbk order 2';
 END IF;
-IF to_regprocedure('hr_char(bigint[])') IS NULL THEN
-  -- char(13, 10) of the program's statements: the text of those code points
-  CREATE FUNCTION hr_char(VARIADIC c bigint[]) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-    'SELECT coalesce(string_agg(chr(x::int), '''' ORDER BY n), '''') FROM unnest(c) WITH ORDINALITY AS u(x, n)';
-END IF;
-IF to_regprocedure('date(text,text)') IS NULL THEN
-  -- date(t, '+N days'): a yyyy-MM-dd day (a time of day may follow) moved by N days, as yyyy-MM-dd;
-  -- null for anything else. A day past the month's end runs on into the next month, as the
-  -- embedded engine does ('1994-02-30' is 1994-03-02), so comparing with the text finds real days.
-  CREATE FUNCTION date(t text, modifier text) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $f$
-  DECLARE
-    m text[] := regexp_match(t, '^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?\s*$');
-    n text[] := regexp_match(modifier, '^\s*([+-]?\d{1,7})\s+days?\s*$', 'i');
-  BEGIN
-    IF m IS NULL OR n IS NULL OR m[1]::int = 0 OR m[2]::int NOT BETWEEN 1 AND 12 OR m[3]::int NOT BETWEEN 1 AND 31 THEN
-      RETURN NULL;
-    END IF;
-    RETURN to_char(make_date(m[1]::int, m[2]::int, 1) + (m[3]::int - 1) + n[1]::int, 'YYYY-MM-DD');
-  END $f$;
-END IF;
-IF to_regprocedure('hr_minus(bigint,boolean)') IS NULL THEN
-  -- A comparison is a number 1 or 0 in the program's arithmetic: 2026 - (a > b)
-  CREATE FUNCTION hr_minus(a bigint, b boolean) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE
-    AS 'SELECT a - b::int';
-  CREATE FUNCTION hr_plus(a bigint, b boolean) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE
-    AS 'SELECT a + b::int';
-  CREATE OPERATOR - (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = hr_minus);
-  CREATE OPERATOR + (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = hr_plus);
-END IF;
 IF to_regprocedure('gbk_order(bigint)') IS NULL THEN
   CREATE FUNCTION gbk_order(n bigint) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS 'SELECT n';
   CREATE FUNCTION gbk_order(n double precision) RETURNS double precision LANGUAGE sql IMMUTABLE STRICT
@@ -546,6 +517,79 @@ void PgConnection::execScript(const QString& sql) {
 bool PgConnection::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
 void PgConnection::beginTransaction() { PQclear(runPlain("BEGIN")); }
+
+int PgConnection::replaceTable(const QString& table, const QString& select,
+                               const std::function<void(Statement&)>& bind) {
+    // The server copies the rows and the columns' kinds in one statement of its own.
+    const QString existing = canonicalTableName(table);
+    auto st = prepare(select);
+    bind(*st);
+    return static_cast<PgStatement&>(*st).copyInto(quoted(existing.isEmpty() ? table : existing));
+}
+
+namespace {
+// One value in COPY's text form: \N for null, bytes as \x hex, backslashes and line breaks escaped.
+void appendCopyValue(QByteArray& out, Statement& source, int i) {
+    switch (source.type(i)) {
+    case ValueType::Null: out += "\\N"; return;
+    case ValueType::Integer: out += QByteArray::number(source.intValue(i)); return;
+    case ValueType::Float: out += QByteArray::number(source.floatValue(i), 'g', 17); return;
+    case ValueType::Blob: out += "\\\\x" + source.blobValue(i).toHex(); return;
+    case ValueType::Text: break;
+    }
+    for (const char c : source.rawText(i)) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+}
+} // namespace
+
+int PgConnection::bulkLoad(const QString& table, const QStringList& columns, Statement& source) {
+    quietReader();
+    const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))).toUtf8();
+    int rows = 0;
+    PQclear(guarded([&]() -> PGresult* {
+        PGresult* start = PQexec(conn_, copy.constData());
+        if (PQresultStatus(start) != PGRES_COPY_IN) return start;
+        PQclear(start);
+        QByteArray chunk;
+        bool sent = true;
+        try {
+            while (sent && source.step()) {
+                for (int i = 0; i < columns.size(); ++i) {
+                    if (i > 0) chunk += '\t';
+                    appendCopyValue(chunk, source, i);
+                }
+                chunk += '\n';
+                ++rows;
+                if (chunk.size() >= 256 * 1024) {
+                    sent = PQputCopyData(conn_, chunk.constData(), int(chunk.size())) == 1;
+                    chunk.clear();
+                }
+            }
+        } catch (const SqlError&) {
+            PQputCopyEnd(conn_, "the rows to copy could not be read");
+            while (PGresult* r = PQgetResult(conn_))
+                PQclear(r);
+            throw;
+        }
+        if (sent && !chunk.isEmpty()) sent = PQputCopyData(conn_, chunk.constData(), int(chunk.size())) == 1;
+        PQputCopyEnd(conn_, nullptr);
+        PGresult* last = nullptr;
+        while (PGresult* r = PQgetResult(conn_)) {
+            PQclear(last);
+            last = r;
+        }
+        return last;
+    }));
+    changes_ = rows;
+    return rows;
+}
 
 QStringList PgConnection::tableNames() {
     Result r(runPlain("SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "

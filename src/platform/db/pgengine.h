@@ -143,6 +143,9 @@ public:
     // Called after the connection was made anew: every cursor of the old one is gone.
     std::function<void()> onReconnected;
     bool lost() const { return lost_; }
+    int bulkLoad(const QString& table, const QStringList& columns, Statement& source) override;
+    int replaceTable(const QString& table, const QString& select,
+                     const std::function<void(Statement&)>& bind) override;
 
     QString host() const;
     QString port() const;

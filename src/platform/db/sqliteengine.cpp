@@ -3,6 +3,8 @@
 #include "platform/db/sqlerror.h"
 #include "platform/text/gbkorder.h"
 
+#include <QHash>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace db {
@@ -10,6 +12,17 @@ namespace db {
 namespace {
 QString errorText(sqlite3* db) {
     return sqliteFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// gbk_order(x): a text's GBK sort key as bytes, any other value as it is; the server has its own.
+void gbkOrder(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray key = text::gbkSortBytes(text, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_blob(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 int compareGbk(void*, int aSize, const void* a, int bSize, const void* b) {
@@ -174,8 +187,11 @@ SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOn
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
-    // Text sorts as the clerks' files always sorted it: ORDER BY 姓名 COLLATE GBK.
+    // Text sorts as the clerks' files always sorted it: ORDER BY gbk_order(姓名). The collation
+    // stays for files whose own definitions name it.
     sqlite3_create_collation_v2(db_, "GBK", SQLITE_UTF8, nullptr, &compareGbk, nullptr);
+    sqlite3_create_function_v2(db_, "gbk_order", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               &gbkOrder, nullptr, nullptr, nullptr);
     if (!readOnly) {
         // A new file keeps its freed pages apart so they can be given back (releaseFreeSpace); the
         // mode can only be chosen before the first table is made. A file made without it needs a
@@ -261,6 +277,109 @@ QStringList SqliteConnection::columnNames(const QString& canonicalTable) {
 }
 
 void SqliteConnection::beginTransaction() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+
+std::unique_ptr<SqliteConnection> SqliteConnection::openProgramFile(const QString& path, bool create) {
+    auto conn = std::make_unique<SqliteConnection>(path, create);
+    try {
+        // Must run before any statement is active, or the engine ignores it.
+        conn->execScript(QStringLiteral("PRAGMA case_sensitive_like = ON;"));
+        conn->execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = OFF;"));
+        auto st = conn->prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        st->step();
+    } catch (const SqlError& e) {
+        throw SqlError(QStringLiteral("无法打开数据库文件 %1\n%2").arg(path, e.text()));
+    }
+    return conn;
+}
+
+int SqliteConnection::bulkLoad(const QString& table, const QStringList& columns, Statement& source) {
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    auto insert = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    int rows = 0;
+    while (source.step()) {
+        insert->reset();
+        for (int i = 0; i < columns.size(); ++i)
+            insert->bind(i + 1, source.value(i));
+        insert->step();
+        ++rows;
+    }
+    return rows;
+}
+
+namespace {
+QString quoted(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// The definition of a new table: each column with its kind (none for one not known yet).
+QString tableDefinition(const QString& table, const QStringList& names, const QStringList& types) {
+    QStringList defs;
+    for (int i = 0; i < names.size(); ++i)
+        defs << (quoted(names[i]) + (types[i].isEmpty() ? QString() : QLatin1Char(' ') + types[i]));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", ")));
+}
+} // namespace
+
+// The kinds of computed columns are read from the rows written, not from a trial run: a grouped
+// statement would otherwise do all its work twice.
+int SqliteConnection::replaceTable(const QString& name, const QString& select,
+                                   const std::function<void(Statement&)>& bind) {
+    QStringList names, types;
+    {
+        auto st = prepare(select);
+        QSet<QString> used;
+        for (int i = 0; i < st->columnCount(); ++i) {
+            const QString column = st->columnName(i);
+            QString unique = column;
+            for (int k = 1; used.contains(unique.toLower()); ++k)
+                unique = column + QLatin1Char(':') + QString::number(k);
+            used.insert(unique.toLower());
+            names << unique;
+            types << st->declaredType(i);
+        }
+    }
+    const QString table = quoted(name);
+    execScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    execScript(tableDefinition(table, names, types));
+    auto ins = prepare(QStringLiteral("INSERT INTO %1 %2").arg(table, select));
+    bind(*ins);
+    while (ins->step()) {
+    }
+    const int rows = changes();
+    ins.reset();
+    if (rows == 0 || !types.contains(QString())) return rows;
+    QStringList probes;
+    for (const QString& n : names)
+        probes << QStringLiteral("typeof(%1)").arg(quoted(n));
+    bool learned = false;
+    {
+        static const QHash<QString, QString> kinds{{QStringLiteral("integer"), QStringLiteral("INTEGER")},
+                                                   {QStringLiteral("real"), QStringLiteral("REAL")},
+                                                   {QStringLiteral("text"), QStringLiteral("TEXT")},
+                                                   {QStringLiteral("blob"), QStringLiteral("BLOB")}};
+        auto first = prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(probes.join(QLatin1Char(',')), table));
+        first->step();
+        for (int i = 0; i < names.size(); ++i) {
+            if (!types[i].isEmpty()) continue;
+            types[i] = kinds.value(first->textValue(i));
+            learned = learned || !types[i].isEmpty();
+        }
+    }
+    if (learned) {
+        const QString typed = quoted(name + QStringLiteral("__typed"));
+        execScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(typed));
+        execScript(tableDefinition(typed, names, types));
+        execScript(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(typed, table));
+        execScript(QStringLiteral("DROP TABLE %1").arg(table));
+        execScript(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(typed, table));
+    }
+    return rows;
+}
 
 void SqliteConnection::releaseFreeSpace(bool all) {
     // A picture of a few hundred kilobytes is worth a truncation; a row's odd freed page is not.

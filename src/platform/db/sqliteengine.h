@@ -50,6 +50,9 @@ public:
     // to the file, not even to roll back a journal left behind.
     explicit SqliteConnection(const QString& path, bool create, bool readOnly = false);
     ~SqliteConnection() override;
+    // The connection the program works on: WAL journal (readers and one writer side by side), LIKE
+    // that tells capitals apart, no foreign keys. Throws SqlError naming the file.
+    static std::unique_ptr<SqliteConnection> openProgramFile(const QString& path, bool create);
 
     Engine engine() const override { return Engine::Embedded; }
     std::unique_ptr<Statement> prepare(const QString& sql) override;
@@ -62,6 +65,9 @@ public:
     QString canonicalTableName(const QString& table) override;
     QStringList columnNames(const QString& canonicalTable) override;
     void beginTransaction() override;
+    int bulkLoad(const QString& table, const QStringList& columns, Statement& source) override;
+    int replaceTable(const QString& table, const QString& select,
+                     const std::function<void(Statement&)>& bind) override;
     void releaseFreeSpace(bool all) override;
 
     // Copies the whole database into `target` (made or overwritten) with the engine's online backup:

@@ -76,6 +76,17 @@ quint32 gbkSortKey(char32_t c) {
     return c < 0x10000 ? keys()[c] : kBeyondBmp + c;
 }
 
+QByteArray gbkSortBytes(const char* utf8, qsizetype size) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    QByteArray out;
+    out.reserve(size * 4);
+    for (qsizetype i = 0; i < size;) {
+        const quint32 k = gbkSortKey(decode(s, size, i));
+        out.append(char(k >> 24)).append(char(k >> 16)).append(char(k >> 8)).append(char(k));
+    }
+    return out;
+}
+
 int compareGbk(const char* a, qsizetype aSize, const char* b, qsizetype bSize) {
     const auto* x = reinterpret_cast<const unsigned char*>(a);
     const auto* y = reinterpret_cast<const unsigned char*>(b);

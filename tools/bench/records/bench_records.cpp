@@ -39,12 +39,12 @@ int main(int argc, char** argv) {
 
     const QString click = records::categoryStatement(4, "000_003", "生产部");
     const QString all = records::categoryStatement(1, "000_003", "生产部");
-    // The title click sorts in GBK order; sqlite3 (which has no such collation) sorts in its own order.
+    // The title click sorts in GBK order; sqlite3 (which has no gbk_order) sorts in its own order.
     records::SortState sortState;
     const QString ascending = records::sortStatement(all, "姓名", sortState);
     const QString sorted = records::sortStatement(ascending, "姓名", sortState);
     QString binarySorted = sorted;
-    binarySorted.remove(" COLLATE GBK");
+    binarySorted.replace(QStringLiteral("gbk_order(\"姓名\")"), QStringLiteral("\"姓名\""));
     struct Case {
         const char* name;
         QString sql;
