@@ -220,7 +220,7 @@ private slots:
     // than the window. Each move lands on the right record, wherever the window stands.
     void longResultIsHeldByWindow_data() {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("ordered by a column") << "select * from Work order by 员工编号 collate GBK";
+        QTest::newRow("ordered by a column") << "select * from Work order by gbk_order(员工编号) NULLS FIRST";
         QTest::newRow("in the table's own order") << "select * from Work";
         QTest::newRow("a filter") << "select * from Work where 工作单位 like '单位%'";
     }

@@ -64,6 +64,7 @@ class ReconnectTest : public QObject {
         // The list, whose unread rows went with the old connection, is read again as a whole.
         QTRY_COMPARE(list.rowValue(0, 1).toString(), QString("neu"));
         QCOMPARE(list.recordCount(), 300);
+        QVERIFY(list.fetchUntil(299)); // held by window: the far row is read on demand
         QCOMPARE(list.rowValue(299, 1).toString(), QString("v300"));
     }
 
@@ -116,10 +117,12 @@ class ReconnectTest : public QObject {
         QVERIFY2(first.startsWith(kLost), qPrintable(first));
         QVERIFY2(second.startsWith(kStillLost), qPrintable(second));
         QVERIFY(kept);
+        QVERIFY(list.fetchUntil(299)); // held by window: the far row is read on demand
         QCOMPARE(list.rowValue(299, 1).toString(), QString("v300"));
         d.exec("update t set v = 'neu' where k = 300");
         list.refresh();
         QCOMPARE(list.recordCount(), 300);
+        QVERIFY(list.fetchUntil(299)); // held by window: the far row is read on demand
         QCOMPARE(list.rowValue(299, 1).toString(), QString("neu"));
     }
 
