@@ -30,7 +30,9 @@ function(hr_test name kind)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin/${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS ${_label}
+  # An entry and its "…_server" twin run the same executable in the same program folder (data/,
+  # remembered files): the lock keeps them from running at the same time.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS ${_label} RESOURCE_LOCK ${name}_folder
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;HR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
@@ -48,7 +50,7 @@ set_tests_properties(pg_server_stop PROPERTIES FIXTURES_CLEANUP pg_server TIMEOU
 # its database). Labelled "server" alone, so that "core" and "windows" need no server.
 function(hr_server_test name)
   add_test(NAME ${name}_server COMMAND ${name})
-  set_tests_properties(${name}_server PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED pg_server RESOURCE_LOCK pg_server
+  set_tests_properties(${name}_server PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED pg_server RESOURCE_LOCK "pg_server;${name}_folder"
     LABELS server
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;HR_SOURCE_DIR=${CMAKE_SOURCE_DIR};HR_TEST_SERVER=host=${HR_PG_TEST_DIR} dbname=hr user=hr")
 endfunction()
