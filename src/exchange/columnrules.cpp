@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -302,6 +303,8 @@ void ColumnMemory::remember(const QStringList& titles, const QStringList& fields
         }
         maps << QJsonObject{{QStringLiteral("titles"), t}, {QStringLiteral("fields"), f}};
     }
+    // On the server engine nothing else may have made the data folder yet.
+    QDir().mkpath(QFileInfo(fileName_).absolutePath());
     QSaveFile out(fileName_);
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(QJsonDocument(QJsonObject{{QStringLiteral("maps"), maps}}).toJson()) < 0 || !out.commit())

@@ -279,7 +279,12 @@ class TestColumnRules : public QObject {
     }
 
     void memoryNotWritable() {
-        exchange::ColumnMemory m("/nonexistent-dir/columns.json");
+        // A file where the folder should be: no folder can be made there, not even by root.
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("data"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        exchange::ColumnMemory m(dir.filePath("data/columns.json"));
         QVERIFY_THROWS_EXCEPTION(text::FileError, m.remember({"甲"}, {"姓名"}));
     }
 };
