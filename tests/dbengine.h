@@ -7,19 +7,25 @@
 
 namespace testing {
 
-inline QString testServer() { return qEnvironmentVariable("HR_TEST_SERVER"); }
-inline bool onServer() { return !testServer().isEmpty(); }
+inline QString testServer() {
+    return qEnvironmentVariable("HR_TEST_SERVER");
+}
+inline bool onServer() {
+    return !testServer().isEmpty();
+}
 
 // Opens an empty database: the file made anew, or on the server a schema emptied of every table
 // (`schema` other than public lets one test hold several databases there at once).
-inline void openEmptyDatabase(db::Database& db, const QString& file, const QString& schema = QStringLiteral("public")) {
+inline void openEmptyDatabase(db::Database& db, const QString& file,
+                              const QString& schema = QStringLiteral("public")) {
     if (!onServer()) {
         QFile::remove(file);
         db.open(file, true);
         return;
     }
     db.openServer(testServer());
-    db.connection().execScript(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema));
+    db.connection().execScript(
+        QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema));
     // The kit's helpers come back with the new connection, made in that schema.
     db.openServer(schema == QLatin1String("public")
                       ? testServer()
@@ -36,8 +42,9 @@ inline void refuseWith(db::Database& db, const QString& name, const QString& eve
                          condition.isEmpty() ? QString() : QStringLiteral("when ") + condition, message));
         return;
     }
-    const QString row = event.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0 ? QStringLiteral("OLD")
-                                                                                          : QStringLiteral("NEW");
+    const QString row = event.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0
+                            ? QStringLiteral("OLD")
+                            : QStringLiteral("NEW");
     db.connection().execScript(
         QStringLiteral("create or replace function %1_rule() returns trigger language plpgsql as "
                        "$$begin if %2 then raise exception using message = '%3'; end if; return %4; end$$;"
@@ -51,9 +58,10 @@ inline void dropRule(db::Database& db, const QString& name) {
         return;
     }
     db.connection().execScript(
-        QStringLiteral("do $$declare r record; begin for r in select tgrelid::regclass as t from pg_trigger "
-                       "where tgname = '%1' loop execute format('drop trigger %I on %s', '%1', r.t); end loop; "
-                       "end$$")
+        QStringLiteral(
+            "do $$declare r record; begin for r in select tgrelid::regclass as t from pg_trigger "
+            "where tgname = '%1' loop execute format('drop trigger %I on %s', '%1', r.t); end loop; "
+            "end$$")
             .arg(name));
 }
 

@@ -11,13 +11,18 @@ namespace testing {
 
 inline bool serverScript(const char* action) {
     const QString dir = QRegularExpression(QStringLiteral("host=(\\S+)")).match(testServer()).captured(1);
-    const QString script = qEnvironmentVariable("HR_SOURCE_DIR") + QStringLiteral("/scripts/pg-test-server.sh");
+    const QString script =
+        qEnvironmentVariable("HR_SOURCE_DIR") + QStringLiteral("/scripts/pg-test-server.sh");
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("bash"), {script, QString::fromLatin1(action), dir});
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
-inline bool stopServer() { return serverScript("halt"); }
-inline bool startServer() { return serverScript("start"); }
+inline bool stopServer() {
+    return serverScript("halt");
+}
+inline bool startServer() {
+    return serverScript("start");
+}
 
 } // namespace testing

@@ -8,7 +8,7 @@
 // The login dialog: pick or type a user name, give the password.
 class Tlogin_Form : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tlogin_Form(QWidget* parent = nullptr);
 
     // Fills the name list from the accounts; throws when they cannot be read.
@@ -22,14 +22,14 @@ public:
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 
-public slots:
+  public slots:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void checkAccount();
     bool listed_ = false;
 };
@@ -37,7 +37,7 @@ private:
 // Asks for the first administrator of a database that has no account yet.
 class TFirstAdmin_Form : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFirstAdmin_Form(QWidget* parent = nullptr);
     QLineEdit* NameEdit;
     QLineEdit* PasswordEdit;
@@ -45,7 +45,7 @@ public:
     QPushButton* OkBtn;
     QPushButton* CancelBtn;
 
-public slots:
+  public slots:
     void OkBtnClick();
 };
 

@@ -41,17 +41,21 @@ void append(const QString& path, const QStringList& lines) {
     QFile in(path);
     if (in.exists()) {
         if (!in.open(QIODevice::ReadOnly))
-            throw text::FileError(QStringLiteral("无法读取登录日志 %1：%2").arg(QDir::toNativeSeparators(path), in.errorString()));
+            throw text::FileError(QStringLiteral("无法读取登录日志 %1：%2")
+                                      .arg(QDir::toNativeSeparators(path), in.errorString()));
         content = in.readAll();
         in.close();
     }
     QByteArray out;
-    for (const QByteArray& line : splitLines(content)) out += line + "\r\n";
-    for (const QString& line : lines) out += text::toGbk(line) + "\r\n";
+    for (const QByteArray& line : splitLines(content))
+        out += line + "\r\n";
+    for (const QString& line : lines)
+        out += text::toGbk(line) + "\r\n";
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() || !file.flush())
-        throw text::FileError(
-            QStringLiteral("无法写入登录日志 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() ||
+        !file.flush())
+        throw text::FileError(QStringLiteral("无法写入登录日志 %1：%2")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 } // namespace loginlog

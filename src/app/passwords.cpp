@@ -10,12 +10,15 @@ bool fast = false;
 
 void init() {
     static const bool ok = sodium_init() >= 0;
-    if (!ok) throw std::runtime_error(
-        QStringLiteral("密码加密组件无法启动，不能核对密码。请重新安装本程序。").toStdString());
+    if (!ok)
+        throw std::runtime_error(
+            QStringLiteral("密码加密组件无法启动，不能核对密码。请重新安装本程序。").toStdString());
 }
 } // namespace
 
-void setFastHashingForTests(bool on) { fast = on; }
+void setFastHashingForTests(bool on) {
+    fast = on;
+}
 
 QString hash(const QString& password) {
     init();

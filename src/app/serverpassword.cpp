@@ -35,7 +35,9 @@ ServerPasswordDialog::ServerPasswordDialog(const QString& where, const QString& 
     edit_->setFocus();
 }
 
-ServerPasswordDialog::~ServerPasswordDialog() { edit_->clear(); }
+ServerPasswordDialog::~ServerPasswordDialog() {
+    edit_->clear();
+}
 
 db::Secret ServerPasswordDialog::takePassword() {
     QString text = edit_->text();

@@ -11,7 +11,7 @@ namespace app {
 
 class ServerPasswordDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `where` is "host:port"; `failure` the server's answer to the last try (empty the first time).
     ServerPasswordDialog(const QString& where, const QString& failure, QWidget* parent = nullptr);
     ~ServerPasswordDialog() override;
@@ -20,7 +20,7 @@ public:
 
     QLineEdit* edit() const { return edit_; }
 
-private:
+  private:
     QLineEdit* edit_;
 };
 

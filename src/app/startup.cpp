@@ -116,8 +116,8 @@ ServerChoice chooseServer(const QStringList& arguments) {
     db::setPasswordPrompt(&askServerPassword);
     bool cancelled = false;
     const bool ok = ui::guarded([&] {
-        const QString conninfo =
-            data::serverFromIni(QDir(text::dataDir()).filePath(QStringLiteral("server.ini")), arguments[at + 1]);
+        const QString conninfo = data::serverFromIni(
+            QDir(text::dataDir()).filePath(QStringLiteral("server.ini")), arguments[at + 1]);
         db::Database probe;
         try {
             probe.openServer(conninfo);
@@ -133,7 +133,8 @@ ServerChoice chooseServer(const QStringList& arguments) {
 
 int copyCommand(const QStringList& arguments) {
     const bool toServer = arguments.contains(QStringLiteral("--copy-to-server"));
-    const QString option = toServer ? QStringLiteral("--copy-to-server") : QStringLiteral("--copy-from-server");
+    const QString option =
+        toServer ? QStringLiteral("--copy-to-server") : QStringLiteral("--copy-from-server");
     const int at = arguments.indexOf(option);
     if (at < 0 || at + 1 >= arguments.size()) {
         std::fprintf(stderr, "用法：hr --copy-to-server 服务器名 | --copy-from-server 服务器名\n");
@@ -141,7 +142,8 @@ int copyCommand(const QStringList& arguments) {
     }
     try {
         const QString dir = text::dataDir();
-        const QString conninfo = data::serverFromIni(QDir(dir).filePath(QStringLiteral("server.ini")), arguments[at + 1]);
+        const QString conninfo =
+            data::serverFromIni(QDir(dir).filePath(QStringLiteral("server.ini")), arguments[at + 1]);
         db::Database file, server;
         file.open(QDir(dir).filePath(store::databaseFileName()), !toServer);
         server.openServer(conninfo);
@@ -181,9 +183,12 @@ std::unique_ptr<QLockFile> claimDatabaseFile(const QString& database) {
 
 int run(QApplication& application) {
     switch (chooseServer(QCoreApplication::arguments())) {
-    case ServerChoice::Ready: break;
-    case ServerChoice::Failed: return 1;
-    case ServerChoice::Cancelled: return 0;
+    case ServerChoice::Ready:
+        break;
+    case ServerChoice::Failed:
+        return 1;
+    case ServerChoice::Cancelled:
+        return 0;
     }
     // Released after the database is closed.
     std::unique_ptr<QLockFile> inUse;

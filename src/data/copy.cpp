@@ -7,11 +7,16 @@ namespace data {
 namespace {
 QString kindName(const QString& declared) {
     switch (db::kindFromDeclaredType(declared)) {
-    case db::FieldKind::Memo: return QStringLiteral("LONGTEXT");
-    case db::FieldKind::Integer: return QStringLiteral("INTEGER");
-    case db::FieldKind::Float: return QStringLiteral("REAL");
-    case db::FieldKind::Image: return QStringLiteral("BLOB");
-    default: return QStringLiteral("TEXT");
+    case db::FieldKind::Memo:
+        return QStringLiteral("LONGTEXT");
+    case db::FieldKind::Integer:
+        return QStringLiteral("INTEGER");
+    case db::FieldKind::Float:
+        return QStringLiteral("REAL");
+    case db::FieldKind::Image:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
     }
 }
 } // namespace
@@ -22,8 +27,10 @@ QVector<QPair<QString, int>> copyDatabase(db::Database& from, db::Database& to) 
     for (const QString& t : tables) {
         const QString there = to.canonicalTableName(t);
         if (!there.isEmpty() &&
-            to.scalar(QStringLiteral("select count(*) from %1").arg(db::Database::quoteIdentifier(there))).toLongLong() > 0)
-            throw db::SqlError(QStringLiteral("目标数据库 %1 的表 %2 中已有数据，没有复制任何内容").arg(to.path(), there));
+            to.scalar(QStringLiteral("select count(*) from %1").arg(db::Database::quoteIdentifier(there)))
+                    .toLongLong() > 0)
+            throw db::SqlError(
+                QStringLiteral("目标数据库 %1 的表 %2 中已有数据，没有复制任何内容").arg(to.path(), there));
     }
     db::Transaction tx(to);
     for (const QString& t : tables) {
@@ -42,13 +49,15 @@ QVector<QPair<QString, int>> copyDatabase(db::Database& from, db::Database& to) 
             // source's columns and kinds.
             const QString made = store::schemaSqlFor(t);
             if (made.isEmpty()) {
-                to.connection().execScript(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
+                to.connection().execScript(
+                    QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
             } else {
                 to.connection().execScript(made);
                 const QStringList there = to.columnNames(t);
                 for (int i = 0; i < cols.size(); ++i) {
                     if (!there.contains(cols[i], Qt::CaseInsensitive))
-                        to.connection().execScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, defs[i]));
+                        to.connection().execScript(
+                            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, defs[i]));
                 }
             }
         }
@@ -56,8 +65,9 @@ QVector<QPair<QString, int>> copyDatabase(db::Database& from, db::Database& to) 
         const QStringList there = to.columnNames(t);
         QStringList targetColumns;
         for (const QString& c : cols) {
-            const auto same = std::find_if(there.begin(), there.end(),
-                                           [&](const QString& n) { return n.compare(c, Qt::CaseInsensitive) == 0; });
+            const auto same = std::find_if(there.begin(), there.end(), [&](const QString& n) {
+                return n.compare(c, Qt::CaseInsensitive) == 0;
+            });
             targetColumns << db::Database::quoteIdentifier(same == there.end() ? c : *same);
         }
         const int rows = to.connection().bulkLoad(db::Database::quoteIdentifier(to.canonicalTableName(t)),

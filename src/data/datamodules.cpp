@@ -49,8 +49,12 @@ void fillRegionCodes(db::Database& db) {
 }
 } // namespace
 
-void setServer(const QString& conninfo) { serverSetting() = conninfo; }
-QString server() { return serverSetting(); }
+void setServer(const QString& conninfo) {
+    serverSetting() = conninfo;
+}
+QString server() {
+    return serverSetting();
+}
 
 db::Database& database() {
     static db::Database* db = new db::Database();

@@ -27,11 +27,13 @@ QString serverFromIni(const QString& iniFile, const QString& name) {
     ini.beginGroup(name);
     if (ini.contains(QStringLiteral("password")))
         throw db::SqlError(QStringLiteral("设置文件 %1 的“%2”中写有密码：密码不能明文保存，请删去它，"
-                                          "改用 ~/.pgpass 或服务文件").arg(shown, name));
+                                          "改用 ~/.pgpass 或服务文件")
+                               .arg(shown, name));
     const struct {
         const char* key;
         const char* libpq;
-    } keys[] = {{"host", "host"}, {"port", "port"}, {"database", "dbname"}, {"user", "user"}, {"service", "service"}};
+    } keys[] = {
+        {"host", "host"}, {"port", "port"}, {"database", "dbname"}, {"user", "user"}, {"service", "service"}};
     QStringList parts;
     for (const auto& k : keys) {
         const QString value = ini.value(QLatin1String(k.key)).toString().trimmed();

@@ -90,15 +90,22 @@ QString openDataForStart() {
         return QStringLiteral("数据文件夹 %1 所在的磁盘空间已满，本程序无法打开其中的数据库。\n"
                               "请清理磁盘，腾出空间后重新启动本程序。")
             .arg(where);
-    case FolderState::Usable: break;
+    case FolderState::Usable:
+        break;
     }
     return QStringLiteral("无法打开数据文件夹 %1 中的数据库，本程序不能启动。\n%2\n"
                           "处理好以后请重新启动本程序。")
         .arg(where, failure);
 }
 
-void startDataModules() { moduleFailed() = false; }
-bool dataModuleFailed() { return moduleFailed(); }
-void noteDataModuleFailed() { moduleFailed() = true; }
+void startDataModules() {
+    moduleFailed() = false;
+}
+bool dataModuleFailed() {
+    return moduleFailed();
+}
+void noteDataModuleFailed() {
+    moduleFailed() = true;
+}
 
 } // namespace data

@@ -11,22 +11,18 @@
 
 namespace exchange {
 
-QString templatePath(const QString& fileName)
-{
+QString templatePath(const QString& fileName) {
     const QString dir = text::reportsDir();
     // Names differ in letter case between the program and the shipped files on some installations.
     return text::resolveFileNoCase(dir, fileName);
 }
 
-TForm3* previewForm()
-{
-    if (!Form3)
-        new TForm3(nullptr);
+TForm3* previewForm() {
+    if (!Form3) new TForm3(nullptr);
     return Form3;
 }
 
-bool printTemplate(report::Report& rep, const QString& fileName, QWidget* parent)
-{
+bool printTemplate(report::Report& rep, const QString& fileName, QWidget* parent) {
     Q_UNUSED(parent);
     const QString path = templatePath(fileName);
     TForm3* form = previewForm();
@@ -43,18 +39,15 @@ bool printTemplate(report::Report& rep, const QString& fileName, QWidget* parent
     return true;
 }
 
-report::Report* reportForTemplate(const QString& fileName)
-{
+report::Report* reportForTemplate(const QString& fileName) {
     static QHash<QString, report::Report*> reports;
     const QString key = fileName.toLower();
     report::Report*& r = reports[key];
-    if (!r)
-        r = new report::Report(QCoreApplication::instance());
+    if (!r) r = new report::Report(QCoreApplication::instance());
     return r;
 }
 
-bool printTemplate(const QString& fileName, QWidget* parent)
-{
+bool printTemplate(const QString& fileName, QWidget* parent) {
     return printTemplate(*reportForTemplate(fileName), fileName, parent);
 }
 

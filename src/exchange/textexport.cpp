@@ -55,7 +55,8 @@ int exportFileDataText(db::Database& db, const QString& fileName, const TextExpo
                 columns << db::Database::quoteIdentifier(probe->columnName(i));
     }
     // The order the records were entered in, on either engine (the server keeps no order of its own).
-    auto st = db.prepare(QStringLiteral("SELECT %1 FROM FileData ORDER BY rowid").arg(columns.join(QLatin1Char(','))));
+    auto st = db.prepare(
+        QStringLiteral("SELECT %1 FROM FileData ORDER BY rowid").arg(columns.join(QLatin1Char(','))));
     const int n = st->columnCount();
 
     QSaveFile file(fileName);

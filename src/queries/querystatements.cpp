@@ -55,12 +55,15 @@ QString ageExpression(const QString& column, const QDate& today) {
         digitsGone = QStringLiteral("replace(%1, '%2', '')").arg(digitsGone, QString(QLatin1Char(d)));
     const QString year = QStringLiteral("CAST(substr(%1, 1, 4) AS INTEGER)").arg(column);
     const QString month = QStringLiteral("CAST(substr(%1, 6, 2) AS INTEGER)").arg(column);
-    const QString lastDay = QStringLiteral("CASE WHEN %2 = 2 THEN CASE WHEN %1 % 4 = 0 AND (%1 % 100 <> 0 OR %1 % 400 = 0) "
-                                           "THEN 29 ELSE 28 END WHEN %2 IN (4, 6, 9, 11) THEN 30 ELSE 31 END")
-                                .arg(year, month);
-    return QStringLiteral("(CASE WHEN length(%1) = 10 AND substr(%1, 5, 1) = '-' AND substr(%1, 8, 1) = '-' AND %2 = '--' "
-                          "THEN CASE WHEN %3 BETWEEN 1 AND 12 AND CAST(substr(%1, 9, 2) AS INTEGER) BETWEEN 1 AND %4 "
-                          "THEN %5 - %6 - CASE WHEN substr(%1, 6, 5) > '%7' THEN 1 ELSE 0 END END END)")
+    const QString lastDay =
+        QStringLiteral("CASE WHEN %2 = 2 THEN CASE WHEN %1 % 4 = 0 AND (%1 % 100 <> 0 OR %1 % 400 = 0) "
+                       "THEN 29 ELSE 28 END WHEN %2 IN (4, 6, 9, 11) THEN 30 ELSE 31 END")
+            .arg(year, month);
+    return QStringLiteral(
+               "(CASE WHEN length(%1) = 10 AND substr(%1, 5, 1) = '-' AND substr(%1, 8, 1) = '-' AND %2 = "
+               "'--' "
+               "THEN CASE WHEN %3 BETWEEN 1 AND 12 AND CAST(substr(%1, 9, 2) AS INTEGER) BETWEEN 1 AND %4 "
+               "THEN %5 - %6 - CASE WHEN substr(%1, 6, 5) > '%7' THEN 1 ELSE 0 END END END)")
         .arg(column, digitsGone, month, lastDay, QString::number(today.year()), year,
              today.toString(QStringLiteral("MM-dd")));
 }
@@ -174,7 +177,8 @@ void runQuery(db::Query& query, const QStringList& statement) {
 
 int matchingRows(db::Query& query) {
     return int(query.database()
-                   ->scalar(QStringLiteral("select count(*) from (%1) AS matching").arg(query.sqlText()), query.params())
+                   ->scalar(QStringLiteral("select count(*) from (%1) AS matching").arg(query.sqlText()),
+                            query.params())
                    .toLongLong());
 }
 

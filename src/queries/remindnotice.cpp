@@ -82,7 +82,8 @@ void RemindNotice::countEnded() {
 
 QSize RemindNotice::minimumSizeHint() const {
     const QSize whole = QLabel::minimumSizeHint();
-    const int first = fontMetrics().horizontalAdvance(text().section(QLatin1Char(' '), 0, 0)) + 2 * frameWidth() + 8;
+    const int first =
+        fontMetrics().horizontalAdvance(text().section(QLatin1Char(' '), 0, 0)) + 2 * frameWidth() + 8;
     return {qMin(whole.width(), first), whole.height()};
 }
 

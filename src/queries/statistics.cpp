@@ -23,8 +23,8 @@ QString labelled(const QString& column) {
 } // namespace
 
 QStringList statisticsStatements(const QString& f) {
-    // The joins match with IS NOT DISTINCT FROM, so that employees without a value for the item (null) get their
-    // counts of men and women like every other group.
+    // The joins match with IS NOT DISTINCT FROM, so that employees without a value for the item (null) get
+    // their counts of men and women like every other group.
     return {
         QStringLiteral(
             "select \"隶属部门\",%1,count(*) as 合计 into tmp_all from FileData group by \"隶属部门\",%1")
@@ -70,10 +70,11 @@ QString rank(const QString& column) {
 QVector<ChartDepartment> statisticsChart(db::Database& db) {
     QVector<ChartDepartment> out;
     if (!db.tableExists(QStringLiteral("Count"))) return out;
-    auto st =
-        db.prepare(QStringLiteral("select 隶属部门, 项目, coalesce(男, 0), coalesce(女, 0), coalesce(合计, 0) from Count "
-                                  "order by %1, gbk_order(隶属部门) NULLS FIRST, %2, gbk_order(项目) NULLS FIRST")
-                       .arg(rank(QStringLiteral("隶属部门")), rank(QStringLiteral("项目"))));
+    auto st = db.prepare(
+        QStringLiteral(
+            "select 隶属部门, 项目, coalesce(男, 0), coalesce(女, 0), coalesce(合计, 0) from Count "
+            "order by %1, gbk_order(隶属部门) NULLS FIRST, %2, gbk_order(项目) NULLS FIRST")
+            .arg(rank(QStringLiteral("隶属部门")), rank(QStringLiteral("项目"))));
     QVariant department;
     bool first = true;
     while (st->step()) {

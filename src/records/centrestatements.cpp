@@ -82,8 +82,9 @@ QString sortStatement(const QString& current, const QString& field, SortState& s
     const bool ascending = !wasAscending;
     // Names sort as GBK sorts them (蔡 before 丁); gbk_order leaves a number as it is, so a numeric
     // column keeps its order by value. Empty fields come first going up, last going down.
-    const QString statement = base + QStringLiteral(" ORDER BY gbk_order(") + db::Database::quoteIdentifier(field) +
-                              (ascending ? QStringLiteral(") ASC NULLS FIRST") : QStringLiteral(") DESC NULLS LAST"));
+    const QString statement =
+        base + QStringLiteral(" ORDER BY gbk_order(") + db::Database::quoteIdentifier(field) +
+        (ascending ? QStringLiteral(") ASC NULLS FIRST") : QStringLiteral(") DESC NULLS LAST"));
     state.base = base;
     state.sorted = statement;
     state.ascending = ascending;

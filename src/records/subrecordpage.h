@@ -17,7 +17,7 @@ namespace records {
 
 class SubRecordPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit SubRecordPage(SubKind kind, QWidget* parent = nullptr);
 
     SubKind kind() const { return kind_; }
@@ -29,17 +29,17 @@ public:
     // The window that owns the editing windows this tab opens (the record form).
     void setFormOwner(QWidget* owner) { owner_ = owner; }
 
-public slots:
+  public slots:
     void BtnNewClick();
     void BtnEditClick();
     void BtnDelClick();
     // Places each memo under the focused cell when that cell's column is the memo's field, else hides it.
     void DrawColumnCell();
 
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     QWidget* formOwner() const;
 
     SubKind kind_;

@@ -24,9 +24,9 @@ struct SubMemo {
 
 struct SubKindInfo {
     SubKind kind;
-    QString tab;        // tab caption, also the editing window's caption
-    QString select;     // first line of the loading statement
-    QString grid;       // object names of the tab's controls
+    QString tab;    // tab caption, also the editing window's caption
+    QString select; // first line of the loading statement
+    QString grid;   // object names of the tab's controls
     QString btnNew, btnEdit, btnDel;
     QList<SubMemo> memos;
     QList<QPair<QString, QString>> fillOnNew; // new row's field <- FileData field, in this order

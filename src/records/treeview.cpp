@@ -171,7 +171,8 @@ bool TDeptTreeView::LoadChildNodes(QTreeWidgetItem* node) {
         try {
             db::Query& q = DMdatatree->qryChilds;
             q.close();
-            q.setSql(QStringLiteral(" SELECT * FROM tb1 WHERE parentid = :parentid ORDER BY nodeid NULLS FIRST "));
+            q.setSql(
+                QStringLiteral(" SELECT * FROM tb1 WHERE parentid = :parentid ORDER BY nodeid NULLS FIRST "));
             q.setParam(QStringLiteral("parentid"), record(node).nodeid);
             q.open();
             for (q.first(); !q.eof(); q.next()) {

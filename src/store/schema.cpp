@@ -110,7 +110,8 @@ QStringList permanentTables() {
 
 QString schemaSqlFor(const QString& table) {
     QStringList out;
-    static const QRegularExpression re(QStringLiteral(R"(^CREATE (?:TABLE (\S+) \(|INDEX \S+ ON ([^(]+)\())"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^CREATE (?:TABLE (\S+) \(|INDEX \S+ ON ([^(]+)\())"));
     for (const QString& statement : schemaSql().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const auto m = re.match(statement.trimmed());
         if (!m.hasMatch()) continue;
@@ -146,8 +147,10 @@ void installRules(db::Database& db) {
             QStringLiteral(
                 "CREATE OR REPLACE FUNCTION filedata_number_check() RETURNS trigger LANGUAGE plpgsql AS $$\n"
                 "BEGIN\n"
-                "  IF coalesce(NEW.\"员工编号\", '') <> '' AND (TG_OP = 'INSERT' OR NEW.\"员工编号\" IS DISTINCT FROM "
-                "OLD.\"员工编号\") AND EXISTS (SELECT 1 FROM \"FileData\" f WHERE f.\"员工编号\" = NEW.\"员工编号\" "
+                "  IF coalesce(NEW.\"员工编号\", '') <> '' AND (TG_OP = 'INSERT' OR NEW.\"员工编号\" IS "
+                "DISTINCT FROM "
+                "OLD.\"员工编号\") AND EXISTS (SELECT 1 FROM \"FileData\" f WHERE f.\"员工编号\" = "
+                "NEW.\"员工编号\" "
                 "AND f.\"rowid\" <> NEW.\"rowid\") THEN\n"
                 "    RAISE EXCEPTION USING MESSAGE = '%1';\n"
                 "  END IF;\n"

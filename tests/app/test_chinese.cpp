@@ -22,7 +22,8 @@ class ChineseTest : public QObject {
     // The file dialog's date column reads the system locale, not the default one.
     void systemLocale() {
         QCOMPARE(QLocale::system().name(), QString("zh_CN"));
-        QCOMPARE(QLocale::system().toString(QDate(2026, 12, 13), QLocale::ShortFormat), QString("2026/12/13"));
+        QCOMPARE(QLocale::system().toString(QDate(2026, 12, 13), QLocale::ShortFormat),
+                 QString("2026/12/13"));
     }
 
     void datesAndCalendar() {

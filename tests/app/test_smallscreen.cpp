@@ -10,8 +10,8 @@
 #include "platform/text/appdirs.h"
 #include "platform/ui/childforms.h"
 #include "platform/ui/dialogs.h"
-#include "records/recordshooks.h"
 #include "queries/remindnotice.h"
+#include "records/recordshooks.h"
 #include "records/subrecords.h"
 
 #include <QAbstractButton>
@@ -167,7 +167,8 @@ class SmallScreenTest : public QObject {
         QCOMPARE(Form1->width(), 1024);
         QVERIFY2(bar->width() <= 1024, qPrintable(QString::number(bar->width())));
         // The reminder notice gives way, but not past its first count.
-        QVERIFY2(notice->width() >= notice->fontMetrics().horizontalAdvance(QStringLiteral("本月合同到期123人")),
+        QVERIFY2(notice->width() >=
+                     notice->fontMetrics().horizontalAdvance(QStringLiteral("本月合同到期123人")),
                  qPrintable(QString::number(notice->width())));
         for (int i = 1; i <= 6; ++i) {
             auto* panel = bar->findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));

@@ -44,11 +44,15 @@ class StartupBrokenTest : public QObject {
     void dataFolderUnusable_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("what");
-        QTest::newRow("a file named data") << "file" << "是一个文件，而不是文件夹";
-        QTest::newRow("read-only folder") << "readonly" << "是只读的";
+        QTest::newRow("a file named data") << "file"
+                                           << "是一个文件，而不是文件夹";
+        QTest::newRow("read-only folder") << "readonly"
+                                          << "是只读的";
         // A copy that ended abruptly left the engine's log files: the file can be read, not written.
-        QTest::newRow("read-only folder, log files left") << "readonly-logs" << "是只读的";
-        QTest::newRow("full disk") << "full" << "磁盘空间已满";
+        QTest::newRow("read-only folder, log files left") << "readonly-logs"
+                                                          << "是只读的";
+        QTest::newRow("full disk") << "full"
+                                   << "磁盘空间已满";
     }
     void dataFolderUnusable() {
         QFETCH(QString, kind);
@@ -100,7 +104,8 @@ class StartupBrokenTest : public QObject {
         QCOMPARE(app::run(*qApp), 1);
         QVERIFY2(rec->shown.size() == 1, qPrintable(rec->texts().join("\n--\n")));
         const QString text = rec->shown.first().text;
-        QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath())), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath())),
+                 qPrintable(text));
         QVERIFY2(text.contains(what), qPrintable(text));
         QVERIFY2(text.contains("请") && text.contains("重新启动"), qPrintable(text)); // what to do
     }

@@ -11,8 +11,7 @@ namespace {
 // Texts the program shows in English on purpose, each verbatim from the program's own design.
 const QStringList kVerbatim{
     QStringLiteral("JPEG Image File (*.jpg *.jpeg)"), // the photo import's file-type filter
-    QStringLiteral("JPEG Image File (*.jpg)"),
-    QStringLiteral("Bitmaps (*.bmp)"),
+    QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("Bitmaps (*.bmp)"),
     QStringLiteral("hr"), // the program's file name, inside the path a message names
 };
 

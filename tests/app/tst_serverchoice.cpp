@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class ServerChoiceTest : public QObject {
@@ -30,7 +30,7 @@ class ServerChoiceTest : public QObject {
         return QString();
     }
 
-private slots:
+  private slots:
     void settingsBecomeConnectionSettings() {
         write("[总部]\nhost=db.example\nport=5433\ndatabase=hr\nuser=O'Brien\n[测试]\nhost=/tmp/x y\n");
         QCOMPARE(data::serverFromIni(ini(), "总部"),
@@ -79,7 +79,8 @@ private slots:
                     if (b->text() == button) b->click();
             });
             db::Secret password;
-            QCOMPARE(app::askServerPassword("db.example:5433", "password authentication failed", password), accept);
+            QCOMPARE(app::askServerPassword("db.example:5433", "password authentication failed", password),
+                     accept);
             QCOMPARE(label, QString("请输入数据库服务器 db.example:5433 的密码"));
             QCOMPARE(failure, QString("password authentication failed"));
             QCOMPARE(echo, QLineEdit::Password);

@@ -217,9 +217,9 @@ int work(quint32 seed) {
     QRandomGenerator random(seed);
     const QStringList items = {QStringLiteral("学历"), QStringLiteral("职务"), QStringLiteral("性别")};
     // A place for further write paths: add a name here and a case below.
-    const QStringList ops = {QStringLiteral("changes"),     QStringLiteral("transfer"),
-                             QStringLiteral("employee"),    QStringLiteral("departments"),
-                             QStringLiteral("statistics"),  QStringLiteral("addbook"),
+    const QStringList ops = {QStringLiteral("changes"),      QStringLiteral("transfer"),
+                             QStringLiteral("employee"),     QStringLiteral("departments"),
+                             QStringLiteral("statistics"),   QStringLiteral("addbook"),
                              QStringLiteral("certificates"), QStringLiteral("import")};
     for (quint64 n = 0;; ++n) {
         const QString op = ops[random.bounded(int(ops.size()))];
@@ -302,7 +302,8 @@ int share(const QString& number, const QString& name, int count) {
                 if (attempt > count + 10)
                     throw db::SqlError(QStringLiteral("refused %1 times in a row").arg(attempt));
                 t.edit();
-                t.fieldByName(QStringLiteral("备注说明")).setValue(t.fieldByName(QStringLiteral("备注说明")).asString() + mark);
+                t.fieldByName(QStringLiteral("备注说明"))
+                    .setValue(t.fieldByName(QStringLiteral("备注说明")).asString() + mark);
                 t.post();
                 break;
             } catch (const std::exception& e) {

@@ -31,7 +31,8 @@ class TestTwoInstances : public QObject {
                 p->waitForReadyRead(1000);
             const QByteArray first = p->readLine();
             if (first.trimmed() != "ready") {
-                for (auto& q : procs) q->kill();
+                for (auto& q : procs)
+                    q->kill();
                 return {QStringLiteral("not ready: ") + QString::fromUtf8(first + p->readAllStandardError())};
             }
         }
@@ -53,8 +54,10 @@ class TestTwoInstances : public QObject {
 
     // The database the children worked on.
     void openResult(db::Database& db) {
-        if (testing::onServer()) db.openServer(testing::testServer());
-        else db.open(crash::childDatabase(child));
+        if (testing::onServer())
+            db.openServer(testing::testServer());
+        else
+            db.open(crash::childDatabase(child));
     }
 
   private slots:
@@ -73,8 +76,8 @@ class TestTwoInstances : public QObject {
             qEnvironmentVariableIsSet("HR_TWO_EDITS") ? qEnvironmentVariableIntValue("HR_TWO_EDITS") : 1000;
         QElapsedTimer clock;
         clock.start();
-        const QStringList said = runTogether({{"edit", "E00004", QString::number(edits)},
-                                              {"edit", "E00005", QString::number(edits)}});
+        const QStringList said = runTogether(
+            {{"edit", "E00004", QString::number(edits)}, {"edit", "E00005", QString::number(edits)}});
         QCOMPARE(said.size(), 2);
         for (const QString& s : said) {
             QVERIFY2(!s.startsWith("FAILED") && !s.startsWith("not ready"), qPrintable(s));
@@ -87,28 +90,32 @@ class TestTwoInstances : public QObject {
         if (!testing::onServer())
             QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         for (const QString number : {"E00004", "E00005"}) {
-            QCOMPARE(db.scalar("select 备注说明 from FileData where 员工编号 = :n", {{"n", number}}).toString(),
-                     QString("编辑%1").arg(edits));
+            QCOMPARE(
+                db.scalar("select 备注说明 from FileData where 员工编号 = :n", {{"n", number}}).toString(),
+                QString("编辑%1").arg(edits));
             // One work-history row for every edit, each edit once.
-            QCOMPARE(db.scalar("select count(*) from Work where 员工编号 = :n", {{"n", number}}).toInt(), edits);
-            QCOMPARE(db.scalar("select count(distinct 工作单位) from Work where 员工编号 = :n", {{"n", number}})
-                         .toInt(),
+            QCOMPARE(db.scalar("select count(*) from Work where 员工编号 = :n", {{"n", number}}).toInt(),
                      edits);
+            QCOMPARE(
+                db.scalar("select count(distinct 工作单位) from Work where 员工编号 = :n", {{"n", number}})
+                    .toInt(),
+                edits);
         }
         // The other employees were not touched.
         QCOMPARE(db.scalar("select count(*) from FileData where 备注说明 is not null").toInt(), 2);
-        qInfo().noquote() << QString(
-                                 "two instances%1: %2 edits each (%3 writes in all, each edit a FileData update "
-                                 "and a Work row) in %4 s; all kept")
-                                 .arg(testing::onServer() ? " on the server" : "")
-                                 .arg(edits)
-                                 .arg(4 * edits)
-                                 .arg(seconds, 0, 'f', 1);
+        qInfo().noquote()
+            << QString("two instances%1: %2 edits each (%3 writes in all, each edit a FileData update "
+                       "and a Work row) in %4 s; all kept")
+                   .arg(testing::onServer() ? " on the server" : "")
+                   .arg(edits)
+                   .arg(4 * edits)
+                   .arg(seconds, 0, 'f', 1);
     }
 
     void sameEmployeeSecondIsToldNothingOverwritten() {
-        const int edits =
-            qEnvironmentVariableIsSet("HR_SHARE_EDITS") ? qEnvironmentVariableIntValue("HR_SHARE_EDITS") : 300;
+        const int edits = qEnvironmentVariableIsSet("HR_SHARE_EDITS")
+                              ? qEnvironmentVariableIntValue("HR_SHARE_EDITS")
+                              : 300;
         QElapsedTimer clock;
         clock.start();
         const QStringList said = runTogether({{"share", "E00007", "A", QString::number(edits)},
@@ -129,8 +136,9 @@ class TestTwoInstances : public QObject {
 
         db::Database db;
         openResult(db);
-        const QStringList marks =
-            db.scalar("select 备注说明 from FileData where 员工编号 = 'E00007'").toString().split(';', Qt::SkipEmptyParts);
+        const QStringList marks = db.scalar("select 备注说明 from FileData where 员工编号 = 'E00007'")
+                                      .toString()
+                                      .split(';', Qt::SkipEmptyParts);
         QCOMPARE(marks.size(), 2 * edits);
         for (const QString name : {"A", "B"}) {
             // Every mark once, and each clerk's in the order saved.

@@ -12,7 +12,8 @@ class CopyTest : public QObject {
 
     static QVector<QVector<QVariant>> rows(db::Database& db, const QString& table) {
         QVector<QVector<QVariant>> out;
-        auto st = db.prepare(QStringLiteral("select * from %1 order by rowid").arg(db::Database::quoteIdentifier(table)));
+        auto st = db.prepare(
+            QStringLiteral("select * from %1 order by rowid").arg(db::Database::quoteIdentifier(table)));
         while (st->step()) {
             QVector<QVariant> row;
             for (int i = 0; i < st->columnCount(); ++i) {
@@ -31,23 +32,26 @@ class CopyTest : public QObject {
         QStringList out;
         auto each = [&](const QString& sql, const std::function<void(db::Statement&)>& f) {
             auto st = db.prepare(sql);
-            while (st->step()) f(*st);
+            while (st->step())
+                f(*st);
         };
-        each("select type, name, tbl_name from sqlite_master where type in ('index', 'trigger') order by name",
-             [&](db::Statement& st) {
-                 QString line = st.textValue(0) + ' ' + st.textValue(1) + " on " + st.textValue(2);
-                 if (st.textValue(0) == "index")
-                     each(QStringLiteral("pragma index_info(%1)").arg(db::Database::quoteIdentifier(st.textValue(1))),
-                          [&](db::Statement& c) { line += ' ' + c.textValue(2); });
-                 out << line;
-             });
+        each(
+            "select type, name, tbl_name from sqlite_master where type in ('index', 'trigger') order by name",
+            [&](db::Statement& st) {
+                QString line = st.textValue(0) + ' ' + st.textValue(1) + " on " + st.textValue(2);
+                if (st.textValue(0) == "index")
+                    each(QStringLiteral("pragma index_info(%1)")
+                             .arg(db::Database::quoteIdentifier(st.textValue(1))),
+                         [&](db::Statement& c) { line += ' ' + c.textValue(2); });
+                out << line;
+            });
         for (const QString& t : db.tableNames())
             each(QStringLiteral("pragma table_info(%1)").arg(db::Database::quoteIdentifier(t)),
                  [&](db::Statement& c) { out << t + '.' + c.textValue(1) + ' ' + c.textValue(2); });
         return out;
     }
 
-private slots:
+  private slots:
     void thereAndBack() {
         if (!testing::onServer()) QSKIP("needs the test server");
         db::Database file;
@@ -63,12 +67,10 @@ private slots:
         // Values that the server's bulk load must escape: tabs, line breaks, backslashes, its own
         // null mark as text, bytes of the same kinds.
         file.exec("create table tmp_marks (t TEXT, n INTEGER, b BLOB)");
-        const QList<QVariantList> marks{{"a\tb", 1, QByteArray("\t\n\\", 3)},
-                                        {"line\nnext\r\n", -2, QByteArray("\\N", 2)},
-                                        {"C:\\dir\\N", QVariant(), QVariant()},
-                                        {"\\N", 0, QByteArray()},
-                                        {"", 9007199254740993LL, QByteArray(1, '\0')},
-                                        {QVariant(), QVariant(), QVariant()}};
+        const QList<QVariantList> marks{
+            {"a\tb", 1, QByteArray("\t\n\\", 3)},          {"line\nnext\r\n", -2, QByteArray("\\N", 2)},
+            {"C:\\dir\\N", QVariant(), QVariant()},        {"\\N", 0, QByteArray()},
+            {"", 9007199254740993LL, QByteArray(1, '\0')}, {QVariant(), QVariant(), QVariant()}};
         for (const QVariantList& m : marks)
             file.exec("insert into tmp_marks values (:t, :n, :b)", {{"t", m[0]}, {"n", m[1]}, {"b", m[2]}});
 

@@ -22,11 +22,12 @@ class DatasetTest : public QObject {
     static QString workNo(int i) { return QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')); }
     void fillWork(int rows) {
         Transaction tx(*db);
-        for (int i = 0; i < rows; ++i) addWork(workNo(i), "单位" + QString::number(i));
+        for (int i = 0; i < rows; ++i)
+            addWork(workNo(i), "单位" + QString::number(i));
         tx.commit();
     }
 
-private slots:
+  private slots:
     void init() {
         db = std::make_unique<Database>();
         testing::openEmptyDatabase(*db, dir.filePath("t.db"));
@@ -87,7 +88,8 @@ private slots:
         addWork("8", "丙");
         Query q(db.get());
         q.setRequestLive(true);
-        q.sql() << "select b.员工编号,b.工作单位 from work b" << "where b.员工编号 = :no";
+        q.sql() << "select b.员工编号,b.工作单位 from work b"
+                << "where b.员工编号 = :no";
         q.setParam("no", "7");
         q.open();
         QVERIFY(q.canModify());
@@ -141,14 +143,17 @@ private slots:
         addWork("a'", "z");
         QCOMPARE(count("select count(*) from Work where 员工编号=" + Database::quoteLiteral(withNul)), 1);
         // (LIKE itself reads a pattern only up to a NUL, so there both rows match: the engine's rule.)
-        QCOMPARE(count("select count(*) from Work where 员工编号 like " + Database::quoteLiteral(withNul)), 2);
+        QCOMPARE(count("select count(*) from Work where 员工编号 like " + Database::quoteLiteral(withNul)),
+                 2);
     }
 
     void selectIntoReplacesTableAndKeepsKinds() {
         db->exec("insert into FileData (员工编号, 隶属部门, 性别, 地址, 照片, 职位类别) values "
-                 "('1','部一','男','长地址',x'424d00',0), ('2','部一','女','',x'424d',1), ('3','部二','男',null,null,2)");
-        const QString sql = "select \"隶属部门\", 地址, 照片, 职位类别, count(*) as 男 into tmp_gg from filedata "
-                            "where 性别 = '男' group by 隶属部门, 地址, 照片, 职位类别";
+                 "('1','部一','男','长地址',x'424d00',0), ('2','部一','女','',x'424d',1), "
+                 "('3','部二','男',null,null,2)");
+        const QString sql =
+            "select \"隶属部门\", 地址, 照片, 职位类别, count(*) as 男 into tmp_gg from filedata "
+            "where 性别 = '男' group by 隶属部门, 地址, 照片, 职位类别";
         QCOMPARE(db->exec(sql), 2);
         db->exec("insert into tmp_gg (隶属部门) values ('stale')");
         QCOMPARE(db->exec(sql), 2); // run again: the table is made anew
@@ -197,7 +202,8 @@ private slots:
 
     void largeResultReadsLazilyAndWritesStillWork() {
         db->begin();
-        for (int i = 0; i < 3000; ++i) addWork(QString::number(i), "单位" + QString::number(i));
+        for (int i = 0; i < 3000; ++i)
+            addWork(QString::number(i), "单位" + QString::number(i));
         db->commit();
         Query q(db.get());
         q.setRequestLive(true);
@@ -273,7 +279,8 @@ private slots:
             QCOMPARE(row, order);
             QCOMPARE(cells[0].toVariant().toString(), workNo(order++));
             held = qMax(held, t.heldRowCount());
-        }), rows);
+        }),
+                 rows);
         QVERIFY2(held <= 600, qPrintable(QString::number(held)));
     }
 
@@ -294,8 +301,9 @@ private slots:
         q.fieldByName("工作单位").setAsString("改甲");
         const Dataset::Bookmark mark = q.bookmark();
         q.moveTo(100); // moving off posts it
-        QCOMPARE(db->scalar("select 工作单位 from Work where 员工编号 = :n", {{"n", workNo(2500)}}).toString(),
-                 QString("改甲"));
+        QCOMPARE(
+            db->scalar("select 工作单位 from Work where 员工编号 = :n", {{"n", workNo(2500)}}).toString(),
+            QString("改甲"));
         QCOMPARE(count("select count(*) from Work where 工作单位 like '改%'"), 1);
         q.moveTo(5);
         q.fetchUntil(2000);
@@ -309,8 +317,9 @@ private slots:
         q.edit();
         q.fieldByName("工作单位").setAsString("改乙");
         q.post();
-        QCOMPARE(db->scalar("select 工作单位 from Work where 员工编号 = :n", {{"n", workNo(2800)}}).toString(),
-                 QString("改乙"));
+        QCOMPARE(
+            db->scalar("select 工作单位 from Work where 员工编号 = :n", {{"n", workNo(2800)}}).toString(),
+            QString("改乙"));
         q.remove();
         QCOMPARE(q.recordCount(), rows - 1);
         QCOMPARE(q.fieldByName("员工编号").asString(), workNo(2801));
@@ -345,21 +354,24 @@ private slots:
     void serverWorksOutOnlyTheRowsRead() {
         if (!testing::onServer()) QSKIP("the embedded file reads row by row anyway");
         db->begin();
-        for (int i = 0; i < 3000; ++i) addWork(QString::number(i), "单位" + QString::number(i));
+        for (int i = 0; i < 3000; ++i)
+            addWork(QString::number(i), "单位" + QString::number(i));
         db->commit();
         auto& pg = static_cast<PgConnection&>(db->connection());
         const QString produced =
             "select count(*) from pg_locks where locktype = 'advisory' and classid = 4711";
         const qint64 before = pg.rowsReceived();
         // One 64-bit key per row: 4711 in its upper half (the lock's class), the row id below.
-        auto st = db->prepare("select 员工编号, pg_advisory_lock_shared(4711 * 4294967296 + rowid) from Work");
+        auto st =
+            db->prepare("select 员工编号, pg_advisory_lock_shared(4711 * 4294967296 + rowid) from Work");
         QVERIFY(st->step());
         QVERIFY2(pg.rowsReceived() - before <= 100, qPrintable(QString::number(pg.rowsReceived() - before)));
         const int early = count(produced);
         QVERIFY2(early > 0 && early <= 100, qPrintable(QString::number(early)));
         QVERIFY(pg.readerBusy());
         int rows = 1;
-        while (st->step()) ++rows;
+        while (st->step())
+            ++rows;
         QCOMPARE(rows, 3000);
         QCOMPARE(count(produced), 3000);
         QVERIFY(!pg.readerBusy()); // the last cursor gone, the reader's transaction (and its locks) too
@@ -373,17 +385,22 @@ private slots:
     void catalogueChangesWhileReadsAreOpen() {
         if (!testing::onServer()) QSKIP("only the server has a second connection for reads");
         db->begin();
-        for (int i = 0; i < 3000; ++i) addWork(QString::number(i), "单位" + QString::number(i));
+        for (int i = 0; i < 3000; ++i)
+            addWork(QString::number(i), "单位" + QString::number(i));
         db->commit();
         db->connection().execScript("set lock_timeout = '5s'");
         auto& pg = static_cast<PgConnection&>(db->connection());
         auto a = db->prepare("select 员工编号, 工作单位 from Work order by rowid");
         auto b = db->prepare("select 员工编号 from Work order by rowid desc");
         auto failing = db->prepare("select 1 / (cast(员工编号 as integer) - 2500) from Work order by rowid");
-        for (int i = 0; i < 10; ++i) QVERIFY(a->step() && b->step());
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(a->step() && b->step());
         QVERIFY(failing->step());
         QCOMPARE(pg.readerCursors(), 3);
-        QVERIFY_THROWS_EXCEPTION(SqlError, [&] { while (failing->step()) {} }());
+        QVERIFY_THROWS_EXCEPTION(SqlError, [&] {
+            while (failing->step()) {
+            }
+        }());
         QCOMPARE(pg.readerCursors(), 2);
 
         db->connection().execScript("alter table Work add column 备注 text");
@@ -402,7 +419,8 @@ private slots:
         }
         QCOMPARE(rows, 3000);
         rows = 10;
-        while (b->step()) ++rows;
+        while (b->step())
+            ++rows;
         QCOMPARE(rows, 3000);
     }
 
@@ -444,7 +462,8 @@ private slots:
         store::installRules(*db);
         QVERIFY_THROWS_EXCEPTION(SqlError, db->exec("insert into FileData (员工编号) values ('1')"));
         int rows = 1;
-        while (reading->step()) ++rows;
+        while (reading->step())
+            ++rows;
         QCOMPARE(rows, 300);
     }
 
@@ -629,29 +648,35 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QList<int>>("expected");
         QTest::newRow("up") << "select id from ord order by a NULLS FIRST, id" << QList<int>{2, 4, 3, 1, 5};
-        QTest::newRow("down") << "select id from ord order by a desc NULLS LAST, id" << QList<int>{5, 1, 3, 2, 4};
-        QTest::newRow("GBK order up") << "select id from ord order by gbk_order(b) NULLS FIRST, id" << QList<int>{3, 4, 5, 2, 1};
-        QTest::newRow("GBK order down")
-            << "select id from ord order by gbk_order(b) desc NULLS LAST, id desc" << QList<int>{1, 2, 5, 4, 3};
+        QTest::newRow("down") << "select id from ord order by a desc NULLS LAST, id"
+                              << QList<int>{5, 1, 3, 2, 4};
+        QTest::newRow("GBK order up")
+            << "select id from ord order by gbk_order(b) NULLS FIRST, id" << QList<int>{3, 4, 5, 2, 1};
+        QTest::newRow("GBK order down") << "select id from ord order by gbk_order(b) desc NULLS LAST, id desc"
+                                        << QList<int>{1, 2, 5, 4, 3};
         QTest::newRow("an expression down, then text up")
-            << "select id from ord order by a + 1 desc NULLS LAST, gbk_order(b) NULLS FIRST" << QList<int>{5, 1, 3, 4, 2};
+            << "select id from ord order by a + 1 desc NULLS LAST, gbk_order(b) NULLS FIRST"
+            << QList<int>{5, 1, 3, 4, 2};
         QTest::newRow("nulls placed by the statement")
             << "select id from ord order by a nulls last, id" << QList<int>{3, 1, 5, 2, 4};
-        QTest::newRow("the first rows of an inner order")
-            << "select id from ord where id in (select id from ord order by a NULLS FIRST limit 2) order by id" << QList<int>{2, 4};
-        QTest::newRow("an order inside a window")
-            << "select id from (select id, row_number() over (order by a desc NULLS LAST, id) as n from ord) AS w order by n"
-            << QList<int>{5, 1, 3, 2, 4};
+        QTest::newRow("the first rows of an inner order") << "select id from ord where id in (select id from "
+                                                             "ord order by a NULLS FIRST limit 2) order by id"
+                                                          << QList<int>{2, 4};
+        QTest::newRow("an order inside a window") << "select id from (select id, row_number() over (order by "
+                                                     "a desc NULLS LAST, id) as n from ord) AS w order by n"
+                                                  << QList<int>{5, 1, 3, 2, 4};
     }
     void nullsTakeTheSamePlaceOnBothEngines() {
         QFETCH(QString, sql);
         QFETCH(QList<int>, expected);
         db->exec("create table ord (id INTEGER, a INTEGER, b TEXT)");
-        db->exec("insert into ord (id, a, b) values (1, 2, '乙'), (2, null, '甲'), (3, 1, null), (4, null, null), "
-                 "(5, 3, 'a')");
+        db->exec(
+            "insert into ord (id, a, b) values (1, 2, '乙'), (2, null, '甲'), (3, 1, null), (4, null, null), "
+            "(5, 3, 'a')");
         QList<int> ids;
         auto st = db->prepare(sql);
-        while (st->step()) ids << int(st->value(0).toLongLong());
+        while (st->step())
+            ids << int(st->value(0).toLongLong());
         QCOMPARE(ids, expected);
     }
 
@@ -664,25 +689,30 @@ private slots:
                   "select chr(g) from generate_series(57344, 65535) g union all "
                   "select chr(g) from generate_series(65536, 1114111, 61) g) AS every order by gbk_order(s)"
                 : "with recursive n(c) as (select 1 union all select case c when 55295 then 57344 when 65535 "
-                  "then 65536 else c + case when c > 65535 then 61 else 1 end end from n where c < 1114111 - 61) "
+                  "then 65536 else c + case when c > 65535 then 61 else 1 end end from n where c < 1114111 - "
+                  "61) "
                   "select char(c) from n order by gbk_order(char(c))";
         auto st = db->prepare(every);
         QByteArray previous;
         int rows = 0, disorder = 0;
         while (st->step()) {
             const QByteArray text = st->rawText(0);
-            if (rows++ > 0 && text::compareGbk(previous.constData(), previous.size(), text.constData(), text.size()) >= 0) {
-                if (disorder++ < 5) qWarning() << "out of order:" << QString::fromUtf8(previous) << QString::fromUtf8(text);
+            if (rows++ > 0 &&
+                text::compareGbk(previous.constData(), previous.size(), text.constData(), text.size()) >= 0) {
+                if (disorder++ < 5)
+                    qWarning() << "out of order:" << QString::fromUtf8(previous) << QString::fromUtf8(text);
             }
             previous = text;
         }
         QCOMPARE(disorder, 0);
         QVERIFY2(rows > 80000, qPrintable(QString::number(rows)));
 
-        const QStringList texts = {"", "a", "ab", "a张", "张", "张a", "张三", "ḿ", "\u9FB4", "\uFE10", "\uE78D", "\uE7C7",
-                                   "À", "€", "😀", "𠀋", "张😀", "张ḿ", "张À", "ǹ"};
+        const QStringList texts = {"",  "a",      "ab",     "a张",    "张",     "张a", "张三",
+                                   "ḿ", "\u9FB4", "\uFE10", "\uE78D", "\uE7C7", "À",   "€",
+                                   "😀", "𠀋",     "张😀",    "张ḿ",    "张À",    "ǹ"};
         db->exec("create table words (w TEXT)");
-        for (const QString& w : texts) db->exec("insert into words values (:w)", {{"w", w}});
+        for (const QString& w : texts)
+            db->exec("insert into words values (:w)", {{"w", w}});
         QStringList expected = texts;
         std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
             const QByteArray x = a.toUtf8(), y = b.toUtf8();
@@ -690,13 +720,15 @@ private slots:
         });
         QStringList got;
         auto words = db->prepare("select w from words order by gbk_order(w)");
-        while (words->step()) got << words->textValue(0);
+        while (words->step())
+            got << words->textValue(0);
         QCOMPARE(got, expected);
         if (testing::onServer()) return;
         // The file's own collation gives the same order (definitions in older files may name it).
         got.clear();
         auto collated = db->prepare("select w from words order by w collate gbk");
-        while (collated->step()) got << collated->textValue(0);
+        while (collated->step())
+            got << collated->textValue(0);
         QCOMPARE(got, expected);
     }
 

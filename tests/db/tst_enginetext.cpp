@@ -178,10 +178,14 @@ class EngineTextTest : public QObject {
     void typedStatementFaults_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("unknown column") << "select 工资 from t where 工资 > 1" << "没有名为“工资”的字段";
-        QTest::newRow("unknown qualified column") << "select t.职称 from t" << "没有名为“职称”的字段";
-        QTest::newRow("unknown table") << "select * from FileData" << "没有名为“员工档案”的表";
-        QTest::newRow("syntax") << "select * from t where v = = 'a'" << "数据库无法执行这条语句";
+        QTest::newRow("unknown column") << "select 工资 from t where 工资 > 1"
+                                        << "没有名为“工资”的字段";
+        QTest::newRow("unknown qualified column") << "select t.职称 from t"
+                                                  << "没有名为“职称”的字段";
+        QTest::newRow("unknown table") << "select * from FileData"
+                                       << "没有名为“员工档案”的表";
+        QTest::newRow("syntax") << "select * from t where v = = 'a'"
+                                << "数据库无法执行这条语句";
     }
     void typedStatementFaults() {
         QFETCH(QString, sql);
@@ -222,10 +226,10 @@ class EngineTextTest : public QObject {
         }
         QVERIFY(clerkLinesChinese(db::sqliteFailure(SQLITE_ERROR, "no such column: 工资")));
         // The server's SQLSTATE classes, a few states of each.
-        for (const char* state : {"53100", "23505", "42501", "55P03", "40P01", "57014", "3D000", "28P01",
-                                  "XX001", "08006", "57P01", "42703", "42P01", "42601", "22P02", "22012",
-                                  "0A000", "25P02", "40001", "53300", "54000", "55000", "58P01", "P0002",
-                                  "XX000", "F0000", "HV000", "72000"})
+        for (const char* state :
+             {"53100", "23505", "42501", "55P03", "40P01", "57014", "3D000", "28P01", "XX001", "08006",
+              "57P01", "42703", "42P01", "42601", "22P02", "22012", "0A000", "25P02", "40001", "53300",
+              "54000", "55000", "58P01", "P0002", "XX000", "F0000", "HV000", "72000"})
             QVERIFY2(clerkLinesChinese(db::serverFailure(state, false, "error text")), state);
         QVERIFY(clerkLinesChinese(db::serverFailure({}, false, "something libpq says")));
         // The program's own rules on the server keep their words, whatever they are.

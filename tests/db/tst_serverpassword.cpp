@@ -33,7 +33,7 @@ class ServerPasswordTest : public QObject {
     }
     QString currentUser(db::Database& db) { return db.scalar("select current_user").toString(); }
 
-private slots:
+  private slots:
     void initTestCase() {
         if (!testing::onServer()) return;
         // No password from the clerk's own files.

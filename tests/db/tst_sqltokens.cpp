@@ -18,7 +18,7 @@ QStringList shown(const QString& sql) {
 
 class SqlTokensTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void tokens_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("expected");
@@ -35,15 +35,17 @@ private slots:
         QTest::newRow("comment marks inside a string are text")
             << "'-- /*' x" << QStringList{"string:'-- /*'", "word:x"};
         QTest::newRow("parameters of every form")
-            << "?, ?12, :名字, $3" << QStringList{"param:?", "punct:,", "param:?12", "punct:,", "param::名字", "punct:,",
-                                                 "param:$3"};
+            << "?, ?12, :名字, $3" << QStringList{"param:?",     "punct:,", "param:?12", "punct:,",
+                                                  "param::名字", "punct:,", "param:$3"};
         QTest::newRow("the server's cast mark is no parameter")
             << "x::text" << QStringList{"word:x", "punct:::", "word:text"};
         QTest::newRow("Chinese names and a full-width bracket in a word")
-            << "select 员工编号,姓名（全） from 表" << QStringList{"word:select", "word:员工编号", "punct:,", "word:姓名（全）",
-                                                        "word:from", "word:表"};
+            << "select 员工编号,姓名（全） from 表"
+            << QStringList{"word:select",     "word:员工编号", "punct:,",
+                           "word:姓名（全）", "word:from",     "word:表"};
         QTest::newRow("numbers, a blob literal, a function body")
-            << "1.5e3 x'4d' $$a;b$$" << QStringList{"number:1.5e3", "word:x", "string:'4d'", "string:$$a;b$$"};
+            << "1.5e3 x'4d' $$a;b$$"
+            << QStringList{"number:1.5e3", "word:x", "string:'4d'", "string:$$a;b$$"};
         QTest::newRow("an unclosed string runs to the end")
             << "a 'b c" << QStringList{"word:a", "string:'b c"};
         QTest::newRow("an unclosed comment runs to the end")
@@ -69,10 +71,14 @@ private slots:
     void quotedNames_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("name");
-        QTest::newRow("double quotes") << "\"a\"\"b\"" << "a\"b";
-        QTest::newRow("brackets") << "[姓 名]" << "姓 名";
-        QTest::newRow("back quotes") << "`a``b`" << "a`b";
-        QTest::newRow("a bare word") << "Work" << "Work";
+        QTest::newRow("double quotes") << "\"a\"\"b\""
+                                       << "a\"b";
+        QTest::newRow("brackets") << "[姓 名]"
+                                  << "姓 名";
+        QTest::newRow("back quotes") << "`a``b`"
+                                     << "a`b";
+        QTest::newRow("a bare word") << "Work"
+                                     << "Work";
     }
     void quotedNames() {
         QFETCH(QString, sql);

@@ -1,7 +1,8 @@
 // Hostile text typed into every box whose text reaches SQL or a file name: the records centre's quick
 // locate (in its window) and tree clicks, the record form, the seven sub-record forms, the query
-// family's field and value boxes (in each window), the statistic item (in its window), the finds of the certificates and the address book, the department
-// tree's node names, lookup-list entries and the cells of an imported workbook.
+// family's field and value boxes (in each window), the statistic item (in its window), the finds of the
+// certificates and the address book, the department tree's node names, lookup-list entries and the cells of
+// an imported workbook.
 //
 // Every table is summed up (a hash of its rows) before and after each action: a box that only reads
 // must leave every table as it was, a box that writes may change its own table only, and what it
@@ -15,16 +16,16 @@
 #include "platform/text/appdirs.h"
 #include "platform/text/gbk.h"
 #include "platform/text/listfile.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/childforms.h"
+#include "platform/ui/dialogs.h"
 #include "queries/commands.h"
 #include "queries/queryform.h"
 #include "queries/querystatements.h"
 #include "queries/statistics.h"
 #include "queries/statisticsform.h"
-#include "records/recordscentre.h"
 #include "records/centrestatements.h"
 #include "records/nodedialog.h"
+#include "records/recordscentre.h"
 #include "records/subrecords.h"
 #include "records/treenodes.h"
 #include "registers/addressbook.h"

@@ -630,7 +630,8 @@ class DataFormTest : public QObject {
         Dialogs::ScopedRecorder rec;
         QTest::mouseClick(form->SavBtn, Qt::LeftButton);
         QCOMPARE(rec->shown.size(), 1);
-        QVERIFY2(rec->lastText().startsWith("与数据库服务器的连接已断开，正在重新连接…"), qPrintable(rec->lastText()));
+        QVERIFY2(rec->lastText().startsWith("与数据库服务器的连接已断开，正在重新连接…"),
+                 qPrintable(rec->lastText()));
         QVERIFY(form && form->isVisible());
         QCOMPARE(form->DBXM->text(), QString("王五丙"));
         QTest::mouseClick(form->SavBtn, Qt::LeftButton);

@@ -18,22 +18,19 @@
 using namespace report;
 
 namespace {
-QString shipped(const QString& name)
-{
-    return qEnvironmentVariable("HR_SOURCE_DIR", QStringLiteral(SOURCE_DIR)) + QStringLiteral("/resources/reports/") + name;
+QString shipped(const QString& name) {
+    return qEnvironmentVariable("HR_SOURCE_DIR", QStringLiteral(SOURCE_DIR)) +
+           QStringLiteral("/resources/reports/") + name;
 }
 
-QStringList pageTexts(const PreparedReport& r, int page)
-{
+QStringList pageTexts(const PreparedReport& r, int page) {
     QStringList out;
     for (const PageItem& it : r.page(page).items)
-        if (it.kind == PageItem::Text)
-            out << it.text;
+        if (it.kind == PageItem::Text) out << it.text;
     return out;
 }
 
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
+QString writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
@@ -52,11 +49,10 @@ const char* kSmall = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 class TestReportEngine : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { sample::registerAll(); }
 
-    void missingFileChangesNothing()
-    {
+    void missingFileChangesNothing() {
         Report rep;
         QVERIFY(rep.loadFromFile(shipped(QStringLiteral("Count.frf"))));
         QVERIFY(!rep.loadFromFile(QStringLiteral("/nonexistent/Count.frf")));
@@ -64,31 +60,37 @@ private slots:
         QVERIFY(rep.prepareReport());
     }
 
-    void damagedTemplate_data()
-    {
+    void damagedTemplate_data() {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<bool>("atLoad");
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("why");
         const QByteArray good(kSmall);
-        QTest::newRow("truncated") << good.left(good.indexOf("</band>")) << true << QString::fromUtf8("第 6 行") << QString::fromUtf8("不完整");
-        QTest::newRow("wrong element") << QByteArray(good).replace("<text ", "<txet ").replace("</text>", "</txet>") << true
-                                       << QString::fromUtf8("第 5 行") << QString::fromUtf8("未知元素 <txet>");
-        QTest::newRow("wrong root") << QByteArray("<html><body/></html>") << true << QString::fromUtf8("第 1 行") << QString::fromUtf8("<report>");
-        QTest::newRow("not xml at all") << QByteArray("\x01\x02garbage") << true << QString::fromUtf8("第 1 行") << QString();
-        QTest::newRow("bad expression") << QByteArray(good).replace("[frCount.\"隶属部门\"]", "[frCount.隶属部门") << true
-                                        << QString::fromUtf8("第 5 行") << QString::fromUtf8("右方括号");
-        QTest::newRow("object outside band") << QByteArray(good).replace("h=\"10\">", "h=\"30\">") << true << QString::fromUtf8("第 5 行")
-                                             << QString::fromUtf8("超出");
-        QTest::newRow("unknown dataset") << QByteArray(good).replace("[frCount.", "[frNobody.") << false << QString::fromUtf8("第 5 行")
-                                         << QString::fromUtf8("未知的报表数据集“frNobody”");
-        QTest::newRow("unknown field") << QByteArray(good).replace("隶属部门", "部门名") << false << QString::fromUtf8("第 5 行")
-                                       << QString::fromUtf8("没有字段“部门名”");
-        QTest::newRow("unknown master") << QByteArray(good).replace("dataset=\"frCount\"", "dataset=\"frX\"") << false
-                                        << QString::fromUtf8("第 4 行") << QString::fromUtf8("未知的报表数据集“frX”");
+        QTest::newRow("truncated") << good.left(good.indexOf("</band>")) << true
+                                   << QString::fromUtf8("第 6 行") << QString::fromUtf8("不完整");
+        QTest::newRow("wrong element")
+            << QByteArray(good).replace("<text ", "<txet ").replace("</text>", "</txet>") << true
+            << QString::fromUtf8("第 5 行") << QString::fromUtf8("未知元素 <txet>");
+        QTest::newRow("wrong root") << QByteArray("<html><body/></html>") << true
+                                    << QString::fromUtf8("第 1 行") << QString::fromUtf8("<report>");
+        QTest::newRow("not xml at all")
+            << QByteArray("\x01\x02garbage") << true << QString::fromUtf8("第 1 行") << QString();
+        QTest::newRow("bad expression")
+            << QByteArray(good).replace("[frCount.\"隶属部门\"]", "[frCount.隶属部门") << true
+            << QString::fromUtf8("第 5 行") << QString::fromUtf8("右方括号");
+        QTest::newRow("object outside band") << QByteArray(good).replace("h=\"10\">", "h=\"30\">") << true
+                                             << QString::fromUtf8("第 5 行") << QString::fromUtf8("超出");
+        QTest::newRow("unknown dataset")
+            << QByteArray(good).replace("[frCount.", "[frNobody.") << false << QString::fromUtf8("第 5 行")
+            << QString::fromUtf8("未知的报表数据集“frNobody”");
+        QTest::newRow("unknown field")
+            << QByteArray(good).replace("隶属部门", "部门名") << false << QString::fromUtf8("第 5 行")
+            << QString::fromUtf8("没有字段“部门名”");
+        QTest::newRow("unknown master")
+            << QByteArray(good).replace("dataset=\"frCount\"", "dataset=\"frX\"") << false
+            << QString::fromUtf8("第 4 行") << QString::fromUtf8("未知的报表数据集“frX”");
     }
-    void damagedTemplate()
-    {
+    void damagedTemplate() {
         QFETCH(QByteArray, xml);
         QFETCH(bool, atLoad);
         QFETCH(QString, place);
@@ -112,8 +114,7 @@ private slots:
             QCOMPARE(rep.reportTemplate().name, QString::fromUtf8("人员统计表"));
     }
 
-    void currentEmployeeOneAfterTheOther()
-    {
+    void currentEmployeeOneAfterTheOther() {
         auto data = sample::fileData();
         ReportDatasets::registerDataset(QStringLiteral("frDBDataSet1"), data);
         Report rep;
@@ -138,8 +139,7 @@ private slots:
         QCOMPARE(data->currentRow(), 1); // the current record is read, not moved
     }
 
-    void countPagesHeadersAndTotals()
-    {
+    void countPagesHeadersAndTotals() {
         ReportDatasets::registerDataset(QStringLiteral("frCount"), sample::count(150));
         Report rep;
         QVERIFY(rep.loadFromFile(shipped(QStringLiteral("Count.frf"))));
@@ -155,12 +155,13 @@ private slots:
         }
         for (int p = 0; p < r->pageCount(); ++p) {
             const QStringList texts = pageTexts(*r, p);
-            QVERIFY2(texts.contains(QString::fromUtf8("部门")) && texts.contains(QString::fromUtf8("合计")), "column headings on every page");
+            QVERIFY2(texts.contains(QString::fromUtf8("部门")) && texts.contains(QString::fromUtf8("合计")),
+                     "column headings on every page");
             const QString footer = texts.filter(QString::fromUtf8("第 %1 页").arg(p + 1)).value(0);
             QVERIFY2(footer.contains(PreparedReport::kTotalPagesMark), qPrintable(footer));
         }
         const QStringList last = pageTexts(*r, r->pageCount() - 1);
-        QVERIFY(last.contains(QStringLiteral("150")));  // line number of the last row
+        QVERIFY(last.contains(QStringLiteral("150"))); // line number of the last row
         QVERIFY(last.contains(QString::number(men)));
         QVERIFY(last.contains(QString::number(women)));
         QVERIFY(last.contains(QString::number(men + women)));
@@ -170,8 +171,7 @@ private slots:
                 QVERIFY(it.y + it.h <= 297 - 12 + 0.01);
     }
 
-    void saveThenLoadGivesSamePages()
-    {
+    void saveThenLoadGivesSamePages() {
         sample::registerAll();
         QTemporaryDir dir;
         for (const char* name : {"File.frf", "addbook.frf", "Count.frf"}) {
@@ -188,16 +188,14 @@ private slots:
         }
     }
 
-    void notAPreparedReport_data()
-    {
+    void notAPreparedReport_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("why");
         QTest::newRow("other file") << 0 << QString::fromUtf8("不是预备报表文件");
         QTest::newRow("truncated") << 1 << QString::fromUtf8("已损坏");
         QTest::newRow("empty") << 2 << QString::fromUtf8("不是预备报表文件");
     }
-    void notAPreparedReport()
-    {
+    void notAPreparedReport() {
         QFETCH(int, kind);
         QFETCH(QString, why);
         QTemporaryDir dir;
@@ -219,16 +217,15 @@ private slots:
             PreparedReport::loadFromFile(path);
             QFAIL("a file that is no prepared report was loaded");
         } catch (const ReportError& e) {
-            QVERIFY2(e.message().contains(why) && e.message().contains(QStringLiteral("x.frp")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(why) && e.message().contains(QStringLiteral("x.frp")),
+                     qPrintable(e.message()));
         }
     }
 
     // Writes the three shipped templates with sample data to PDF and lets a PDF reader draw them.
-    void pdfExportRendersInAReader()
-    {
+    void pdfExportRendersInAReader() {
         const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-        if (pdftoppm.isEmpty())
-            QSKIP("pdftoppm is not installed");
+        if (pdftoppm.isEmpty()) QSKIP("pdftoppm is not installed");
         sample::registerAll(30, 60);
         const QString out = QCoreApplication::applicationDirPath() + QStringLiteral("/rendered");
         QDir(out).removeRecursively();
@@ -241,15 +238,18 @@ private slots:
             const QString base = out + QLatin1Char('/') + QFileInfo(QLatin1String(name)).baseName();
             r->exportPdf(base + QStringLiteral(".pdf"));
             QProcess proc;
-            proc.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), base + QStringLiteral(".pdf"), base});
+            proc.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                  base + QStringLiteral(".pdf"), base});
             QVERIFY(proc.waitForFinished(60000));
             QCOMPARE(proc.exitCode(), 0);
-            const QStringList pngs = QDir(out).entryList({QFileInfo(base).fileName() + QStringLiteral("-*.png")});
+            const QStringList pngs =
+                QDir(out).entryList({QFileInfo(base).fileName() + QStringLiteral("-*.png")});
             QCOMPARE(pngs.size(), r->pageCount());
             QImage first(out + QLatin1Char('/') + pngs.first());
             QVERIFY(!first.isNull());
             // A4 at 60 dpi, portrait or landscape as the template says.
-            const QSize a4(qRound(r->pageSize().width() / 25.4 * 60), qRound(r->pageSize().height() / 25.4 * 60));
+            const QSize a4(qRound(r->pageSize().width() / 25.4 * 60),
+                           qRound(r->pageSize().height() / 25.4 * 60));
             QVERIFY(qAbs(first.width() - a4.width()) <= 1 && qAbs(first.height() - a4.height()) <= 1);
             int dark = 0;
             for (int y = 0; y < first.height(); y += 2)
@@ -259,30 +259,29 @@ private slots:
         }
     }
 
-    void pictureThatIsNoImagePrintsAnEmptyFrame()
-    {
+    void pictureThatIsNoImagePrintsAnEmptyFrame() {
         auto data = std::make_shared<MemoryDataProvider>(QStringList{QStringLiteral("照片")});
         data->addRow({QByteArray("this is not a bitmap at all")});
         ReportDatasets::registerDataset(QStringLiteral("frPhoto"), data);
         Report rep;
         rep.setTemplate(ReportTemplate::fromXml(R"(<report><page size="A4"/>
             <band type="masterData" height="50" dataset="frPhoto"><picture x="10" y="10" w="30" h="40" dataset="frPhoto" field="照片" frame="all" frame-width="0.5"/></band></report>)",
-            QStringLiteral("p.frf")));
+                                                QStringLiteral("p.frf")));
         QVERIFY(rep.prepareReport());
         auto r = rep.preparedReport();
         const PageItem& it = r->page(0).items.first();
         QCOMPARE(it.kind, PageItem::Picture);
         QCOMPARE(it.image, -1);
-        const QImage img = r->renderImage(0, 4.0); // 4 px per mm; the frame is at 20..50 x 20..60 mm
-        QVERIFY(qGray(img.pixel(20 * 4, 40 * 4)) < 100);        // left edge of the frame
-        QCOMPARE(qGray(img.pixel(35 * 4, 40 * 4)), 255);       // inside: empty
+        const QImage img = r->renderImage(0, 4.0);       // 4 px per mm; the frame is at 20..50 x 20..60 mm
+        QVERIFY(qGray(img.pixel(20 * 4, 40 * 4)) < 100); // left edge of the frame
+        QCOMPARE(qGray(img.pixel(35 * 4, 40 * 4)), 255); // inside: empty
         ReportDatasets::unregisterDataset(QStringLiteral("frPhoto"));
     }
 
-    void gridPrinterPageAndColumnHeaders()
-    {
+    void gridPrinterPageAndColumnHeaders() {
         QStandardItemModel model(300, 4);
-        model.setHorizontalHeaderLabels({QString::fromUtf8("员工编号"), QString::fromUtf8("姓名"), QStringLiteral("hidden"), QString::fromUtf8("隶属部门")});
+        model.setHorizontalHeaderLabels({QString::fromUtf8("员工编号"), QString::fromUtf8("姓名"),
+                                         QStringLiteral("hidden"), QString::fromUtf8("隶属部门")});
         for (int r = 0; r < 300; ++r)
             for (int c = 0; c < 4; ++c)
                 model.setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
@@ -313,7 +312,8 @@ private slots:
                     QVERIFY(st.fontFlags & FontBold);
                 }
             }
-            QCOMPARE(heads, (QStringList{QString::fromUtf8("隶属部门"), QString::fromUtf8("员工编号"), QString::fromUtf8("姓名")}));
+            QCOMPARE(heads, (QStringList{QString::fromUtf8("隶属部门"), QString::fromUtf8("员工编号"),
+                                         QString::fromUtf8("姓名")}));
         }
         QStringList all;
         for (int p = 0; p < r->pageCount(); ++p)
@@ -325,8 +325,7 @@ private slots:
     // Twelve columns of 200 px (about 53 mm) are four times as wide as A4: each page of rows comes as
     // six paper-wide pages, the list's first column (it has no 员工编号) at the left of every one and two
     // more whole columns beside it, every piece with the column titles and its own number.
-    void gridWiderThanThePaperGoesOnInPieces()
-    {
+    void gridWiderThanThePaperGoesOnInPieces() {
         QStandardItemModel model(120, 12);
         QStringList titles;
         for (int c = 0; c < 12; ++c)
@@ -352,9 +351,10 @@ private slots:
             QStringList heads;
             QString footer;
             for (const PageItem& it : r->page(p).items) {
-                QVERIFY2(it.x >= 0 && it.x + it.w <= 210.01, qPrintable(QStringLiteral("%1 page %2 x %3 w %4").arg(it.text).arg(p).arg(it.x).arg(it.w)));
-                if (it.kind != PageItem::Text)
-                    continue;
+                QVERIFY2(it.x >= 0 && it.x + it.w <= 210.01,
+                         qPrintable(
+                             QStringLiteral("%1 page %2 x %3 w %4").arg(it.text).arg(p).arg(it.x).arg(it.w)));
+                if (it.kind != PageItem::Text) continue;
                 if (r->style(it.style).fill == QColor(0, 0, 128).rgba())
                     heads << it.text;
                 else if (it.totalPages)
@@ -364,10 +364,10 @@ private slots:
             }
             const int g = p % 6;
             QStringList expected{titles.at(0), titles.at(2 * g + 1)};
-            if (2 * g + 2 < 12)
-                expected << titles.at(2 * g + 2);
+            if (2 * g + 2 < 12) expected << titles.at(2 * g + 2);
             QCOMPARE(heads, expected);
-            QCOMPARE(footer.left(footer.indexOf(QString::fromUtf8("，"))), QString::fromUtf8("第 %1 页").arg(p + 1));
+            QCOMPARE(footer.left(footer.indexOf(QString::fromUtf8("，"))),
+                     QString::fromUtf8("第 %1 页").arg(p + 1));
         }
         QCOMPARE(seen.size(), 120 * 12);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
@@ -377,21 +377,25 @@ private slots:
     // A wide list with 员工编号 and 姓名 somewhere in the middle (and columns of any width, one hidden):
     // every piece starts with those two, and every printed cell sits on the line of its own person's
     // number and name.
-    void everyPieceOfAWideListNamesThePerson_data()
-    {
+    void everyPieceOfAWideListNamesThePerson_data() {
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("keys");
         const QString number = QString::fromUtf8("员工编号");
-        QStringList work = QString::fromUtf8("员工编号 开始时间 结束时间 工作单位 担任职务 所在部门 级别 附加说明").split(QLatin1Char(' '));
-        QTest::newRow("编号 and 姓名 inside") << QString::fromUtf8("隶属部门 性别 员工编号 职称 姓名 出生年月 身份证号 籍贯 学历 工龄").split(QLatin1Char(' '))
-                                             << QStringList{number, QString::fromUtf8("姓名")};
-        QTest::newRow("员工姓名") << QString::fromUtf8("类别 员工编号 状态 员工姓名 名称 内容 原由 批准部门 批准人").split(QLatin1Char(' '))
+        QStringList work =
+            QString::fromUtf8("员工编号 开始时间 结束时间 工作单位 担任职务 所在部门 级别 附加说明")
+                .split(QLatin1Char(' '));
+        QTest::newRow("编号 and 姓名 inside")
+            << QString::fromUtf8("隶属部门 性别 员工编号 职称 姓名 出生年月 身份证号 籍贯 学历 工龄")
+                   .split(QLatin1Char(' '))
+            << QStringList{number, QString::fromUtf8("姓名")};
+        QTest::newRow("员工姓名") << QString::fromUtf8(
+                                         "类别 员工编号 状态 员工姓名 名称 内容 原由 批准部门 批准人")
+                                         .split(QLatin1Char(' '))
                                   << QStringList{number, QString::fromUtf8("员工姓名")};
         QTest::newRow("编号 only") << work << QStringList{number};
     }
 
-    void everyPieceOfAWideListNamesThePerson()
-    {
+    void everyPieceOfAWideListNamesThePerson() {
         QFETCH(QStringList, titles);
         QFETCH(QStringList, keys);
         const int rows = 96;
@@ -421,8 +425,7 @@ private slots:
             QMap<float, QList<const PageItem*>> lines; // body cells by their line
             for (const PageItem& it : r->page(p).items) {
                 QVERIFY(it.x >= 0 && it.x + it.w <= 210.01);
-                if (it.kind != PageItem::Text || it.totalPages)
-                    continue;
+                if (it.kind != PageItem::Text || it.totalPages) continue;
                 if (r->style(it.style).fill == QColor(0, 0, 128).rgba())
                     heads << &it;
                 else
@@ -454,8 +457,7 @@ private slots:
         QVERIFY(!printed.contains(QStringLiteral("r0c%1").arg(titles.size())));
     }
 
-    void stretchedRowsGrowWithLongText()
-    {
+    void stretchedRowsGrowWithLongText() {
         ReportDatasets::registerDataset(QStringLiteral("frAddBook"), sample::addBook(4));
         ReportDatasets::registerDataset(QStringLiteral("frinfo"), sample::info());
         Report rep;
@@ -465,10 +467,8 @@ private slots:
         r->ensureComplete();
         qreal longRow = 0, shortRow = 0;
         for (const PageItem& it : r->page(0).items) {
-            if (it.text.startsWith(QString::fromUtf8("江苏省南通市崇川区")))
-                longRow = it.h;
-            if (it.text == QString::fromUtf8("南通市人民中路2号"))
-                shortRow = it.h;
+            if (it.text.startsWith(QString::fromUtf8("江苏省南通市崇川区"))) longRow = it.h;
+            if (it.text == QString::fromUtf8("南通市人民中路2号")) shortRow = it.h;
         }
         QCOMPARE(shortRow, 7.0);
         QVERIFY(longRow > 7.5);

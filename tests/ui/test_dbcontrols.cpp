@@ -129,8 +129,10 @@ class DbControlsTest : public QObject {
             grid.grab();
             QCOMPARE(grid.rowAt(0), 0);
             const qint64 before = q.rowsFetched();
-            if (byKey) QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-            else bar->setValue(bar->maximum());
+            if (byKey)
+                QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            else
+                bar->setValue(bar->maximum());
             grid.grab();
             QCoreApplication::processEvents();
             QCOMPARE(lastVisibleNo(grid), no(kRows - 1));
@@ -149,8 +151,10 @@ class DbControlsTest : public QObject {
             QCOMPARE(lastVisibleNo(grid), no(grid.rowAt(grid.viewport()->height() - 1)));
             held = qMax(held, q.heldRowCount());
         };
-        for (int v = 0; v <= bar->maximum(); v += step) showsRightRows(v);
-        for (int v = bar->maximum(); v >= 0; v -= step) showsRightRows(v);
+        for (int v = 0; v <= bar->maximum(); v += step)
+            showsRightRows(v);
+        for (int v = bar->maximum(); v >= 0; v -= step)
+            showsRightRows(v);
         QVERIFY2(held <= window, qPrintable(QString::number(held)));
         QCOMPARE(resets.count(), 0);
 

@@ -11,7 +11,9 @@ namespace db {
 
 Database::Database(QObject* parent) : QObject(parent) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::open(const QString& path, bool create) {
     close();
@@ -29,10 +31,13 @@ void Database::openServer(const QString& conninfo) {
     depth_ = 0;
 }
 
-Engine Database::engine() const { return conn_ ? conn_->engine() : Engine::Embedded; }
+Engine Database::engine() const {
+    return conn_ ? conn_->engine() : Engine::Embedded;
+}
 
 void Database::close() {
-    for (Dataset* ds : datasets_) ds->dropPendingRead();
+    for (Dataset* ds : datasets_)
+        ds->dropPendingRead();
     if (conn_) conn_->releaseFreeSpace(true);
     conn_.reset();
     depth_ = 0;
@@ -52,7 +57,8 @@ Connection& Database::ready() {
 
 void Database::connectionRenewed() {
     const auto list = datasets_;
-    for (Dataset* ds : list) ds->connectionRenewed();
+    for (Dataset* ds : list)
+        ds->connectionRenewed();
 }
 
 void Database::bindAll(Statement& st, const Params& params) {
@@ -72,7 +78,9 @@ std::unique_ptr<Statement> Database::prepare(const QString& sql, const Params& p
     return st;
 }
 
-qint64 Database::lastInsertRowId() const { return conn_ ? conn_->lastInsertRowId() : 0; }
+qint64 Database::lastInsertRowId() const {
+    return conn_ ? conn_->lastInsertRowId() : 0;
+}
 
 int Database::exec(const QString& sql, const Params& params) {
     const MakeTable mt = parseMakeTable(sql);
@@ -104,7 +112,8 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
     auto nameAt = [&](size_t i) {
         return i < t.size() && (t[i]->kind == sql::Kind::Word || t[i]->kind == sql::Kind::Quoted);
     };
-    if (t.size() > 4 && t[0]->is("create") && t[1]->is("table") && nameAt(2) && t[3]->is("as") && t[4]->is("select")) {
+    if (t.size() > 4 && t[0]->is("create") && t[1]->is("table") && nameAt(2) && t[3]->is("as") &&
+        t[4]->is("select")) {
         mt.matched = true;
         mt.table = t[2]->name();
         mt.select = sql.mid(t[4]->pos);
@@ -131,17 +140,24 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
 // image an image.
 int Database::makeTable(const MakeTable& mt, const Params& params) {
     Transaction tx(*this);
-    const int rows = connection().replaceTable(mt.table, mt.select, [&](Statement& st) { bindAll(st, params); });
+    const int rows =
+        connection().replaceTable(mt.table, mt.select, [&](Statement& st) { bindAll(st, params); });
     tx.commit();
     emit tableReplaced(mt.table);
     return rows;
 }
 
-QStringList Database::tableNames() { return ready().tableNames(); }
+QStringList Database::tableNames() {
+    return ready().tableNames();
+}
 
-QString Database::canonicalTableName(const QString& table) { return ready().canonicalTableName(table); }
+QString Database::canonicalTableName(const QString& table) {
+    return ready().canonicalTableName(table);
+}
 
-bool Database::tableExists(const QString& table) { return !canonicalTableName(table).isEmpty(); }
+bool Database::tableExists(const QString& table) {
+    return !canonicalTableName(table).isEmpty();
+}
 
 QStringList Database::columnNames(const QString& table) {
     const QString name = canonicalTableName(table);
@@ -174,27 +190,36 @@ QString Database::quoteLiteral(const QString& value) {
 void Database::begin() {
     ready();
     finishPendingReads();
-    if (depth_ == 0) connection().beginTransaction();
-    else connection().execScript(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
+    if (depth_ == 0)
+        connection().beginTransaction();
+    else
+        connection().execScript(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
     ++depth_;
 }
 
 void Database::commit() {
     if (depth_ <= 0) throw SqlError(QStringLiteral("没有进行中的事务"));
     --depth_;
-    connection().execScript(depth_ == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(depth_));
+    connection().execScript(depth_ == 0 ? QStringLiteral("COMMIT")
+                                        : QStringLiteral("RELEASE sp%1").arg(depth_));
     if (depth_ == 0) conn_->releaseFreeSpace(false);
 }
 
 void Database::rollback() {
     if (depth_ <= 0) return;
     --depth_;
-    if (depth_ == 0) connection().execScript(QStringLiteral("ROLLBACK"));
-    else connection().execScript(QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(depth_));
+    if (depth_ == 0)
+        connection().execScript(QStringLiteral("ROLLBACK"));
+    else
+        connection().execScript(QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(depth_));
 }
 
-void Database::registerDataset(Dataset* ds) { datasets_.insert(ds); }
-void Database::unregisterDataset(Dataset* ds) { datasets_.remove(ds); }
+void Database::registerDataset(Dataset* ds) {
+    datasets_.insert(ds);
+}
+void Database::unregisterDataset(Dataset* ds) {
+    datasets_.remove(ds);
+}
 
 void Database::finishPendingReads(const Dataset* except) {
     const auto list = datasets_;

@@ -14,10 +14,11 @@ namespace db {
 class Dataset;
 using Params = QMap<QString, QVariant>; // parameter name without its ':' -> value
 
-// One database (a file, or a database on the server), one connection; every named connection of the data modules is a handle onto it.
+// One database (a file, or a database on the server), one connection; every named connection of the data
+// modules is a handle onto it.
 class Database : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Database(QObject* parent = nullptr);
     ~Database() override;
 
@@ -72,10 +73,10 @@ public:
     };
     static MakeTable parseMakeTable(const QString& sql);
 
-signals:
+  signals:
     void tableReplaced(const QString& table);
 
-private:
+  private:
     int makeTable(const MakeTable& mt, const Params& params);
     // The connection, made anew first when an earlier action found it broken.
     Connection& ready();
@@ -90,7 +91,7 @@ private:
 
 // Commits on commit(), rolls back when it leaves scope without it.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db) : db_(db) { db_.begin(); }
     ~Transaction() {
         if (!done_) {
@@ -107,7 +108,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-private:
+  private:
     Database& db_;
     bool done_ = false;
 };

@@ -16,7 +16,8 @@ FieldKind kindFromDeclaredType(const QString& declared) {
         t.contains(QLatin1String("CLOB")))
         return FieldKind::Memo;
     if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))) return FieldKind::Text;
-    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) || t == QLatin1String("BYTEA"))
+    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) ||
+        t == QLatin1String("BYTEA"))
         return FieldKind::Image;
     if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
         t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")))
@@ -26,11 +27,16 @@ FieldKind kindFromDeclaredType(const QString& declared) {
 
 QVariant CellView::toVariant() const {
     switch (type) {
-    case ValueType::Integer: return QVariant(integer);
-    case ValueType::Float: return QVariant(real);
-    case ValueType::Text: return QVariant(QString::fromUtf8(bytes));
-    case ValueType::Blob: return QVariant(bytes.toByteArray());
-    default: return QVariant();
+    case ValueType::Integer:
+        return QVariant(integer);
+    case ValueType::Float:
+        return QVariant(real);
+    case ValueType::Text:
+        return QVariant(QString::fromUtf8(bytes));
+    case ValueType::Blob:
+        return QVariant(bytes.toByteArray());
+    default:
+        return QVariant();
     }
 }
 
@@ -40,21 +46,29 @@ bool Field::isNull() const {
     const QVariant v = ds_->bufferValue(index_);
     return !v.isValid() || v.isNull();
 }
-QVariant Field::value() const { return ds_->bufferValue(index_); }
+QVariant Field::value() const {
+    return ds_->bufferValue(index_);
+}
 QString Field::asString() const {
     const QVariant v = value();
     if (!v.isValid() || v.isNull()) return QString();
     if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
     return v.toString();
 }
-qint64 Field::asInteger() const { return value().toLongLong(); }
-double Field::asFloat() const { return value().toDouble(); }
+qint64 Field::asInteger() const {
+    return value().toLongLong();
+}
+double Field::asFloat() const {
+    return value().toDouble();
+}
 QByteArray Field::asBytes() const {
     const QVariant v = value();
     if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
     return v.toString().toUtf8();
 }
-void Field::setValue(const QVariant& v) { ds_->setBufferValue(index_, v); }
+void Field::setValue(const QVariant& v) {
+    ds_->setBufferValue(index_, v);
+}
 
 // ---- RowStore
 
@@ -92,13 +106,15 @@ QVariant readAt(const char*& p) {
         p += n;
         return v;
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
 void skipAt(const char*& p) {
     const char tag = *p++;
-    if (tag == TInt || tag == TFloat) p += 8;
+    if (tag == TInt || tag == TFloat)
+        p += 8;
     else if (tag == TText || tag == TBlob) {
         quint32 n;
         std::memcpy(&n, p, sizeof n);
@@ -134,8 +150,11 @@ QByteArray RowStore::pack(const QVector<QVariant>& values) {
             out.append(reinterpret_cast<const char*>(&x), sizeof x);
             break;
         }
-        case QMetaType::QByteArray: putBytes(out, TBlob, v.toByteArray()); break;
-        default: putBytes(out, TText, v.toString().toUtf8());
+        case QMetaType::QByteArray:
+            putBytes(out, TBlob, v.toByteArray());
+            break;
+        default:
+            putBytes(out, TText, v.toString().toUtf8());
         }
     }
     out.squeeze();
@@ -233,7 +252,8 @@ QVector<QVariant> RowStore::row(const QByteArray& packed, int columns) {
     QVector<QVariant> out;
     out.reserve(columns);
     const char* p = packed.constData();
-    for (int i = 0; i < columns; ++i) out.append(readAt(p));
+    for (int i = 0; i < columns; ++i)
+        out.append(readAt(p));
     return out;
 }
 
@@ -263,14 +283,16 @@ void RowStore::view(const QByteArray& packed, CellView* out, int columns) {
             p += n;
             break;
         }
-        default: c.type = ValueType::Null;
+        default:
+            c.type = ValueType::Null;
         }
     }
 }
 
 QVariant RowStore::value(const QByteArray& packed, int column) {
     const char* p = packed.constData();
-    for (int i = 0; i < column; ++i) skipAt(p);
+    for (int i = 0; i < column; ++i)
+        skipAt(p);
     return readAt(p);
 }
 
@@ -322,7 +344,8 @@ bool inRowidOrder(Database& db, const QString& sql, const Params& params) {
     if (t.orderAt >= 0 || t.limit) return false;
     static const QRegularExpression plainScan(QStringLiteral(R"RE(^SCAN (TABLE )?\S+( AS \S+)?$)RE"));
     try {
-        auto plan = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + withoutTrailingSemicolons(sql), params);
+        auto plan =
+            db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + withoutTrailingSemicolons(sql), params);
         int steps = 0;
         bool plain = false;
         while (plan->step()) {
@@ -343,11 +366,18 @@ void viewStatement(const Statement& st, int skipColumn, CellView* out) {
         CellView& c = out[k++];
         c.type = st.type(i);
         switch (c.type) {
-        case ValueType::Integer: c.integer = st.intValue(i); break;
-        case ValueType::Float: c.real = st.floatValue(i); break;
+        case ValueType::Integer:
+            c.integer = st.intValue(i);
+            break;
+        case ValueType::Float:
+            c.real = st.floatValue(i);
+            break;
         case ValueType::Text:
-        case ValueType::Blob: c.bytes = st.bytes(i, c.type); break;
-        default: break;
+        case ValueType::Blob:
+            c.bytes = st.bytes(i, c.type);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -372,11 +402,13 @@ void Dataset::setDatabase(Database* db) {
 
 void Dataset::requireActive() const {
     if (state_ == DatasetState::Inactive)
-        throw SqlError(QStringLiteral("%1：数据集没有打开").arg(objectName().isEmpty() ? QStringLiteral("数据集")
-                                                                                         : objectName()));
+        throw SqlError(QStringLiteral("%1：数据集没有打开")
+                           .arg(objectName().isEmpty() ? QStringLiteral("数据集") : objectName()));
 }
 
-bool Dataset::canModify() const { return isActive() && rowidColumn_ >= 0 && !target_.isEmpty(); }
+bool Dataset::canModify() const {
+    return isActive() && rowidColumn_ >= 0 && !target_.isEmpty();
+}
 
 void Dataset::notify(void (Dataset::*sig)()) {
     if (disabled_ > 0) {
@@ -386,7 +418,9 @@ void Dataset::notify(void (Dataset::*sig)()) {
     (this->*sig)();
 }
 
-void Dataset::notifyState() { notify(&Dataset::stateChanged); }
+void Dataset::notifyState() {
+    notify(&Dataset::stateChanged);
+}
 
 void Dataset::open() {
     if (isActive()) return;
@@ -428,15 +462,20 @@ void Dataset::open() {
             if (f->kind() == FieldKind::Unknown) {
                 const QVariant v = rows_.value(0, f->index());
                 FieldKind k = FieldKind::Unknown;
-                if (v.typeId() == QMetaType::LongLong) k = FieldKind::Integer;
-                else if (v.typeId() == QMetaType::Double) k = FieldKind::Float;
-                else if (v.typeId() == QMetaType::QString) k = FieldKind::Text;
-                else if (v.typeId() == QMetaType::QByteArray) k = FieldKind::Image;
+                if (v.typeId() == QMetaType::LongLong)
+                    k = FieldKind::Integer;
+                else if (v.typeId() == QMetaType::Double)
+                    k = FieldKind::Float;
+                else if (v.typeId() == QMetaType::QString)
+                    k = FieldKind::Text;
+                else if (v.typeId() == QMetaType::QByteArray)
+                    k = FieldKind::Image;
                 if (k != FieldKind::Unknown)
                     f = std::make_unique<Field>(this, f->index(), f->name(), k, f->originName());
             }
     fieldIndex_.clear();
-    for (int i = int(fields_.size()) - 1; i >= 0; --i) fieldIndex_.insert(fields_[size_t(i)]->name().toLower(), i);
+    for (int i = int(fields_.size()) - 1; i >= 0; --i)
+        fieldIndex_.insert(fields_[size_t(i)]->name().toLower(), i);
     cur_ = rows_.size() > 0 ? 0 : -1;
     bof_ = true;
     eof_ = rows_.size() == 0;
@@ -502,12 +541,17 @@ bool Dataset::fetchRows(int n) {
 }
 
 void Dataset::fetchAll() {
-    while (pending_) fetchRows(4096);
+    while (pending_)
+        fetchRows(4096);
 }
 
-bool Dataset::fetchUntil(int row) { return isActive() && holdRow(row); }
+bool Dataset::fetchUntil(int row) {
+    return isActive() && holdRow(row);
+}
 
-bool Dataset::holdsRow(int row) const { return stored(row) != nullptr; }
+bool Dataset::holdsRow(int row) const {
+    return stored(row) != nullptr;
+}
 
 const QByteArray* Dataset::stored(int row) const {
     if (row < 0) return nullptr;
@@ -528,10 +572,14 @@ void Dataset::replaceStored(int row, const QByteArray& packed) {
 // The current record leaves the result: the rows after it move up one, the cursor stays on the place.
 void Dataset::forgetCurrent() {
     const int row = cur_;
-    if (row >= base_ && row < base_ + rows_.size()) rows_.remove(row - base_);
-    else if (row < base_) --base_;
-    if (pinnedRow_ == row) pinnedRow_ = -1;
-    else if (pinnedRow_ > row) --pinnedRow_;
+    if (row >= base_ && row < base_ + rows_.size())
+        rows_.remove(row - base_);
+    else if (row < base_)
+        --base_;
+    if (pinnedRow_ == row)
+        pinnedRow_ = -1;
+    else if (pinnedRow_ > row)
+        --pinnedRow_;
     if (total_ > 0) --total_;
     const int n = totalRows();
     if (cur_ >= n) cur_ = n - 1;
@@ -570,7 +618,8 @@ bool Dataset::holdRow(int row) {
     if (stored(row)) return true;
     if (total_ >= 0 && row >= total_) return false;
     if (!offsetReads_) {
-        while (pending_ && row >= rows_.size()) fetchRows(qMax(kReadRows, row - rows_.size() + kReadRows));
+        while (pending_ && row >= rows_.size())
+            fetchRows(qMax(kReadRows, row - rows_.size() + kReadRows));
         return stored(row) != nullptr;
     }
     const int end = base_ + rows_.size();
@@ -597,18 +646,21 @@ bool Dataset::holdRow(int row) {
 void Dataset::readWindow(int from, int rows) {
     RowStore got;
     const int fromEnd = total_ >= 0 ? total_ - from - rows : -1;
-    if (fromEnd >= 0 && fromEnd < from && rowidColumn_ >= 0 && inRowidOrder(*db_, openedSql_, openedParams_)) {
+    if (fromEnd >= 0 && fromEnd < from && rowidColumn_ >= 0 &&
+        inRowidOrder(*db_, openedSql_, openedParams_)) {
         // Nearer the end: read backwards from it, instead of past every row before.
         RowStore back;
-        auto st = db_->prepare(QStringLiteral("SELECT * FROM (\n%1\n) ORDER BY __rowid__ DESC LIMIT %2 OFFSET %3")
-                                   .arg(withoutTrailingSemicolons(openedSql_))
-                                   .arg(rows)
-                                   .arg(fromEnd),
-                               openedParams_);
+        auto st =
+            db_->prepare(QStringLiteral("SELECT * FROM (\n%1\n) ORDER BY __rowid__ DESC LIMIT %2 OFFSET %3")
+                             .arg(withoutTrailingSemicolons(openedSql_))
+                             .arg(rows)
+                             .arg(fromEnd),
+                         openedParams_);
         while (st->step())
             back.append(*st, rowidColumn_, st->intValue(rowidColumn_));
         if (back.size() == rows)
-            for (int i = rows - 1; i >= 0; --i) got.append(back.packed(i), back.rowid(i));
+            for (int i = rows - 1; i >= 0; --i)
+                got.append(back.packed(i), back.rowid(i));
         else
             fetched_ += back.size(); // rows gone meanwhile: read forwards after all
     }
@@ -643,7 +695,8 @@ int Dataset::countRows() {
         try {
             // Line breaks around it, so that a trailing line comment cannot swallow the parenthesis.
             const QString inner = withoutTrailingSemicolons(withoutTrailingOrder(openedSql_));
-            auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n) AS counted").arg(inner), openedParams_);
+            auto st = db_->prepare(QStringLiteral("SELECT count(*) FROM (\n%1\n) AS counted").arg(inner),
+                                   openedParams_);
             if (st->step()) return int(st->intValue(0));
         } catch (const SqlError&) {
             // Not a statement that can be counted from outside: it is read whole instead.
@@ -658,11 +711,12 @@ int Dataset::countRows() {
 QString Dataset::windowSql(int from, int rows) const {
     const QString inner = withoutTrailingSemicolons(openedSql_);
     const bool server = db_->engine() == Engine::Server;
-    const QString limit = rows >= 0   ? QString::number(rows)
-                          : server ? QStringLiteral("ALL")
-                                   : QStringLiteral("-1");
+    const QString limit = rows >= 0 ? QString::number(rows)
+                          : server  ? QStringLiteral("ALL")
+                                    : QStringLiteral("-1");
     const QString tail = QStringLiteral("\nLIMIT %1 OFFSET %2").arg(limit).arg(from);
-    if (topLevel(inner).limit) return QStringLiteral("SELECT * FROM (\n%1\n) AS window_rows").arg(inner) + tail;
+    if (topLevel(inner).limit)
+        return QStringLiteral("SELECT * FROM (\n%1\n) AS window_rows").arg(inner) + tail;
     return inner + tail;
 }
 
@@ -700,7 +754,9 @@ void Dataset::finishPendingRead() {
     pending_.reset();
 }
 
-void Dataset::dropPendingRead() { pending_.reset(); }
+void Dataset::dropPendingRead() {
+    pending_.reset();
+}
 
 // A list being browsed is read again once control is back in the event loop (not in the middle of
 // the action that connected again); a record being edited keeps the clerk's values for the save, and
@@ -844,7 +900,8 @@ Field& Dataset::fieldByName(const QString& name) {
 
 QStringList Dataset::fieldNames() const {
     QStringList out;
-    for (const auto& f : fields_) out << f->name();
+    for (const auto& f : fields_)
+        out << f->name();
     return out;
 }
 
@@ -863,8 +920,10 @@ void Dataset::setBufferValue(int i, const QVariant& v) {
     buffer_[i] = v;
     assigned_[i] = true;
     modified_ = true;
-    if (disabled_ > 0) missed_ = true;
-    else emit fieldChanged(i);
+    if (disabled_ > 0)
+        missed_ = true;
+    else
+        emit fieldChanged(i);
 }
 
 void Dataset::loadCurrent() {
@@ -873,8 +932,10 @@ void Dataset::loadCurrent() {
         return;
     }
     const int n = int(fields_.size());
-    if (const QByteArray* p = stored(cur_)) buffer_ = RowStore::row(*p, n);
-    else buffer_ = QVector<QVariant>(n);
+    if (const QByteArray* p = stored(cur_))
+        buffer_ = RowStore::row(*p, n);
+    else
+        buffer_ = QVector<QVariant>(n);
     assigned_ = QVector<bool>(n, false);
 }
 
@@ -891,10 +952,13 @@ bool Dataset::isEmpty() const {
 
 void Dataset::checkBrowseMode() {
     requireActive();
-    if (state_ == DatasetState::Insert && !modified_) cancel();
+    if (state_ == DatasetState::Insert && !modified_)
+        cancel();
     else if (isEditing()) {
-        if (modified_) post();
-        else cancel();
+        if (modified_)
+            post();
+        else
+            cancel();
     }
 }
 
@@ -1087,9 +1151,10 @@ void Dataset::insertRow(const QStringList& cols, const Params& params) {
     for (int i = 0; i < cols.size(); ++i)
         marks << QStringLiteral(":p%1").arg(i);
     const QString table = Database::quoteIdentifier(target_);
-    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     db_->exec(sql, params);
     const QByteArray row = RowStore::pack(buffer_);
     const qint64 rowid = db_->lastInsertRowId();
@@ -1120,7 +1185,8 @@ int Dataset::updateRow(const QStringList& cols, Params params) {
     for (const auto& f : fields_) {
         if (f->originName().isEmpty()) continue;
         const QString key = QStringLiteral("o%1").arg(f->index());
-        where += QStringLiteral(" AND %1 IS NOT DISTINCT FROM :%2").arg(Database::quoteIdentifier(f->originName()), key);
+        where += QStringLiteral(" AND %1 IS NOT DISTINCT FROM :%2")
+                     .arg(Database::quoteIdentifier(f->originName()), key);
         params.insert(key, read[f->index()]);
     }
     return db_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
@@ -1222,8 +1288,10 @@ void Dataset::refresh() {
                 gotoBookmark(b);
             } catch (const SqlError&) {
                 const int rows = totalRows();
-                if (b.row < rows) moveTo(b.row);
-                else if (rows > 0) moveTo(rows - 1);
+                if (b.row < rows)
+                    moveTo(b.row);
+                else if (rows > 0)
+                    moveTo(rows - 1);
             }
         }
     } catch (...) {
@@ -1233,7 +1301,9 @@ void Dataset::refresh() {
     enableControls();
 }
 
-void Dataset::disableControls() { ++disabled_; }
+void Dataset::disableControls() {
+    ++disabled_;
+}
 
 void Dataset::enableControls() {
     if (disabled_ > 0 && --disabled_ == 0 && missed_) {
@@ -1246,7 +1316,8 @@ void Dataset::enableControls() {
 
 // ---- Table
 
-Table::Table(Database* db, const QString& tableName, QObject* parent) : Dataset(db, parent), table_(tableName) {}
+Table::Table(Database* db, const QString& tableName, QObject* parent)
+    : Dataset(db, parent), table_(tableName) {}
 
 void Table::setTableName(const QString& name) {
     if (isActive()) close();
@@ -1268,7 +1339,9 @@ QString Table::selectSql() const {
     return sql;
 }
 
-QString Table::writeTable() const { return database() ? database()->canonicalTableName(table_) : QString(); }
+QString Table::writeTable() const {
+    return database() ? database()->canonicalTableName(table_) : QString();
+}
 
 // ---- Query
 
@@ -1301,7 +1374,7 @@ Query::LiveForm Query::liveForm(const QString& sql) {
     size_t next = from + 2;
     QString alias;
     if (next < t.size() && t[next]->is("as")) ++next;
-    static const char* const notAliases[] = {"where", "order", "left",  "right", "inner",
+    static const char* const notAliases[] = {"where", "order",   "left",  "right", "inner",
                                              "cross", "natural", "limit", "join"};
     const bool aliased = name(next) && std::none_of(std::begin(notAliases), std::end(notAliases),
                                                     [&](const char* w) { return t[next]->is(w); });
@@ -1340,7 +1413,9 @@ QString Query::writeTable() const {
     return t.isEmpty() || !database() ? QString() : database()->canonicalTableName(t);
 }
 
-bool Query::canModify() const { return live_ && Dataset::canModify(); }
+bool Query::canModify() const {
+    return live_ && Dataset::canModify();
+}
 
 void Query::setMasterSource(DataSource* master) {
     master_ = master;
@@ -1361,10 +1436,13 @@ int Query::execSQL() {
 
 // ---- DataSource
 
-DataSource::DataSource(Dataset* ds, QObject* parent) : QObject(parent) { setDataset(ds); }
+DataSource::DataSource(Dataset* ds, QObject* parent) : QObject(parent) {
+    setDataset(ds);
+}
 
 void DataSource::setDataset(Dataset* ds) {
-    for (const auto& c : links_) disconnect(c);
+    for (const auto& c : links_)
+        disconnect(c);
     links_.clear();
     ds_ = ds;
     if (ds) {

@@ -33,7 +33,7 @@ struct CellView {
 };
 
 class Field {
-public:
+  public:
     Field(Dataset* ds, int index, const QString& name, FieldKind kind, const QString& origin)
         : ds_(ds), index_(index), name_(name), kind_(kind), origin_(origin) {}
     const QString& name() const { return name_; }
@@ -51,7 +51,7 @@ public:
     void setAsString(const QString& s) { setValue(s); }
     void clear() { setValue(QVariant()); }
 
-private:
+  private:
     Dataset* ds_;
     int index_;
     QString name_;
@@ -61,7 +61,7 @@ private:
 
 // Rows held packed: one byte array per row, so that a result of 100,000 wide rows stays small.
 class RowStore {
-public:
+  public:
     void clear();
     int size() const { return int(rows_.size()); }
     void append(const QVector<QVariant>& values, qint64 rowid) { append(pack(values), rowid); }
@@ -87,14 +87,14 @@ public:
     static void view(const QByteArray& packed, CellView* out, int columns);
     static QVariant value(const QByteArray& packed, int column);
 
-private:
+  private:
     std::deque<QByteArray> rows_;
     std::deque<qint64> rowids_;
 };
 
 class Dataset : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Dataset(Database* db, QObject* parent = nullptr);
     ~Dataset() override;
 
@@ -111,7 +111,7 @@ public:
 
     int fieldCount() const { return int(fields_.size()); }
     Field& field(int i);
-    Field* findField(const QString& name); // without regard to letter case; null when absent
+    Field* findField(const QString& name);   // without regard to letter case; null when absent
     Field& fieldByName(const QString& name); // throws for an unknown name
     QStringList fieldNames() const;
 
@@ -199,21 +199,21 @@ public:
     QVariant bufferValue(int i) const;
     void setBufferValue(int i, const QVariant& v);
 
-signals:
+  signals:
     void stateChanged();
-    void recordChanged();           // the cursor moved to another record
-    void fieldChanged(int index);   // a value of the current record changed
-    void rowsChanged();             // rows added, removed or rewritten
-    void layoutChanged();           // opened, closed or re-read
+    void recordChanged();         // the cursor moved to another record
+    void fieldChanged(int index); // a value of the current record changed
+    void rowsChanged();           // rows added, removed or rewritten
+    void layoutChanged();         // opened, closed or re-read
 
-protected:
+  protected:
     // Statement that gives the rows (with the row id in a column named __rowid__ when updatable).
     virtual QString selectSql() const = 0;
     virtual Params selectParams() const { return {}; }
     // Table that posts and deletes write to (empty: read only).
     virtual QString writeTable() const = 0;
 
-private:
+  private:
     void requireActive() const;
     void readAgainLater();
     void loadCurrent();
@@ -235,7 +235,8 @@ private:
     void pin(int row);
     QString windowSql(int from, int rows) const;
     // Visits rows from the first on (what is held, then the rest read past) until visit says stop.
-    int scan(const std::function<bool(int row, const CellView* cells, qint64 rowid, const Statement* st)>& visit);
+    int
+    scan(const std::function<bool(int row, const CellView* cells, qint64 rowid, const Statement* st)>& visit);
     const QByteArray* stored(int row) const;
     qint64 storedRowid(int row) const;
     void replaceStored(int row, const QByteArray& packed);
@@ -246,9 +247,9 @@ private:
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndex_; // lower-cased name -> index
     int rowidColumn_ = -1;
-    QString target_; // table that posts write to, found once when opened
+    QString target_;                      // table that posts write to, found once when opened
     static constexpr int kReadRows = 256; // rows read at a time
-    std::unique_ptr<Statement> pending_; // reads on from the end of the window
+    std::unique_ptr<Statement> pending_;  // reads on from the end of the window
     QString openedSql_; // what the rows came from, for counting them and reading them by window
     Params openedParams_;
     bool offsetReads_ = false; // a statement that can be read from a row's place on (a SELECT)
@@ -277,18 +278,18 @@ private:
 // A whole table, optionally ordered by IndexFieldNames ("a;b").
 class Table : public Dataset {
     Q_OBJECT
-public:
+  public:
     explicit Table(Database* db, const QString& tableName = QString(), QObject* parent = nullptr);
     void setTableName(const QString& name);
     QString tableName() const { return table_; }
     void setIndexFieldNames(const QString& names) { index_ = names; }
     QString indexFieldNames() const { return index_; }
 
-protected:
+  protected:
     QString selectSql() const override;
     QString writeTable() const override;
 
-private:
+  private:
     QString table_;
     QString index_;
 };
@@ -299,7 +300,7 @@ class DataSource;
 // names one table is updatable by row id.
 class Query : public Dataset {
     Q_OBJECT
-public:
+  public:
     explicit Query(Database* db, QObject* parent = nullptr);
     QStringList& sql() { return sql_; }
     const QStringList& sql() const { return sql_; }
@@ -324,12 +325,12 @@ public:
     };
     static LiveForm liveForm(const QString& sql);
 
-protected:
+  protected:
     QString selectSql() const override;
     Params selectParams() const override;
     QString writeTable() const override;
 
-private:
+  private:
     static QString normalName(const QString& n) { return n.startsWith(QLatin1Char(':')) ? n.mid(1) : n; }
     void masterMoved();
     QStringList sql_;
@@ -341,7 +342,7 @@ private:
 // Binds controls to a dataset and relays its events while enabled.
 class DataSource : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit DataSource(Dataset* ds = nullptr, QObject* parent = nullptr);
     Dataset* dataset() const { return ds_; }
     void setDataset(Dataset* ds);
@@ -350,7 +351,7 @@ public:
     // Puts the dataset into edit state when a control is about to change a value.
     void beginEdit();
 
-signals:
+  signals:
     void datasetChanged();
     void stateChanged();
     void recordChanged();
@@ -358,7 +359,7 @@ signals:
     void rowsChanged();
     void layoutChanged();
 
-private:
+  private:
     QPointer<Dataset> ds_;
     bool autoEdit_ = true;
     QVector<QMetaObject::Connection> links_;

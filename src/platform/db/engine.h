@@ -15,7 +15,7 @@ enum class ValueType { Null, Integer, Float, Text, Blob };
 enum class Engine { Embedded, Server };
 
 class Statement {
-public:
+  public:
     virtual ~Statement() = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -46,12 +46,12 @@ public:
     virtual bool readOnly() const = 0;
     virtual QString sql() const = 0;
 
-protected:
+  protected:
     Statement() = default;
 };
 
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

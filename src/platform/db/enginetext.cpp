@@ -230,8 +230,7 @@ QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QSt
     }
     // A rule of the program's own (RAISE in a trigger) already speaks to the clerk.
     if (sentence.isEmpty() && (sqlstate == "P0001" || speaksChinese(engineText))) return engineText;
-    if (sentence.isEmpty())
-        sentence = cls == "42" || cls == "22" ? faultSentence(engineText) : unexpected();
+    if (sentence.isEmpty()) sentence = cls == "42" || cls == "22" ? faultSentence(engineText) : unexpected();
     return explained(sentence, engineText);
 }
 
@@ -240,15 +239,39 @@ QString connectFailure(const QString& engineText) {
     return explained(sentence.isEmpty() ? cannotConnect() : sentence, engineText);
 }
 
-QString connectionLost(const QString& engineText) { return explained(reconnecting(), engineText); }
+QString connectionLost(const QString& engineText) {
+    return explained(reconnecting(), engineText);
+}
 
-QString reconnectFailed(const QString& engineText) { return explained(stillLost(), engineText); }
+QString reconnectFailed(const QString& engineText) {
+    return explained(stillLost(), engineText);
+}
 
 QStringList engineSentences() {
-    return {full(),        readOnly(),     cantOpen(),   corrupt(),    notADatabase(), busy(),
-            locked(),      ioError(),      constraint(), permission(), noMemory(),     refused(),
-            unknownHost(), loginRefused(), lost(),       timedOut(),   noDatabase(),   cannotConnect(), reconnecting(), stillLost(),
-            statementFault(), unexpected(), noSuchColumn(QStringLiteral("姓名")), noSuchTable(QStringLiteral("员工档案"))};
+    return {full(),
+            readOnly(),
+            cantOpen(),
+            corrupt(),
+            notADatabase(),
+            busy(),
+            locked(),
+            ioError(),
+            constraint(),
+            permission(),
+            noMemory(),
+            refused(),
+            unknownHost(),
+            loginRefused(),
+            lost(),
+            timedOut(),
+            noDatabase(),
+            cannotConnect(),
+            reconnecting(),
+            stillLost(),
+            statementFault(),
+            unexpected(),
+            noSuchColumn(QStringLiteral("姓名")),
+            noSuchTable(QStringLiteral("员工档案"))};
 }
 
 QString tableTitle(const QString& table) {

@@ -17,15 +17,19 @@ QString quoted(const QString& name) {
 // Column kinds: the program's type names, the server's types; empty for any other word. The memo
 // kind is a domain over text, so that the catalogue still tells memo from text.
 QString serverType(const QString& word) {
-    static const QHash<QString, QString> types{
-        {QStringLiteral("longtext"), QStringLiteral("longtext")}, {QStringLiteral("memo"), QStringLiteral("longtext")},
-        {QStringLiteral("blob"), QStringLiteral("bytea")},        {QStringLiteral("image"), QStringLiteral("bytea")},
-        {QStringLiteral("real"), QStringLiteral("double precision")},
-        {QStringLiteral("float"), QStringLiteral("double precision")},
-        {QStringLiteral("double"), QStringLiteral("double precision")},
-        {QStringLiteral("integer"), QStringLiteral("bigint")},    {QStringLiteral("int"), QStringLiteral("bigint")},
-        {QStringLiteral("num"), QStringLiteral("numeric")},       {QStringLiteral("numeric"), QStringLiteral("numeric")},
-        {QStringLiteral("text"), QString()},                      {QStringLiteral("bigint"), QString()}};
+    static const QHash<QString, QString> types{{QStringLiteral("longtext"), QStringLiteral("longtext")},
+                                               {QStringLiteral("memo"), QStringLiteral("longtext")},
+                                               {QStringLiteral("blob"), QStringLiteral("bytea")},
+                                               {QStringLiteral("image"), QStringLiteral("bytea")},
+                                               {QStringLiteral("real"), QStringLiteral("double precision")},
+                                               {QStringLiteral("float"), QStringLiteral("double precision")},
+                                               {QStringLiteral("double"), QStringLiteral("double precision")},
+                                               {QStringLiteral("integer"), QStringLiteral("bigint")},
+                                               {QStringLiteral("int"), QStringLiteral("bigint")},
+                                               {QStringLiteral("num"), QStringLiteral("numeric")},
+                                               {QStringLiteral("numeric"), QStringLiteral("numeric")},
+                                               {QStringLiteral("text"), QString()},
+                                               {QStringLiteral("bigint"), QString()}};
     const auto it = types.constFind(word.toLower());
     return it == types.constEnd() ? QString() : it->isEmpty() ? word : *it;
 }
@@ -103,7 +107,8 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
     int tableNameAt = -1, columnsDepth = -1, depth = 0;
     for (size_t k = 2; k < real.size() && tr.catalogue && real[1]->is("table") && tableNameAt < 0; ++k)
         if (!real[k]->is("if") && !real[k]->is("not") && !real[k]->is("exists")) tableNameAt = int(k);
-    const bool createTable = tableNameAt > 0 && size_t(tableNameAt) + 1 < real.size() && real[tableNameAt + 1]->isPunct("(");
+    const bool createTable =
+        tableNameAt > 0 && size_t(tableNameAt) + 1 < real.size() && real[tableNameAt + 1]->isPunct("(");
     bool columnStart = false, typeNext = false;
     const Token* before = nullptr; // the last token that was not a blank
     QHash<QString, int> numbers;   // a named parameter keeps its number
@@ -124,8 +129,10 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
         } else if (t.kind == Kind::Param) {
             const QString mark = t.text.size() == 1 ? QString() : t.text;
             int number = int(tr.parameters.size()) + 1;
-            if (t.text[0] != QLatin1Char(':') && t.text.size() > 1) number = t.text.mid(1).toInt();
-            else if (numbers.contains(mark)) number = numbers.value(mark);
+            if (t.text[0] != QLatin1Char(':') && t.text.size() > 1)
+                number = t.text.mid(1).toInt();
+            else if (numbers.contains(mark))
+                number = numbers.value(mark);
             if (number < 1 || number > 32766) number = 0; // the server refuses it with its own message
             while (number > 0 && tr.parameters.size() < number)
                 tr.parameters << QString();
@@ -137,7 +144,8 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
             if (columnStart) columnsDepth = 1;
         } else if (t.isPunct(")")) {
             // The row key goes last, so that an INSERT without a column list fills the table's own columns.
-            if (inColumns) piece = QStringLiteral(", \"%1\" bigserial PRIMARY KEY)").arg(QLatin1String(kRowKey));
+            if (inColumns)
+                piece = QStringLiteral(", \"%1\" bigserial PRIMARY KEY)").arg(QLatin1String(kRowKey));
             if (inColumns) columnsDepth = 0;
             --depth;
         } else if (t.isPunct(",") && inColumns) {
@@ -161,9 +169,11 @@ Translation translate(const QString& sql, const QHash<QString, QString>& names) 
                 piece = type; // CAST(x AS INTEGER)
             } else if (t.kind == Kind::Quoted) {
                 piece = quoted(known.isEmpty() ? t.name() : known);
-            } else if (!known.isEmpty() && known != known.toLower() && !(after && after->isPunct("(") && !tablePlace(before))) {
+            } else if (!known.isEmpty() && known != known.toLower() &&
+                       !(after && after->isPunct("(") && !tablePlace(before))) {
                 piece = quoted(known); // made with capitals: the server keeps them only in quotes
-            } else if (before && before->is("as") && t.text != t.text.toLower() && !t.is("select") && !t.is("with")) {
+            } else if (before && before->is("as") && t.text != t.text.toLower() && !t.is("select") &&
+                       !t.is("with")) {
                 piece = quoted(t.text); // a name given in the statement keeps its letter case
             }
             if (inColumns && !(columnStart && !constraint)) typeNext = false;

@@ -23,15 +23,22 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid 
 QString serverTypeName(Oid type) {
     switch (type) {
     case kInt8:
-    case kOid: return QStringLiteral("bigint");
+    case kOid:
+        return QStringLiteral("bigint");
     case kInt2:
-    case kInt4: return QStringLiteral("integer");
-    case kBool: return QStringLiteral("boolean");
+    case kInt4:
+        return QStringLiteral("integer");
+    case kBool:
+        return QStringLiteral("boolean");
     case kFloat4:
-    case kFloat8: return QStringLiteral("double precision");
-    case kNumeric: return QStringLiteral("numeric");
-    case kBytea: return QStringLiteral("bytea");
-    default: return QStringLiteral("text");
+    case kFloat8:
+        return QStringLiteral("double precision");
+    case kNumeric:
+        return QStringLiteral("numeric");
+    case kBytea:
+        return QStringLiteral("bytea");
+    default:
+        return QStringLiteral("text");
     }
 }
 
@@ -114,8 +121,8 @@ bool leavesReadersAlone(const pg::Translation& tr) {
     while (end < text.size() && text[end].isLetter())
         ++end;
     const QString first = text.left(end).toLower();
-    return first == QLatin1String("update") || first == QLatin1String("delete") || first == QLatin1String("set") ||
-           first == QLatin1String("show");
+    return first == QLatin1String("update") || first == QLatin1String("delete") ||
+           first == QLatin1String("set") || first == QLatin1String("show");
 }
 
 PasswordPrompt& passwordPrompt() {
@@ -194,7 +201,9 @@ PGconn* connectAskingPassword(const QString& conninfo) {
 }
 } // namespace
 
-void setPasswordPrompt(PasswordPrompt prompt) { passwordPrompt() = std::move(prompt); }
+void setPasswordPrompt(PasswordPrompt prompt) {
+    passwordPrompt() = std::move(prompt);
+}
 
 void forgetServerPasswords() {
     QMutexLocker locker(&passwordLock());
@@ -291,8 +300,10 @@ void PgConnection::releaseReader(PgStatement* st) {
     const auto it = std::find(readers_.begin(), readers_.end(), st);
     if (it == readers_.end()) return;
     readers_.erase(it);
-    if (readers_.empty()) endReader();
-    else PQclear(PQexec(reader_, ("CLOSE " + st->cursor_).constData()));
+    if (readers_.empty())
+        endReader();
+    else
+        PQclear(PQexec(reader_, ("CLOSE " + st->cursor_).constData()));
 }
 
 void PgConnection::quietReader() {
@@ -376,7 +387,8 @@ PGresult* PgConnection::guarded(const std::function<PGresult*()>& call) {
     const ExecStatusType s = PQresultStatus(r);
     const bool ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
     if (inside) {
-        PQclear(PQexec(conn_, ok ? "RELEASE hr_statement" : "ROLLBACK TO hr_statement; RELEASE hr_statement"));
+        PQclear(
+            PQexec(conn_, ok ? "RELEASE hr_statement" : "ROLLBACK TO hr_statement; RELEASE hr_statement"));
     }
     if (!ok) fail(r);
     return r;
@@ -457,14 +469,16 @@ const PgConnection::ColumnInfo* PgConnection::column(unsigned table, int col) {
         knownTables_.insert(table);
         const QByteArray id = QByteArray::number(table);
         const char* values[1] = {id.constData()};
-        PGresult* r = PQexecParams(conn_,
-                                   "SELECT c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod) "
-                                   "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                                   "WHERE a.attrelid = $1::oid AND a.attnum > 0",
-                                   1, nullptr, values, nullptr, nullptr, 0);
+        PGresult* r =
+            PQexecParams(conn_,
+                         "SELECT c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod) "
+                         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                         "WHERE a.attrelid = $1::oid AND a.attnum > 0",
+                         1, nullptr, values, nullptr, nullptr, 0);
         if (PQresultStatus(r) == PGRES_TUPLES_OK) {
             for (int i = 0; i < PQntuples(r); ++i) {
-                ColumnInfo info{QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 2)),
+                ColumnInfo info{QString::fromUtf8(PQgetvalue(r, i, 0)),
+                                QString::fromUtf8(PQgetvalue(r, i, 2)),
                                 QString::fromUtf8(PQgetvalue(r, i, 3))};
                 columns_.insert(quint64(table) << 16 | quint64(std::atoi(PQgetvalue(r, i, 1))), info);
             }
@@ -479,7 +493,8 @@ std::unique_ptr<Statement> PgConnection::prepare(const QString& sql) {
     for (int attempt = 0;; ++attempt) {
         pg::Translation tr = pg::translate(sql, names_);
         if (tr.more)
-            throw SqlError(QStringLiteral("一次只能执行一条 SQL 语句，这段文字含有多条：%1").arg(sql.trimmed()));
+            throw SqlError(
+                QStringLiteral("一次只能执行一条 SQL 语句，这段文字含有多条：%1").arg(sql.trimmed()));
         if (tr.empty) {
             if (sql.trimmed().isEmpty()) throw SqlError(QStringLiteral("空的 SQL 语句"));
             tr.sql = QStringLiteral("SELECT 1 WHERE false");
@@ -504,7 +519,7 @@ void PgConnection::execScript(const QString& sql) {
         if (tr.empty) continue;
         quietReaderBefore(tr);
         const QByteArray text = tr.sql.toUtf8();
-        PGresult* r = tr.control ? runPlain(text.constData())
+        PGresult* r = tr.control             ? runPlain(text.constData())
                       : tr.insert || tr.rows ? run(text)
                                              : guarded([&] { return PQexec(conn_, text.constData()); });
         changes_ = std::atoi(PQcmdTuples(r));
@@ -514,9 +529,13 @@ void PgConnection::execScript(const QString& sql) {
     }
 }
 
-bool PgConnection::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+bool PgConnection::inTransaction() const {
+    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
 
-void PgConnection::beginTransaction() { PQclear(runPlain("BEGIN")); }
+void PgConnection::beginTransaction() {
+    PQclear(runPlain("BEGIN"));
+}
 
 int PgConnection::replaceTable(const QString& table, const QString& select,
                                const std::function<void(Statement&)>& bind) {
@@ -531,19 +550,37 @@ namespace {
 // One value in COPY's text form: \N for null, bytes as \x hex, backslashes and line breaks escaped.
 void appendCopyValue(QByteArray& out, Statement& source, int i) {
     switch (source.type(i)) {
-    case ValueType::Null: out += "\\N"; return;
-    case ValueType::Integer: out += QByteArray::number(source.intValue(i)); return;
-    case ValueType::Float: out += QByteArray::number(source.floatValue(i), 'g', 17); return;
-    case ValueType::Blob: out += "\\\\x" + source.blobValue(i).toHex(); return;
-    case ValueType::Text: break;
+    case ValueType::Null:
+        out += "\\N";
+        return;
+    case ValueType::Integer:
+        out += QByteArray::number(source.intValue(i));
+        return;
+    case ValueType::Float:
+        out += QByteArray::number(source.floatValue(i), 'g', 17);
+        return;
+    case ValueType::Blob:
+        out += "\\\\x" + source.blobValue(i).toHex();
+        return;
+    case ValueType::Text:
+        break;
     }
     for (const char c : source.rawText(i)) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -551,7 +588,8 @@ void appendCopyValue(QByteArray& out, Statement& source, int i) {
 
 int PgConnection::bulkLoad(const QString& table, const QStringList& columns, Statement& source) {
     quietReader();
-    const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))).toUtf8();
+    const QByteArray copy =
+        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))).toUtf8();
     int rows = 0;
     PQclear(guarded([&]() -> PGresult* {
         PGresult* start = PQexec(conn_, copy.constData());
@@ -595,7 +633,8 @@ QStringList PgConnection::tableNames() {
     Result r(runPlain("SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
                       "WHERE c.relkind IN ('r','p') AND s.nspname = current_schema() ORDER BY c.relname"));
     QStringList out;
-    for (int i = 0; i < PQntuples(r.r); ++i) out << QString::fromUtf8(PQgetvalue(r.r, i, 0));
+    for (int i = 0; i < PQntuples(r.r); ++i)
+        out << QString::fromUtf8(PQgetvalue(r.r, i, 0));
     return out;
 }
 
@@ -625,7 +664,8 @@ QStringList PgConnection::columnNames(const QString& canonicalTable) {
                             2, nullptr, values, nullptr, nullptr, 0);
     }));
     QStringList out;
-    for (int i = 0; i < PQntuples(r.r); ++i) out << QString::fromUtf8(PQgetvalue(r.r, i, 0));
+    for (int i = 0; i < PQntuples(r.r); ++i)
+        out << QString::fromUtf8(PQgetvalue(r.r, i, 0));
     return out;
 }
 
@@ -684,7 +724,8 @@ QString PgStatement::parameterName(int index) const {
 }
 
 void PgStatement::bind(int index, const QVariant& value) {
-    if (index < 1 || index > int(values_.size())) throw SqlError(QStringLiteral("参数序号 %1 超出范围").arg(index));
+    if (index < 1 || index > int(values_.size()))
+        throw SqlError(QStringLiteral("参数序号 %1 超出范围").arg(index));
     auto& slot = values_[size_t(index - 1)];
     binary_[size_t(index - 1)] = false;
     if (!value.isValid() || value.isNull()) {
@@ -698,19 +739,25 @@ void PgStatement::bind(int index, const QVariant& value) {
     case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::Short:
-    case QMetaType::Bool: slot = QByteArray::number(value.toLongLong()); break;
+    case QMetaType::Bool:
+        slot = QByteArray::number(value.toLongLong());
+        break;
     case QMetaType::Double:
-    case QMetaType::Float: slot = QByteArray::number(value.toDouble(), 'g', 17); break;
+    case QMetaType::Float:
+        slot = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
     case QMetaType::QByteArray:
         slot = value.toByteArray();
         binary_[size_t(index - 1)] = true;
         break;
-    default: slot = value.toString().toUtf8();
+    default:
+        slot = value.toString().toUtf8();
     }
 }
 
 void PgStatement::clearBindings() {
-    for (auto& v : values_) v.reset();
+    for (auto& v : values_)
+        v.reset();
 }
 
 bool PgStatement::cursorLost() const {
@@ -723,7 +770,8 @@ void PgStatement::closeCursor() {
         // Gone with the connection it was on.
     } else if (onReader_) {
         conn_->releaseReader(this);
-    } else if (PQstatus(conn_->conn_) == CONNECTION_OK && PQtransactionStatus(conn_->conn_) != PQTRANS_INERROR) {
+    } else if (PQstatus(conn_->conn_) == CONNECTION_OK &&
+               PQtransactionStatus(conn_->conn_) != PQTRANS_INERROR) {
         PQclear(PQexec(conn_->conn_, ("CLOSE " + cursor_).constData()));
     }
     cursor_.clear();
@@ -742,7 +790,7 @@ void PgStatement::fetch() {
     PGconn* c = onReader_ ? conn_->reader_ : conn_->conn_;
     const QByteArray sql = "FETCH FORWARD " + QByteArray::number(batch_) + " FROM " + cursor_;
     PGresult* r = onReader_ || PQtransactionStatus(c) == PQTRANS_INTRANS ? fetchGuarded(c, sql)
-                                                                           : PQexec(c, sql.constData());
+                                                                         : PQexec(c, sql.constData());
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const bool onMain = !onReader_;
         const QString msg = conn_->failure(c, r);
@@ -787,19 +835,22 @@ bool PgStatement::step() {
             if (conn_->inTransaction()) {
                 // The writer's own transaction: its uncommitted rows are to be seen. A cursor kept
                 // past the commit is read out by the server then.
-                PQclear(conn_->run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + translated_, values_,
-                                   binary_));
+                PQclear(conn_->run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + translated_,
+                                   values_, binary_));
                 onReader_ = false;
             } else {
                 PGconn* c = conn_->reader();
                 const bool nested = !conn_->readers_.empty();
                 if (nested) PQclear(PQexec(c, "SAVEPOINT hr_declare"));
-                PGresult* r = execWith(c, "DECLARE " + name + " NO SCROLL CURSOR FOR " + translated_, values_, binary_);
+                PGresult* r =
+                    execWith(c, "DECLARE " + name + " NO SCROLL CURSOR FOR " + translated_, values_, binary_);
                 if (!succeeded(r)) {
                     const QString msg = conn_->failure(c, r);
                     PQclear(r);
-                    if (nested) PQclear(PQexec(c, "ROLLBACK TO hr_declare; RELEASE hr_declare"));
-                    else conn_->endReader();
+                    if (nested)
+                        PQclear(PQexec(c, "ROLLBACK TO hr_declare; RELEASE hr_declare"));
+                    else
+                        conn_->endReader();
                     done_ = true;
                     throw SqlError(msg);
                 }
@@ -816,7 +867,8 @@ bool PgStatement::step() {
             conn_->quietReaderBefore(tr_);
             PGresult* r = conn_->run(translated_, values_, binary_);
             conn_->changes_ = std::atoi(PQcmdTuples(r));
-            if (tr_.insert && PQntuples(r) > 0) conn_->lastId_ = std::atoll(PQgetvalue(r, PQntuples(r) - 1, 0));
+            if (tr_.insert && PQntuples(r) > 0)
+                conn_->lastId_ = std::atoll(PQgetvalue(r, PQntuples(r) - 1, 0));
             PQclear(r);
             if (tr_.catalogue) conn_->refreshNames();
             done_ = true;
@@ -861,7 +913,9 @@ void PgStatement::reset() {
     done_ = false;
 }
 
-QString PgStatement::columnName(int i) const { return columns_[size_t(i)].name; }
+QString PgStatement::columnName(int i) const {
+    return columns_[size_t(i)].name;
+}
 
 QString PgStatement::declaredType(int i) const {
     const Column& c = columns_[size_t(i)];
@@ -885,7 +939,9 @@ bool PgStatement::isNull(int i) const {
     return !result_ || row_ < 0 || PQgetisnull(result_, row_, columns_[size_t(i)].raw);
 }
 
-const char* PgStatement::cell(int i) const { return PQgetvalue(result_, row_, columns_[size_t(i)].raw); }
+const char* PgStatement::cell(int i) const {
+    return PQgetvalue(result_, row_, columns_[size_t(i)].raw);
+}
 
 ValueType PgStatement::type(int i) const {
     if (isNull(i)) return ValueType::Null;
@@ -894,12 +950,17 @@ ValueType PgStatement::type(int i) const {
     case kInt2:
     case kInt4:
     case kInt8:
-    case kOid: return ValueType::Integer;
+    case kOid:
+        return ValueType::Integer;
     case kFloat4:
-    case kFloat8: return ValueType::Float;
-    case kNumeric: return std::strpbrk(cell(i), ".eEN") ? ValueType::Float : ValueType::Integer;
-    case kBytea: return ValueType::Blob;
-    default: return ValueType::Text;
+    case kFloat8:
+        return ValueType::Float;
+    case kNumeric:
+        return std::strpbrk(cell(i), ".eEN") ? ValueType::Float : ValueType::Integer;
+    case kBytea:
+        return ValueType::Blob;
+    default:
+        return ValueType::Text;
     }
 }
 
@@ -911,14 +972,18 @@ qint64 PgStatement::intValue(int i) const {
     return std::strtoll(v, nullptr, 10);
 }
 
-double PgStatement::floatValue(int i) const { return isNull(i) ? 0.0 : std::strtod(cell(i), nullptr); }
+double PgStatement::floatValue(int i) const {
+    return isNull(i) ? 0.0 : std::strtod(cell(i), nullptr);
+}
 
 QString PgStatement::textValue(int i) const {
     const QByteArrayView b = bytes(i, type(i));
     return QString::fromUtf8(b);
 }
 
-QByteArray PgStatement::rawText(int i) const { return bytes(i, ValueType::Text).toByteArray(); }
+QByteArray PgStatement::rawText(int i) const {
+    return bytes(i, ValueType::Text).toByteArray();
+}
 
 QByteArrayView PgStatement::bytes(int i, ValueType type) const {
     if (isNull(i)) return {};
@@ -937,13 +1002,16 @@ QByteArrayView PgStatement::bytes(int i, ValueType type) const {
     return QByteArrayView(PQgetvalue(result_, row_, raw), PQgetlength(result_, row_, raw));
 }
 
-QByteArray PgStatement::blobValue(int i) const { return bytes(i, ValueType::Blob).toByteArray(); }
+QByteArray PgStatement::blobValue(int i) const {
+    return bytes(i, ValueType::Blob).toByteArray();
+}
 
 int PgStatement::copyInto(const QString& table) {
     QStringList defs;
     QStringList names, picks, aliases;
     QSet<QString> used;
-    for (int i = 0; i < rawCount_; ++i) aliases << QStringLiteral("c%1").arg(i);
+    for (int i = 0; i < rawCount_; ++i)
+        aliases << QStringLiteral("c%1").arg(i);
     for (size_t i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];
         QString unique = c.name;
@@ -958,10 +1026,11 @@ int PgStatement::copyInto(const QString& table) {
     defs << quoted(QString::fromLatin1(pg::kRowKey)) + QStringLiteral(" bigserial PRIMARY KEY");
     conn_->quietReader();
     PQclear(conn_->run("DROP TABLE IF EXISTS " + table.toUtf8()));
-    PQclear(conn_->run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))).toUtf8()));
+    PQclear(conn_->run(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))).toUtf8()));
     const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) AS s(%5)")
-                                  .arg(table, names.join(QLatin1Char(',')), picks.join(QLatin1Char(',')), tr_.sql,
-                                       aliases.join(QLatin1Char(',')))
+                                  .arg(table, names.join(QLatin1Char(',')), picks.join(QLatin1Char(',')),
+                                       tr_.sql, aliases.join(QLatin1Char(',')))
                                   .toUtf8();
     PGresult* r = conn_->run(insert, values_, binary_);
     const int rows = std::atoi(PQcmdTuples(r));

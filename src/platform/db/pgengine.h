@@ -41,12 +41,12 @@ void forgetServerPasswords();
 
 // The clerk cancelled the password prompt: nothing was connected, and there is nothing to report.
 class ConnectCancelled : public SqlError {
-public:
+  public:
     ConnectCancelled() : SqlError(QStringLiteral("没有输入数据库服务器的密码，已取消连接")) {}
 };
 
 class PgStatement final : public Statement {
-public:
+  public:
     ~PgStatement() override;
 
     int parameterCount() const override { return int(tr_.parameters.size()); }
@@ -77,7 +77,7 @@ public:
     // columns' kinds; returns the rows written.
     int copyInto(const QString& table);
 
-private:
+  private:
     friend class PgConnection;
     PgStatement(PgConnection* conn, const QString& text, pg::Translation tr);
     struct Column {
@@ -85,7 +85,7 @@ private:
         unsigned type = 0;  // the server's type of the value
         unsigned table = 0; // the table behind it (0 for an expression)
         int tableColumn = 0;
-        int raw = 0;        // index in the server's row
+        int raw = 0; // index in the server's row
     };
     void describe();
     void fetch();
@@ -107,9 +107,9 @@ private:
     std::vector<std::optional<QByteArray>> values_;
     std::vector<bool> binary_;
     QByteArray cursor_;
-    bool onReader_ = false;           // the open cursor lives on the reader connection
-    int cursorGeneration_ = 0;        // of the connection it lives on
-    std::deque<pg_result*> queued_;   // batches read ahead of the rows being stepped through
+    bool onReader_ = false;             // the open cursor lives on the reader connection
+    int cursorGeneration_ = 0;          // of the connection it lives on
+    std::deque<pg_result*> queued_;     // batches read ahead of the rows being stepped through
     std::optional<QString> drainError_; // a failure met while reading ahead, told at the next step
     pg_result* result_ = nullptr;
     int row_ = -1;
@@ -121,7 +121,7 @@ private:
 };
 
 class PgConnection final : public Connection {
-public:
+  public:
     // Connects with libpq's settings ("host=... port=... dbname=... user=..."; a password from
     // ~/.pgpass or the service file, else from the password prompt). Throws SqlError naming host
     // and port, ConnectCancelled when the clerk cancels the prompt.
@@ -158,7 +158,7 @@ public:
     int readerCursors() const { return int(readers_.size()); }
     bool readerBusy() const { return readerOpen_; }
 
-private:
+  private:
     friend class PgStatement;
     struct ColumnInfo {
         QString table, name, type;

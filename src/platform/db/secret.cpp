@@ -50,7 +50,8 @@ Secret Secret::takeFrom(QString& text) {
     s.bytes_.push_back('\0');
     // Overwritten in place when this is the only holder of the characters; a shared copy elsewhere
     // is that holder's to clear.
-    if (!text.isEmpty() && text.isDetached()) sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
+    if (!text.isEmpty() && text.isDetached())
+        sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
     text.clear();
     return s;
 }
@@ -61,6 +62,8 @@ Secret Secret::duplicate() const {
     return s;
 }
 
-void Secret::clear() { wipe(bytes_); }
+void Secret::clear() {
+    wipe(bytes_);
+}
 
 } // namespace db

@@ -7,7 +7,7 @@
 namespace db {
 
 class Secret {
-public:
+  public:
     Secret() = default;
     ~Secret() { clear(); }
     Secret(Secret&& other) noexcept : bytes_(std::move(other.bytes_)) { other.bytes_.clear(); }
@@ -25,7 +25,7 @@ public:
     const char* c_str() const { return bytes_.empty() ? "" : bytes_.data(); }
     void clear();
 
-private:
+  private:
     std::vector<char> bytes_; // UTF-8 and a terminating NUL (nothing at all when empty)
 };
 

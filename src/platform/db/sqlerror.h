@@ -6,11 +6,11 @@ namespace db {
 
 // Every failure of the database layer: the engine's own message, in words a clerk can pass on.
 class SqlError : public std::runtime_error {
-public:
+  public:
     explicit SqlError(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
     const QString& text() const { return text_; }
 
-private:
+  private:
     QString text_;
 };
 

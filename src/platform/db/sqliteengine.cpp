@@ -51,13 +51,17 @@ bool onlyBlanks(const char* p, const char* end) {
 }
 } // namespace
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(st_); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(st_);
+}
 
 void SqliteStatement::check(int rc) const {
     if (rc != SQLITE_OK) throw SqlError(errorText(db_));
 }
 
-int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(st_); }
+int SqliteStatement::parameterCount() const {
+    return sqlite3_bind_parameter_count(st_);
+}
 
 QString SqliteStatement::parameterName(int index) const {
     const char* n = sqlite3_bind_parameter_name(st_, index);
@@ -90,12 +94,15 @@ void SqliteStatement::bind(int index, const QVariant& value) {
     }
     default: {
         const QByteArray t = value.toString().toUtf8();
-        check(sqlite3_bind_text64(st_, index, t.constData(), quint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+        check(
+            sqlite3_bind_text64(st_, index, t.constData(), quint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
     }
     }
 }
 
-void SqliteStatement::clearBindings() { sqlite3_clear_bindings(st_); }
+void SqliteStatement::clearBindings() {
+    sqlite3_clear_bindings(st_);
+}
 
 bool SqliteStatement::step() {
     const int rc = sqlite3_step(st_);
@@ -106,10 +113,18 @@ bool SqliteStatement::step() {
     throw SqlError(msg);
 }
 
-void SqliteStatement::reset() { sqlite3_reset(st_); }
-bool SqliteStatement::isBusy() const { return sqlite3_stmt_busy(st_) != 0; }
-int SqliteStatement::columnCount() const { return sqlite3_column_count(st_); }
-QString SqliteStatement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(st_, i)); }
+void SqliteStatement::reset() {
+    sqlite3_reset(st_);
+}
+bool SqliteStatement::isBusy() const {
+    return sqlite3_stmt_busy(st_) != 0;
+}
+int SqliteStatement::columnCount() const {
+    return sqlite3_column_count(st_);
+}
+QString SqliteStatement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(st_, i));
+}
 
 QString SqliteStatement::declaredType(int i) const {
     const char* t = sqlite3_column_decltype(st_, i);
@@ -128,16 +143,25 @@ QString SqliteStatement::originName(int i) const {
 
 ValueType SqliteStatement::type(int i) const {
     switch (sqlite3_column_type(st_, i)) {
-    case SQLITE_INTEGER: return ValueType::Integer;
-    case SQLITE_FLOAT: return ValueType::Float;
-    case SQLITE_TEXT: return ValueType::Text;
-    case SQLITE_BLOB: return ValueType::Blob;
-    default: return ValueType::Null;
+    case SQLITE_INTEGER:
+        return ValueType::Integer;
+    case SQLITE_FLOAT:
+        return ValueType::Float;
+    case SQLITE_TEXT:
+        return ValueType::Text;
+    case SQLITE_BLOB:
+        return ValueType::Blob;
+    default:
+        return ValueType::Null;
     }
 }
 
-qint64 SqliteStatement::intValue(int i) const { return sqlite3_column_int64(st_, i); }
-double SqliteStatement::floatValue(int i) const { return sqlite3_column_double(st_, i); }
+qint64 SqliteStatement::intValue(int i) const {
+    return sqlite3_column_int64(st_, i);
+}
+double SqliteStatement::floatValue(int i) const {
+    return sqlite3_column_double(st_, i);
+}
 
 QString SqliteStatement::textValue(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
@@ -162,16 +186,25 @@ QByteArrayView SqliteStatement::bytes(int i, ValueType type) const {
 
 QVariant SqliteStatement::value(int i) const {
     switch (type(i)) {
-    case ValueType::Integer: return QVariant(intValue(i));
-    case ValueType::Float: return QVariant(floatValue(i));
-    case ValueType::Text: return QVariant(textValue(i));
-    case ValueType::Blob: return QVariant(blobValue(i));
-    default: return QVariant();
+    case ValueType::Integer:
+        return QVariant(intValue(i));
+    case ValueType::Float:
+        return QVariant(floatValue(i));
+    case ValueType::Text:
+        return QVariant(textValue(i));
+    case ValueType::Blob:
+        return QVariant(blobValue(i));
+    default:
+        return QVariant();
     }
 }
 
-bool SqliteStatement::readOnly() const { return sqlite3_stmt_readonly(st_) != 0; }
-QString SqliteStatement::sql() const { return QString::fromUtf8(sqlite3_sql(st_)); }
+bool SqliteStatement::readOnly() const {
+    return sqlite3_stmt_readonly(st_) != 0;
+}
+QString SqliteStatement::sql() const {
+    return QString::fromUtf8(sqlite3_sql(st_));
+}
 
 SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOnly) : path_(path) {
     // One thread uses a connection; without the engine's own lock on every call a long result reads
@@ -190,8 +223,8 @@ SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOn
     // Text sorts as the clerks' files always sorted it: ORDER BY gbk_order(姓名). The collation
     // stays for files whose own definitions name it.
     sqlite3_create_collation_v2(db_, "GBK", SQLITE_UTF8, nullptr, &compareGbk, nullptr);
-    sqlite3_create_function_v2(db_, "gbk_order", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                               &gbkOrder, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "gbk_order", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, &gbkOrder, nullptr, nullptr, nullptr);
     if (!readOnly) {
         // A new file keeps its freed pages apart so they can be given back (releaseFreeSpace); the
         // mode can only be chosen before the first table is made. A file made without it needs a
@@ -207,7 +240,9 @@ SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOn
     }
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() {
+    sqlite3_close_v2(db_);
+}
 
 std::unique_ptr<Statement> SqliteConnection::prepare(const QString& sql) {
     sqlite3_stmt* st = nullptr;
@@ -250,14 +285,21 @@ void SqliteConnection::backupTo(const QString& target) {
     copy.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
 }
 
-qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-int SqliteConnection::changes() const { return sqlite3_changes(db_); }
-bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+qint64 SqliteConnection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+int SqliteConnection::changes() const {
+    return sqlite3_changes(db_);
+}
+bool SqliteConnection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
 QStringList SqliteConnection::tableNames() {
     QStringList out;
     auto st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    while (st->step()) out << st->textValue(0);
+    while (st->step())
+        out << st->textValue(0);
     return out;
 }
 
@@ -272,11 +314,14 @@ QStringList SqliteConnection::columnNames(const QString& canonicalTable) {
     QStringList out;
     auto st = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
     st->bind(1, canonicalTable);
-    while (st->step()) out << st->textValue(0);
+    while (st->step())
+        out << st->textValue(0);
     return out;
 }
 
-void SqliteConnection::beginTransaction() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+void SqliteConnection::beginTransaction() {
+    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+}
 
 std::unique_ptr<SqliteConnection> SqliteConnection::openProgramFile(const QString& path, bool create) {
     auto conn = std::make_unique<SqliteConnection>(path, create);
@@ -362,7 +407,8 @@ int SqliteConnection::replaceTable(const QString& name, const QString& select,
                                                    {QStringLiteral("real"), QStringLiteral("REAL")},
                                                    {QStringLiteral("text"), QStringLiteral("TEXT")},
                                                    {QStringLiteral("blob"), QStringLiteral("BLOB")}};
-        auto first = prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(probes.join(QLatin1Char(',')), table));
+        auto first =
+            prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(probes.join(QLatin1Char(',')), table));
         first->step();
         for (int i = 0; i < names.size(); ++i) {
             if (!types[i].isEmpty()) continue;

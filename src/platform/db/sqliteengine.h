@@ -8,7 +8,7 @@ struct sqlite3_stmt;
 namespace db {
 
 class SqliteStatement final : public Statement {
-public:
+  public:
     ~SqliteStatement() override;
 
     int parameterCount() const override;
@@ -36,7 +36,7 @@ public:
     bool readOnly() const override;
     QString sql() const override;
 
-private:
+  private:
     friend class SqliteConnection;
     SqliteStatement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
     void check(int rc) const;
@@ -45,7 +45,7 @@ private:
 };
 
 class SqliteConnection final : public Connection {
-public:
+  public:
     // Opens (and creates when create is set) the database file; a read-only connection never writes
     // to the file, not even to roll back a journal left behind.
     explicit SqliteConnection(const QString& path, bool create, bool readOnly = false);
@@ -75,7 +75,7 @@ public:
     // mode, so that the file alone is the database. Throws SqlError.
     void backupTo(const QString& target);
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     QString path_;
     // The file's auto-vacuum mode, read once: it changes only by a VACUUM of the whole file.

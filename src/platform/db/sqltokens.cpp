@@ -3,7 +3,9 @@
 namespace db::sql {
 
 namespace {
-bool wordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c.unicode() > 0x7F; }
+bool wordStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_') || c.unicode() > 0x7F;
+}
 bool wordChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() > 0x7F;
 }
@@ -47,9 +49,11 @@ std::pair<Kind, int> scan(const QString& s, int i) {
     if (c == QLatin1Char('"') || c == QLatin1Char('`')) return {Kind::Quoted, quotedEnd(s, i, c, true)};
     if (c == QLatin1Char('[')) return {Kind::Quoted, quotedEnd(s, i, QLatin1Char(']'), false)};
     if (c == QLatin1Char(':') && next == QLatin1Char(':')) return {Kind::Punct, i + 2};
-    if (c == QLatin1Char(':') && !next.isNull() && wordStart(next)) return {Kind::Param, run(i + 1, wordChar)};
+    if (c == QLatin1Char(':') && !next.isNull() && wordStart(next))
+        return {Kind::Param, run(i + 1, wordChar)};
     if (c == QLatin1Char('?')) return {Kind::Param, run(i + 1, [](QChar x) { return x.isDigit(); })};
-    if (c == QLatin1Char('$') && next.isDigit()) return {Kind::Param, run(i + 1, [](QChar x) { return x.isDigit(); })};
+    if (c == QLatin1Char('$') && next.isDigit())
+        return {Kind::Param, run(i + 1, [](QChar x) { return x.isDigit(); })};
     if (wordStart(c)) return {Kind::Word, run(i, wordChar)};
     if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit()))
         return {Kind::Number, run(i, [](QChar x) { return x.isLetterOrNumber() || x == QLatin1Char('.'); })};
@@ -81,9 +85,12 @@ std::vector<Token> tokenize(const QString& sql) {
 int lastTopLevel(const std::vector<Token>& tokens, const char* word) {
     int depth = 0, at = -1;
     for (const Token& t : tokens) {
-        if (t.isPunct("(")) ++depth;
-        else if (t.isPunct(")")) --depth;
-        else if (depth == 0 && t.is(word)) at = t.pos;
+        if (t.isPunct("("))
+            ++depth;
+        else if (t.isPunct(")"))
+            --depth;
+        else if (depth == 0 && t.is(word))
+            at = t.pos;
     }
     return at;
 }

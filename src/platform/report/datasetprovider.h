@@ -12,7 +12,7 @@ class Dataset;
 namespace report {
 
 class DatasetProvider : public ReportDataProvider {
-public:
+  public:
     explicit DatasetProvider(db::DataSource* source);
     QStringList fieldNames() const override;
     // Reading detaches the bound controls and puts the cursor back where the windows left it.
@@ -24,7 +24,7 @@ public:
     QString text(const QString& field) const override;
     QByteArray imageBytes(const QString& field) const override;
 
-private:
+  private:
     db::Dataset* dataset() const;
     QPointer<db::DataSource> m_source;
     QPointer<db::Dataset> m_reading;

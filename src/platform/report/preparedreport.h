@@ -25,9 +25,9 @@ QFont layoutFont(qreal pointSize, quint8 flags);
 struct ItemStyle {
     float fontSize = 10;
     quint8 fontFlags = 0;
-    quint16 align = 0;    // Qt alignment, plus Qt::TextWordWrap
+    quint16 align = 0; // Qt alignment, plus Qt::TextWordWrap
     QRgb color = 0xff000000;
-    QRgb fill = 0;        // alpha 0: none
+    QRgb fill = 0; // alpha 0: none
     quint8 frameSides = 0;
     float frameWidth = 0.2f;
     QRgb frameColor = 0xff000000;
@@ -42,7 +42,7 @@ struct PageItem {
     quint16 style = 0;
     float x = 0, y = 0, w = 0, h = 0; // mm on the page; a line runs from (x,y) to (x+w,y+h)
     QString text;
-    qint32 image = -1;       // index into the report's images; -1: none (an empty frame)
+    qint32 image = -1; // index into the report's images; -1: none (an empty frame)
     QRectF rect() const { return QRectF(x, y, w, h); }
 };
 
@@ -52,14 +52,14 @@ struct Page {
 
 // Builds the pages a few at a time, so the first page can be shown before a long report is done.
 class PageProducer {
-public:
+  public:
     virtual ~PageProducer() = default;
     // Adds pages until the report has at least `pageTarget` pages; false when nothing is left.
     virtual bool produce(class PreparedReport& report, int pageTarget) = 0;
 };
 
 class PreparedReport {
-public:
+  public:
     static constexpr QChar kTotalPagesMark = QChar(0xE000);
 
     PreparedReport() = default;
@@ -104,7 +104,7 @@ public:
     int findText(const QString& needle, int fromPage) const;
     bool samePages(const PreparedReport& other) const;
 
-private:
+  private:
     QSizeF m_pageSize{210, 297};
     QVector<Page> m_pages;
     QVector<ItemStyle> m_styles;

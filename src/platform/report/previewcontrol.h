@@ -16,7 +16,7 @@ namespace report {
 
 class PreviewControl : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     enum class ZoomMode { Percent, WholePage, PageWidth };
 
     explicit PreviewControl(QWidget* parent = nullptr);
@@ -40,13 +40,13 @@ public:
     void next() { goToPage(currentPage() + 1); }
     void last() { goToPage(pageCount()); }
 
-    void loadFromFile();  // asks for a .frp file
-    void saveToFile();    // asks for a .frp or .pdf file
+    void loadFromFile(); // asks for a .frp file
+    void saveToFile();   // asks for a .frp or .pdf file
     void loadFromFile(const QString& path);
     void saveToFile(const QString& path);
-    void print();         // print dialog; without an installed printer, offers a PDF file instead
+    void print(); // print dialog; without an installed printer, offers a PDF file instead
     static bool printingAvailable();
-    void find();          // asks for a text
+    void find(); // asks for a text
     void find(const QString& text);
     void findNext();
 
@@ -54,18 +54,18 @@ public:
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     QMenu* zoomMenu();
 
-signals:
+  signals:
     void pageChanged(int page, int pageCount);
     void zoomChanged();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void hideEvent(QHideEvent*) override;
     void scrollContentsBy(int dx, int dy) override;
 
-private:
+  private:
     void prepareMore();
     void relayout();
     qreal pxPerMm() const;

@@ -9,8 +9,7 @@
 
 namespace report {
 
-PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent)
-{
+PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("预览"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowState(Qt::WindowMaximized);
@@ -45,10 +44,8 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent)
     resize(1000, 760);
 }
 
-void PreviewWindow::keyPressEvent(QKeyEvent* e)
-{
-    if (!m_preview->handleKey(e->key(), e->modifiers()))
-        QDialog::keyPressEvent(e);
+void PreviewWindow::keyPressEvent(QKeyEvent* e) {
+    if (!m_preview->handleKey(e->key(), e->modifiers())) QDialog::keyPressEvent(e);
 }
 
 } // namespace report

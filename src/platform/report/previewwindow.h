@@ -11,14 +11,14 @@ class PreviewControl;
 
 class PreviewWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit PreviewWindow(QWidget* parent = nullptr);
     PreviewControl* preview() const { return m_preview; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
 
-private:
+  private:
     PreviewControl* m_preview;
     QLabel* m_pageLabel;
 };

@@ -13,42 +13,41 @@ namespace {
 
 // Reads the grid's model row by row, fetching more rows from a lazy model as it goes.
 class ModelProvider : public ReportDataProvider {
-public:
-    ModelProvider(QAbstractItemModel* model, QVector<int> columns, std::function<void()> before, std::function<void()> after)
-        : m_model(model), m_columns(std::move(columns)), m_before(std::move(before)), m_after(std::move(after))
-    {
+  public:
+    ModelProvider(QAbstractItemModel* model, QVector<int> columns, std::function<void()> before,
+                  std::function<void()> after)
+        : m_model(model), m_columns(std::move(columns)), m_before(std::move(before)),
+          m_after(std::move(after)) {
         for (int i = 0; i < m_columns.size(); ++i)
             m_fields << QStringLiteral("c%1").arg(i);
     }
     QStringList fieldNames() const override { return m_fields; }
-    void beginRead() override
-    {
-        if (m_before)
-            m_before();
+    void beginRead() override {
+        if (m_before) m_before();
     }
-    void endRead() override
-    {
-        if (m_after)
-            m_after();
+    void endRead() override {
+        if (m_after) m_after();
     }
-    void first() override { m_row = 0; fill(); }
-    void next() override { ++m_row; fill(); }
+    void first() override {
+        m_row = 0;
+        fill();
+    }
+    void next() override {
+        ++m_row;
+        fill();
+    }
     bool eof() const override { return !m_model || m_row >= m_model->rowCount(); }
-    QString text(const QString& field) const override
-    {
-        if (eof())
-            return {};
+    QString text(const QString& field) const override {
+        if (eof()) return {};
         const int i = field.mid(1).toInt();
-        if (i < 0 || i >= m_columns.size())
-            return {};
+        if (i < 0 || i >= m_columns.size()) return {};
         return m_model->index(m_row, m_columns.at(i)).data(Qt::DisplayRole).toString();
     }
     QByteArray imageBytes(const QString&) const override { return {}; }
     int rowCount() const override { return m_model ? m_model->rowCount() : 0; }
 
-private:
-    void fill()
-    {
+  private:
+    void fill() {
         while (m_model && m_row >= m_model->rowCount() && m_model->canFetchMore(QModelIndex()))
             m_model->fetchMore(QModelIndex());
     }
@@ -59,10 +58,12 @@ private:
     int m_row = 0;
 };
 
-qreal points(int px) { return px * 72.0 / 96.0; }
+qreal points(int px) {
+    return px * 72.0 / 96.0;
+}
 
-ReportObject cell(const GridBandStyle& s, qreal x, qreal w, qreal h, const QVector<Segment>& text, int align)
-{
+ReportObject cell(const GridBandStyle& s, qreal x, qreal w, qreal h, const QVector<Segment>& text,
+                  int align) {
     ReportObject o;
     o.kind = ReportObject::Text;
     o.rect = QRectF(x, 0, w, h);
@@ -78,10 +79,11 @@ ReportObject cell(const GridBandStyle& s, qreal x, qreal w, qreal h, const QVect
     return o;
 }
 
-Segment literal(const QString& t) { return Segment{Segment::Literal, t, {}, {}, {}}; }
+Segment literal(const QString& t) {
+    return Segment{Segment::Literal, t, {}, {}, {}};
+}
 
-QString pageFooterText(int page)
-{
+QString pageFooterText(int page) {
     return QStringLiteral("第 %1 页，共 %2 页").arg(page).arg(PreparedReport::kTotalPagesMark);
 }
 
@@ -95,27 +97,23 @@ struct Span {
 // (the key columns that tell whose row it is). The page footer goes on every piece with the piece's
 // own number.
 class ColumnSlicer : public PageProducer {
-public:
-    ColumnSlicer(std::shared_ptr<PreparedReport> wide, QVector<QVector<Span>> pieces, qreal left, qreal footerTop)
-        : m_wide(std::move(wide)), m_pieces(std::move(pieces)), m_left(left), m_footerTop(footerTop)
-    {
-    }
-    bool produce(PreparedReport& out, int pageTarget) override
-    {
+  public:
+    ColumnSlicer(std::shared_ptr<PreparedReport> wide, QVector<QVector<Span>> pieces, qreal left,
+                 qreal footerTop)
+        : m_wide(std::move(wide)), m_pieces(std::move(pieces)), m_left(left), m_footerTop(footerTop) {}
+    bool produce(PreparedReport& out, int pageTarget) override {
         while (out.pageCount() < pageTarget) {
             // A page is finished once the next one has begun or the report is complete.
             while (m_wide->pageCount() <= m_next + 1 && m_wide->prepareMore(1)) {
             }
-            if (m_next >= m_wide->pageCount())
-                return false;
+            if (m_next >= m_wide->pageCount()) return false;
             slice(out, m_wide->page(m_next++));
         }
         return m_next < m_wide->pageCount() || !m_wide->isComplete();
     }
 
-private:
-    void slice(PreparedReport& out, const Page& page)
-    {
+  private:
+    void slice(PreparedReport& out, const Page& page) {
         for (int g = 0; g < m_pieces.size(); ++g) {
             Page& piece = out.addPage();
             const int number = out.pageCount();
@@ -123,22 +121,17 @@ private:
                 const bool footer = it.y >= m_footerTop - 0.01;
                 const Span* span = nullptr;
                 if (footer) {
-                    if (g > 0 && it.x > m_left + 0.01)
-                        continue;
+                    if (g > 0 && it.x > m_left + 0.01) continue;
                 } else {
                     for (const Span& sp : m_pieces.at(g))
-                        if (it.x >= m_left + sp.from - 0.01 && it.x < m_left + sp.to - 0.01)
-                            span = &sp;
-                    if (!span)
-                        continue;
+                        if (it.x >= m_left + sp.from - 0.01 && it.x < m_left + sp.to - 0.01) span = &sp;
+                    if (!span) continue;
                 }
                 PageItem copy = it;
                 copy.style = out.styleIndex(m_wide->style(it.style));
-                if (it.image >= 0)
-                    copy.image = out.addImage(m_wide->imageData(it.image));
+                if (it.image >= 0) copy.image = out.addImage(m_wide->imageData(it.image));
                 if (footer) {
-                    if (it.totalPages)
-                        copy.text = pageFooterText(number);
+                    if (it.totalPages) copy.text = pageFooterText(number);
                 } else {
                     copy.x = float(qMax(m_left, it.x - span->from + span->at));
                 }
@@ -154,26 +147,22 @@ private:
 
 // The columns that tell whose row a printed line is: 员工编号 and the employee's name when the list
 // has them, else its first column.
-QVector<int> keyColumns(const QStringList& titles)
-{
+QVector<int> keyColumns(const QStringList& titles) {
     QVector<int> keys;
     const int number = titles.indexOf(QStringLiteral("员工编号"));
-    if (number >= 0)
-        keys << number;
+    if (number >= 0) keys << number;
     for (const QString& name : {QStringLiteral("姓名"), QStringLiteral("员工姓名")})
         if (const int i = titles.indexOf(name); i >= 0) {
             keys << i;
             break;
         }
-    if (keys.isEmpty() && !titles.isEmpty())
-        keys << 0;
+    if (keys.isEmpty() && !titles.isEmpty()) keys << 0;
     return keys;
 }
 
 // Groups the columns into paper-wide pieces of whole columns, the key columns first on every piece.
 // Keys too wide to leave room for the widest other column are cut down to the first key, then to none.
-QVector<QVector<Span>> pieceSpans(const QVector<qreal>& widths, QVector<int> keys, qreal usable)
-{
+QVector<QVector<Span>> pieceSpans(const QVector<qreal>& widths, QVector<int> keys, qreal usable) {
     QVector<qreal> left;
     qreal x = 0;
     for (qreal w : widths) {
@@ -189,8 +178,7 @@ QVector<QVector<Span>> pieceSpans(const QVector<qreal>& widths, QVector<int> key
     auto widestOther = [&] {
         qreal m = 0;
         for (int i = 0; i < widths.size(); ++i)
-            if (!keys.contains(i))
-                m = qMax(m, widths.at(i));
+            if (!keys.contains(i)) m = qMax(m, widths.at(i));
         return m;
     };
     while (!keys.isEmpty() && keyWidth() + widestOther() > usable + 0.001)
@@ -211,8 +199,7 @@ QVector<QVector<Span>> pieceSpans(const QVector<qreal>& widths, QVector<int> key
     };
     begin();
     for (int i = 0; i < widths.size(); ++i) {
-        if (keys.contains(i))
-            continue;
+        if (keys.contains(i)) continue;
         if (hasOther && at + widths.at(i) > usable + 0.001) {
             pieces << piece;
             begin();
@@ -221,15 +208,13 @@ QVector<QVector<Span>> pieceSpans(const QVector<qreal>& widths, QVector<int> key
         at += widths.at(i);
         hasOther = true;
     }
-    if (hasOther || pieces.isEmpty())
-        pieces << piece;
+    if (hasOther || pieces.isEmpty()) pieces << piece;
     return pieces;
 }
 
 } // namespace
 
-GridPrintSettings GridPrintSettings::standard()
-{
+GridPrintSettings GridPrintSettings::standard() {
     GridPrintSettings s;
     s.title.fontHeightPx = 16;
     s.title.bold = true;
@@ -241,15 +226,15 @@ GridPrintSettings GridPrintSettings::standard()
     return s;
 }
 
-PrintGrid::PrintGrid(QObject* parent) : QObject(parent)
-{
+PrintGrid::PrintGrid(QObject* parent) : QObject(parent) {
     m_datasetName = QStringLiteral("__grid_%1").arg(quintptr(this), 0, 16);
 }
 
-PrintGrid::~PrintGrid() { ReportDatasets::unregisterDataset(m_datasetName); }
+PrintGrid::~PrintGrid() {
+    ReportDatasets::unregisterDataset(m_datasetName);
+}
 
-std::unique_ptr<Report> PrintGrid::buildReport()
-{
+std::unique_ptr<Report> PrintGrid::buildReport() {
     auto rep = std::make_unique<Report>();
     ReportTemplate t;
     t.name = QStringLiteral("表格");
@@ -269,8 +254,7 @@ std::unique_ptr<Report> PrintGrid::buildReport()
         const QHeaderView* header = m_grid->horizontalHeader();
         for (int v = 0; v < header->count(); ++v) {
             const int logical = header->logicalIndex(v);
-            if (header->isSectionHidden(logical))
-                continue;
+            if (header->isSectionHidden(logical)) continue;
             columns << logical;
             titles << model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
             widths << qMax(8.0, m_grid->columnWidth(logical) * 25.4 / 96.0);
@@ -300,7 +284,9 @@ std::unique_ptr<Report> PrintGrid::buildReport()
         t.pageSize.setWidth(t.margins.left() + x + t.margins.right());
     }
 
-    auto lineHeight = [](const GridBandStyle& st) { return qMax(5.0, points(st.fontHeightPx) * 25.4 / 72.0 * 1.7); };
+    auto lineHeight = [](const GridBandStyle& st) {
+        return qMax(5.0, points(st.fontHeightPx) * 25.4 / 72.0 * 1.7);
+    };
     if (!s.titleText.isEmpty()) {
         Band title;
         title.type = Band::Title;
@@ -312,9 +298,10 @@ std::unique_ptr<Report> PrintGrid::buildReport()
     footer.type = Band::PageFooter;
     footer.height = lineHeight(s.pageFooter);
     footer.objects << cell(s.pageFooter, 0, usable, footer.height,
-        {literal(QStringLiteral("第 ")), Segment{Segment::PageNumber, {}, {}, {}, {}}, literal(QStringLiteral(" 页，共 ")),
-            Segment{Segment::TotalPages, {}, {}, {}, {}}, literal(QStringLiteral(" 页"))},
-        Qt::AlignCenter);
+                           {literal(QStringLiteral("第 ")), Segment{Segment::PageNumber, {}, {}, {}, {}},
+                            literal(QStringLiteral(" 页，共 ")), Segment{Segment::TotalPages, {}, {}, {}, {}},
+                            literal(QStringLiteral(" 页"))},
+                           Qt::AlignCenter);
     t.bands << footer;
     Band head, body;
     head.type = Band::MasterHeader;
@@ -324,28 +311,31 @@ std::unique_ptr<Report> PrintGrid::buildReport()
     body.height = lineHeight(s.body);
     x = 0;
     for (int i = 0; i < columns.size(); ++i) {
-        head.objects << cell(s.columnHeader, x, widths.at(i), head.height, {literal(titles.at(i))}, Qt::AlignCenter);
+        head.objects << cell(s.columnHeader, x, widths.at(i), head.height, {literal(titles.at(i))},
+                             Qt::AlignCenter);
         body.objects << cell(s.body, x, widths.at(i), body.height,
-            {Segment{Segment::Field, {}, m_datasetName, QStringLiteral("c%1").arg(i), {}}}, Qt::AlignLeft | Qt::AlignVCenter);
+                             {Segment{Segment::Field, {}, m_datasetName, QStringLiteral("c%1").arg(i), {}}},
+                             Qt::AlignLeft | Qt::AlignVCenter);
         x += widths.at(i);
     }
     t.bands << head << body;
 
-    ReportDatasets::registerDataset(m_datasetName, std::make_shared<ModelProvider>(model, columns, beforeRead, afterRead));
+    ReportDatasets::registerDataset(m_datasetName,
+                                    std::make_shared<ModelProvider>(model, columns, beforeRead, afterRead));
     rep->setTemplate(t);
     rep->prepareReport();
     if (sliced) {
         auto pages = std::make_shared<PreparedReport>(paper);
-        pages->setProducer(std::make_unique<ColumnSlicer>(rep->preparedReport(), pieces, t.margins.left(),
-            t.pageSize.height() - t.margins.bottom() - footer.height));
+        pages->setProducer(
+            std::make_unique<ColumnSlicer>(rep->preparedReport(), pieces, t.margins.left(),
+                                           t.pageSize.height() - t.margins.bottom() - footer.height));
         pages->prepareMore(1);
         rep->setPreparedReport(pages);
     }
     return rep;
 }
 
-void PrintGrid::preview(QWidget* parent)
-{
+void PrintGrid::preview(QWidget* parent) {
     std::unique_ptr<Report> rep = buildReport();
     rep->showPreparedReport(parent);
 }

@@ -12,12 +12,11 @@
 #include <functional>
 #include <memory>
 
-
 namespace report {
 
 struct GridBandStyle {
     QString fontName = QStringLiteral("Arial"); // drawn in the pinned CJK family; the size and weight count
-    int fontHeightPx = 13;                       // pixels at 96 dpi
+    int fontHeightPx = 13;                      // pixels at 96 dpi
     bool bold = false;
     QColor color = Qt::black;
     QColor background = Qt::white;
@@ -26,11 +25,11 @@ struct GridBandStyle {
 };
 
 struct GridPrintSettings {
-    int paperSize = 9;            // 9: A4
-    QSizeF customSizeMm;          // empty: none
+    int paperSize = 9;   // 9: A4
+    QSizeF customSizeMm; // empty: none
     QMarginsF marginsMm{0, 0, 0, 0};
     bool fitWidth = false;
-    int shrinkLimitPercent = 30;  // how far fitting may shrink the columns
+    int shrinkLimitPercent = 30; // how far fitting may shrink the columns
     QString titleText;
     GridBandStyle title, pageHeader, pageFooter, columnHeader, body;
 
@@ -40,7 +39,7 @@ struct GridPrintSettings {
 
 class PrintGrid : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PrintGrid(QObject* parent = nullptr);
     ~PrintGrid() override;
 
@@ -57,7 +56,7 @@ public:
     // Builds the report and shows it in the engine's preview window (modal).
     void preview(QWidget* parent = nullptr);
 
-private:
+  private:
     QPointer<QTableView> m_grid;
     GridPrintSettings m_settings = GridPrintSettings::standard();
     QString m_datasetName;

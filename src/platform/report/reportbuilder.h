@@ -11,14 +11,14 @@ namespace report {
 class ReportDataProvider;
 
 class TemplatePreparer : public PageProducer {
-public:
+  public:
     // Checks every dataset and field name against the registered report datasets; throws
     // ReportError naming the template file and the place of the first unknown name.
     explicit TemplatePreparer(const ReportTemplate& t);
     ~TemplatePreparer() override;
     bool produce(PreparedReport& report, int pageTarget) override;
 
-private:
+  private:
     enum Stage { Start, Rows, Summary, Done };
     void startPage(PreparedReport& r);
     void finishPage(PreparedReport& r);

@@ -11,7 +11,7 @@
 namespace report {
 
 class ReportDataProvider {
-public:
+  public:
     virtual ~ReportDataProvider() = default;
     virtual QStringList fieldNames() const = 0;
     // Called before the first row is read and after the last one (or when a preparation is
@@ -32,7 +32,7 @@ public:
 
 // Rows held in memory: sample data, tests, and the grid printer's snapshot.
 class MemoryDataProvider : public ReportDataProvider {
-public:
+  public:
     explicit MemoryDataProvider(QStringList fields = {});
     void setFields(const QStringList& fields);
     // Values in field order; a QByteArray value is an image, anything else is shown as text.
@@ -50,7 +50,7 @@ public:
     QByteArray imageBytes(const QString& field) const override;
     int rowCount() const override { return m_rows.size(); }
 
-private:
+  private:
     QStringList m_fields;
     QHash<QString, int> m_index;
     QVector<QVariantList> m_rows;

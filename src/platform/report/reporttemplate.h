@@ -14,11 +14,12 @@ namespace report {
 
 // A fault in a template or a prepared-report file; the text names the file and the place.
 class ReportError : public std::runtime_error {
-public:
-    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+  public:
+    explicit ReportError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
-private:
+  private:
     QString m_message;
 };
 
@@ -28,23 +29,23 @@ enum FontFlag : quint8 { FontBold = 1, FontItalic = 2, FontUnderline = 4 };
 struct Segment {
     enum Kind : quint8 { Literal, Field, Sum, PageNumber, TotalPages, Date, Time, LineNumber };
     Kind kind = Literal;
-    QString text;      // literal text
-    QString dataset;   // Field, Sum
-    QString field;     // Field, Sum
+    QString text;                // literal text
+    QString dataset;             // Field, Sum
+    QString field;               // Field, Sum
     QHash<QString, QString> map; // Field: stored value -> printed text
 };
 
 struct ReportObject {
     enum Kind : quint8 { Text, Picture, Line, Rect };
     Kind kind = Text;
-    QRectF rect;              // in the band; for a line: from topLeft to bottomRight
+    QRectF rect; // in the band; for a line: from topLeft to bottomRight
     qreal fontSize = 10;
     quint8 fontFlags = 0;
     int align = 0x0001 | 0x0080; // Qt::AlignLeft | Qt::AlignVCenter
     bool wrap = true;
-    bool shrink = false;       // smaller font until the text fits
+    bool shrink = false; // smaller font until the text fits
     QColor color = Qt::black;
-    QColor fill;               // invalid: no fill
+    QColor fill; // invalid: no fill
     quint8 frameSides = 0;
     qreal frameWidth = 0.2;
     QColor frameColor = Qt::black;
@@ -52,17 +53,17 @@ struct ReportObject {
     QVector<Segment> segments; // Text
     QString dataset, field;    // Picture
     bool keepAspect = true;
-    int line = 0, column = 0;  // place in the template file
+    int line = 0, column = 0; // place in the template file
 };
 
 struct Band {
     enum Type : quint8 { Title, PageHeader, MasterHeader, MasterData, Summary, PageFooter };
     Type type = Title;
     qreal height = 10;
-    QString dataset;         // MasterData
-    bool currentOnly = false;// MasterData: only the dataset's current row
-    bool repeat = true;      // MasterHeader: again at the top of every page
-    bool stretch = false;    // grow to the wrapped text of its objects
+    QString dataset;          // MasterData
+    bool currentOnly = false; // MasterData: only the dataset's current row
+    bool repeat = true;       // MasterHeader: again at the top of every page
+    bool stretch = false;     // grow to the wrapped text of its objects
     QVector<ReportObject> objects;
     int line = 0, column = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// Reading one sheet of a workbook row by row, whatever form it comes in: a BIFF5/8 .xls, the bare BIFF2 record stream, an Excel 2007 .xlsx, or tab-separated GBK text lines (each
-// value followed by a TAB, CR LF line ends, values holding a TAB, CR, LF or quote in double quotes).
-// The form is told by the content, never by the file name.
+// Reading one sheet of a workbook row by row, whatever form it comes in: a BIFF5/8 .xls, the bare BIFF2
+// record stream, an Excel 2007 .xlsx, or tab-separated GBK text lines (each value followed by a TAB, CR LF
+// line ends, values holding a TAB, CR, LF or quote in double quotes). The form is told by the content, never
+// by the file name.
 //
 // Every failure (damaged, truncated, empty, encrypted, too large, not a workbook) throws
 // text::FileError with a message that names the file and says why. Memory stays bounded: rows come one

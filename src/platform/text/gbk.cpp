@@ -16,9 +16,10 @@ class Converter {
   public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(QStringLiteral("本机的文字转换程序不能把 %1 编码转换为 %2 编码，请安装完整的系统语言支持。")
-                                         .arg(QString::fromLatin1(from), QString::fromLatin1(to))
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("本机的文字转换程序不能把 %1 编码转换为 %2 编码，请安装完整的系统语言支持。")
+                    .arg(QString::fromLatin1(from), QString::fromLatin1(to))
+                    .toStdString());
     }
     ~Converter() { iconv_close(cd_); }
     Converter(const Converter&) = delete;
@@ -127,8 +128,10 @@ const BmpTable& bmpTable() {
         qsizetype at = 0;
         for (int c = 0; c < 0x10000; ++c) {
             const int len = at < bytes.size() ? sequenceLength(b, at, bytes.size()) : 0;
-            if (len == 0 || at + len > bytes.size()) throw std::runtime_error(
-                QStringLiteral("本机的文字转换程序缺少部分 GB18030 编码，请安装完整的系统语言支持。").toStdString());
+            if (len == 0 || at + len > bytes.size())
+                throw std::runtime_error(
+                    QStringLiteral("本机的文字转换程序缺少部分 GB18030 编码，请安装完整的系统语言支持。")
+                        .toStdString());
             quint32 code = 0;
             for (int k = len - 1; k >= 0; --k)
                 code = (code << 8) | b[at + k];

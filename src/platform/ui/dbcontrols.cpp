@@ -14,10 +14,12 @@ namespace dbui {
 
 // ---- FieldLink
 
-FieldLink::FieldLink(QObject* owner, std::function<void()> refresh) : QObject(owner), refresh_(std::move(refresh)) {}
+FieldLink::FieldLink(QObject* owner, std::function<void()> refresh)
+    : QObject(owner), refresh_(std::move(refresh)) {}
 
 void FieldLink::setDataSource(db::DataSource* ds) {
-    for (const auto& c : links_) disconnect(c);
+    for (const auto& c : links_)
+        disconnect(c);
     links_.clear();
     ds_ = ds;
     if (ds) {
@@ -177,7 +179,8 @@ void DBImage::showScaled() {
         setPixmap(QPixmap());
         return;
     }
-    setPixmap(QPixmap::fromImage(image_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    setPixmap(QPixmap::fromImage(
+        image_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void DBImage::resizeEvent(QResizeEvent* e) {
@@ -215,7 +218,9 @@ DBRadioGroup::DBRadioGroup(const QString& title, const QStringList& items, QWidg
     });
 }
 
-int DBRadioGroup::itemIndex() const { return group_->checkedId(); }
+int DBRadioGroup::itemIndex() const {
+    return group_->checkedId();
+}
 
 void DBRadioGroup::setItemIndex(int index) {
     if (QAbstractButton* b = group_->button(index)) b->click();
@@ -225,7 +230,8 @@ void DBRadioGroup::refresh() {
     db::Field* f = link_.field();
     loading_ = true;
     const int id = f && !f->isNull() ? int(f->asInteger()) : -1;
-    if (QAbstractButton* b = group_->button(id)) b->setChecked(true);
+    if (QAbstractButton* b = group_->button(id))
+        b->setChecked(true);
     else if (group_->checkedButton()) {
         group_->setExclusive(false);
         group_->checkedButton()->setChecked(false);
@@ -302,7 +308,8 @@ void DBDateEdit::refresh() {
 DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DatasetModel::setDataSource(db::DataSource* ds) {
-    for (const auto& c : links_) disconnect(c);
+    for (const auto& c : links_)
+        disconnect(c);
     links_.clear();
     ds_ = ds;
     if (ds) {
@@ -330,7 +337,8 @@ QList<DatasetModel::Column> DatasetModel::columns() const {
     if (!columns_.isEmpty()) return columns_;
     QList<Column> out;
     if (ds_ && ds_->dataset())
-        for (const QString& n : ds_->dataset()->fieldNames()) out << Column{n, n, 0};
+        for (const QString& n : ds_->dataset()->fieldNames())
+            out << Column{n, n, 0};
     return out;
 }
 
@@ -402,7 +410,8 @@ int DatasetModel::fieldIndex(int column) const {
 }
 
 QString DatasetModel::fieldOfColumn(int column) const {
-    if (!columns_.isEmpty()) return column >= 0 && column < columns_.size() ? columns_[column].field : QString();
+    if (!columns_.isEmpty())
+        return column >= 0 && column < columns_.size() ? columns_[column].field : QString();
     const QStringList names = ds_ && ds_->dataset() ? ds_->dataset()->fieldNames() : QStringList();
     return column >= 0 && column < names.size() ? names[column] : QString();
 }
@@ -431,7 +440,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (fi < 0) return QVariant();
     db::Dataset* d = ds_->dataset();
     const int row = d->state() == db::DatasetState::Insert && index.row() > d->insertRow() ? index.row() - 1
-                                                                                          : index.row();
+                                                                                           : index.row();
     if (row != d->insertRow() && !d->holdsRow(row)) {
         // The dataset reads the rows around it (or on, a screenful beyond), not row by row.
         reading_ = true;
@@ -460,7 +469,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) cons
 }
 
 void DatasetModel::setHeaderTitle(int column, const QString& title) {
-    while (titles_.size() <= column) titles_ << QString();
+    while (titles_.size() <= column)
+        titles_ << QString();
     titles_[column] = title;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }

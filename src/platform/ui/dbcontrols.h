@@ -22,7 +22,7 @@ namespace dbui {
 // What every data-aware control shares: the source, the field name, and following the cursor.
 class FieldLink : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FieldLink(QObject* owner, std::function<void()> refresh);
     void setDataSource(db::DataSource* ds);
     db::DataSource* dataSource() const { return ds_; }
@@ -36,7 +36,7 @@ public:
     bool writeGuarded(const QVariant& value);
     bool updating() const { return updating_; }
 
-private:
+  private:
     void changed();
     std::function<void()> refresh_;
     QPointer<db::DataSource> ds_;
@@ -48,14 +48,14 @@ private:
 
 class DBEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit DBEdit(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
     const QString& dataField() const { return link_.dataField(); }
     db::Field* field() const { return link_.field(); }
 
-private:
+  private:
     void refresh();
     FieldLink link_;
     bool loading_ = false;
@@ -63,7 +63,7 @@ private:
 
 class DBComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DBComboBox(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
@@ -72,7 +72,7 @@ public:
     // Replaces the drop-down items, keeping the shown value.
     void setItems(const QStringList& items);
 
-private:
+  private:
     void refresh();
     void userChanged(const QString& text);
     FieldLink link_;
@@ -81,13 +81,13 @@ private:
 
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit DBMemo(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
     const QString& dataField() const { return link_.dataField(); }
 
-private:
+  private:
     void refresh();
     FieldLink link_;
     bool loading_ = false;
@@ -95,13 +95,13 @@ private:
 
 class DBText : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit DBText(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
     const QString& dataField() const { return link_.dataField(); }
 
-private:
+  private:
     void refresh();
     FieldLink link_;
 };
@@ -109,7 +109,7 @@ private:
 // Shows a picture field (BMP or any format Qt reads); bytes that are no picture show nothing.
 class DBImage : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit DBImage(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
@@ -118,10 +118,10 @@ public:
     const QString& dataField() const { return link_.dataField(); }
     bool hasPicture() const { return !image_.isNull(); }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
 
-private:
+  private:
     void refresh();
     void showScaled();
     FieldLink link_;
@@ -131,7 +131,7 @@ private:
 // An integer field shown as a group of radio buttons: the value is the index of the checked one.
 class DBRadioGroup : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     explicit DBRadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
@@ -140,10 +140,10 @@ public:
     void setItemIndex(int index); // as if the user clicked it
     QButtonGroup* buttons() const { return group_; }
 
-signals:
+  signals:
     void itemClicked(int index);
 
-private:
+  private:
     void refresh();
     FieldLink link_;
     QButtonGroup* group_;
@@ -154,7 +154,7 @@ private:
 // (yyyy-MM-dd by default). The calendar opens on the box's date, or today when it holds none.
 class DBDateEdit : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DBDateEdit(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds) { link_.setDataSource(ds); }
     void setDataField(const QString& name) { link_.setDataField(name); }
@@ -173,11 +173,11 @@ public:
     // What a click on a day of the calendar does.
     void pickDate(const QDate& date);
 
-signals:
+  signals:
     void datePicked(const QString& text);
     void textEdited(const QString& text);
 
-private:
+  private:
     void refresh();
     FieldLink link_;
     QLineEdit* edit_;
@@ -193,7 +193,7 @@ private:
 // around the place it lands on, and rows far from the view are let go.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     struct Column {
         QString field;
         QString title;
@@ -219,28 +219,28 @@ public:
     void fetchMore(const QModelIndex& parent) override;
     void setHeaderTitle(int column, const QString& title);
 
-private:
-  db::Dataset* dataset() const;
-  void reset();
-  void rowsChanged();
-  void learnRowCount();
-  void fieldChanged(int fieldIndex);
-  int fieldIndex(int column) const;
-  QPointer<db::DataSource> ds_;
-  QList<Column> columns_;
-  QStringList titles_;
-  bool readOnly_ = false;
-  QVector<QMetaObject::Connection> links_;
-  int rows_ = 0;        // what the view has been told
-  bool counted_ = true; // false while the result's length is still to be learned
-  int generation_ = 0;  // a count planned for an older result is dropped
-  mutable bool reading_ = false;
+  private:
+    db::Dataset* dataset() const;
+    void reset();
+    void rowsChanged();
+    void learnRowCount();
+    void fieldChanged(int fieldIndex);
+    int fieldIndex(int column) const;
+    QPointer<db::DataSource> ds_;
+    QList<Column> columns_;
+    QStringList titles_;
+    bool readOnly_ = false;
+    QVector<QMetaObject::Connection> links_;
+    int rows_ = 0;        // what the view has been told
+    bool counted_ = true; // false while the result's length is still to be learned
+    int generation_ = 0;  // a count planned for an older result is dropped
+    mutable bool reading_ = false;
 };
 
 // A grid that follows the dataset's cursor and moves it when the user picks a row.
 class DBGrid : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit DBGrid(QWidget* parent = nullptr);
     void setDataSource(db::DataSource* ds);
     db::DataSource* dataSource() const { return model_->dataSource(); }
@@ -251,13 +251,13 @@ public:
     QString selectedField() const;
     void syncToCursor();
 
-signals:
+  signals:
     void titleClicked(int column, const QString& fieldName);
 
-protected:
+  protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
-private:
+  private:
     DatasetModel* model_;
     bool syncing_ = false;
 };

@@ -14,11 +14,16 @@ namespace {
 
 QMessageBox::Icon qtIcon(Icon icon) {
     switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    default: return QMessageBox::NoIcon;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -32,7 +37,7 @@ void roomForTitle(QMessageBox& box) {
 }
 
 class QtHandler : public Handler {
-public:
+  public:
     void message(QWidget* parent, const QString& title, const QString& text, Icon icon) override {
         QMessageBox box(qtIcon(icon), title, text, QMessageBox::Ok, parent);
         roomForTitle(box);
@@ -113,7 +118,9 @@ QString folderName(QWidget* parent, const QString& caption, const QString& dir) 
     KeepCwd keep;
     return current()->folderName(parent, caption, dir);
 }
-void errorBox(const QString& text) { current()->errorBox(text); }
+void errorBox(const QString& text) {
+    current()->errorBox(text);
+}
 QString textInput(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                   bool* ok) {
     bool accepted = false;
@@ -170,7 +177,9 @@ QString Recorder::folderName(QWidget*, const QString& caption, const QString&) {
     record({QStringLiteral("folder"), caption, QString(), Icon::None});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
-void Recorder::errorBox(const QString& text) { record({QStringLiteral("error"), QString(), text, Icon::Error}); }
+void Recorder::errorBox(const QString& text) {
+    record({QStringLiteral("error"), QString(), text, Icon::Error});
+}
 QString Recorder::textInput(QWidget*, const QString& title, const QString& label, const QString&, bool* ok) {
     record({QStringLiteral("input"), title, label, Icon::None});
     *ok = !inputs.isEmpty();
@@ -179,7 +188,8 @@ QString Recorder::textInput(QWidget*, const QString& title, const QString& label
 
 QStringList Recorder::texts() const {
     QStringList out;
-    for (const Shown& s : shown) out << s.text;
+    for (const Shown& s : shown)
+        out << s.text;
     return out;
 }
 
@@ -188,7 +198,9 @@ ScopedRecorder::ScopedRecorder() {
     rec_ = rec.get();
     previous_ = setHandler(std::move(rec));
 }
-ScopedRecorder::~ScopedRecorder() { setHandler(std::move(previous_)); }
+ScopedRecorder::~ScopedRecorder() {
+    setHandler(std::move(previous_));
+}
 
 void setApplicationTitle(const QString& t) {
     programTitle() = t;

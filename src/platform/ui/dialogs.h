@@ -20,7 +20,7 @@ struct Shown {
 
 // The answering side. The default one shows real Qt dialogs.
 class Handler {
-public:
+  public:
     virtual ~Handler() = default;
     virtual void message(QWidget* parent, const QString& title, const QString& text, Icon icon) = 0;
     virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -65,11 +65,11 @@ std::unique_ptr<Handler> setHandler(std::unique_ptr<Handler> handler);
 // A handler for tests: records everything shown and answers from queues
 // (questions answer Yes, file dialogs return "" and text inputs cancel when their queue is empty).
 class Recorder : public Handler {
-public:
+  public:
     QList<Shown> shown;
-    QList<int> answers;     // for question / questionWithCancel
-    QStringList fileNames;  // for open / save / folder
-    QStringList inputs;     // for textInput
+    QList<int> answers;    // for question / questionWithCancel
+    QStringList fileNames; // for open / save / folder
+    QStringList inputs;    // for textInput
     std::function<void(const Shown&)> onShow;
 
     void message(QWidget*, const QString& title, const QString& text, Icon icon) override;
@@ -79,24 +79,25 @@ public:
     QString saveFileName(QWidget*, const QString& caption, const QString&, const QString&) override;
     void errorBox(const QString& text) override;
     QString folderName(QWidget*, const QString& caption, const QString&) override;
-    QString textInput(QWidget*, const QString& title, const QString& label, const QString&, bool* ok) override;
+    QString textInput(QWidget*, const QString& title, const QString& label, const QString&,
+                      bool* ok) override;
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     QStringList texts() const;
 
-private:
+  private:
     void record(const Shown& s);
 };
 
 // Installs a Recorder for the lifetime of the object.
 class ScopedRecorder {
-public:
+  public:
     ScopedRecorder();
     ~ScopedRecorder();
     Recorder& operator*() { return *rec_; }
     Recorder* operator->() { return rec_; }
 
-private:
+  private:
     Recorder* rec_;
     std::unique_ptr<Handler> previous_;
 };

@@ -25,15 +25,18 @@ inline long peakRssMb() {
 inline void fill(db::Database& db, int rows, const std::function<int(int)>& deptOf = {}) {
     const QStringList surnames = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周"};
     const QStringList given = {"伟", "芳", "娜", "秀英", "敏", "静", "丽", "强", "磊", "军", "洋", "勇"};
-    const QStringList depts = {"行政部", "财务部", "生产部", "销售部", "技术部", "采购部", "质检部", "仓储部"};
+    const QStringList depts = {"行政部", "财务部", "生产部", "销售部",
+                               "技术部", "采购部", "质检部", "仓储部"};
     const QStringList edu = {"大专", "本科", "硕士", "高中", "中专"};
     const QStringList cols = store::catalogueColumns("FileData");
     QStringList marks;
-    for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral(":c%1").arg(i);
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral(":c%1").arg(i);
     db::Transaction tx(db);
     auto st = db.prepare(QStringLiteral("insert into FileData values (%1)").arg(marks.join(',')), [&] {
         db::Params p;
-        for (int i = 0; i < cols.size(); ++i) p.insert(QStringLiteral("c%1").arg(i), QVariant());
+        for (int i = 0; i < cols.size(); ++i)
+            p.insert(QStringLiteral("c%1").arg(i), QVariant());
         return p;
     }());
     auto* rnd = QRandomGenerator::global();
@@ -47,30 +50,56 @@ inline void fill(db::Database& db, int rows, const std::function<int(int)>& dept
         for (int i = 0; i < cols.size(); ++i) {
             const QString& c = cols[i];
             QVariant v;
-            if (c == "员工编号") v = QStringLiteral("E%1").arg(r, 6, 10, QChar('0'));
-            else if (c == "姓名") v = surnames[rnd->bounded(surnames.size())] + given[rnd->bounded(given.size())];
-            else if (c == "隶属部门") v = depts[d];
-            else if (c == "nodeid") v = QStringLiteral("000_%1").arg(d + 1, 3, 10, QChar('0'));
-            else if (c == "parentid") v = QStringLiteral("000");
-            else if (c == "性别") v = rnd->bounded(2) ? "男" : "女";
-            else if (c == "民族") v = "汉族";
-            else if (c == "籍贯") v = "广东省";
-            else if (c == "出生年月") v = birth;
-            else if (c == "身份证号") v = QStringLiteral("440106%1%2").arg(QString(birth).remove('-')).arg(r % 10000, 4, 10, QChar('0'));
-            else if (c == "电话") v = QStringLiteral("138%1").arg(r, 8, 10, QChar('0'));
-            else if (c == "地址") v = "广州市天河区体育西路" + QString::number(r % 300) + "号";
-            else if (c == "学历") v = edu[rnd->bounded(edu.size())];
-            else if (c == "职务") v = "职员";
-            else if (c == "何时工作") v = QStringLiteral("%1-07-01").arg(1980 + rnd->bounded(40));
-            else if (c == "工龄") v = QString::number(rnd->bounded(40));
-            else if (c == "职位类别") v = rnd->bounded(3);
-            else if (c == "合同签定日期") v = "2020-01-01";
-            else if (c == "合同终止日期") v = "2025-12-31";
-            else if (c == "入本单位日期") v = "2020-01-01";
-            else if (c == "本单位工龄") v = "6";
-            else if (c == "银行名称") v = "工商银行";
-            else if (c == "银行卡号") v = QStringLiteral("6222%1").arg(r, 12, 10, QChar('0'));
-            else if (c == "备注说明") v = (r % 5 == 0) ? QVariant("曾获优秀员工称号，工作认真负责。") : QVariant();
+            if (c == "员工编号")
+                v = QStringLiteral("E%1").arg(r, 6, 10, QChar('0'));
+            else if (c == "姓名")
+                v = surnames[rnd->bounded(surnames.size())] + given[rnd->bounded(given.size())];
+            else if (c == "隶属部门")
+                v = depts[d];
+            else if (c == "nodeid")
+                v = QStringLiteral("000_%1").arg(d + 1, 3, 10, QChar('0'));
+            else if (c == "parentid")
+                v = QStringLiteral("000");
+            else if (c == "性别")
+                v = rnd->bounded(2) ? "男" : "女";
+            else if (c == "民族")
+                v = "汉族";
+            else if (c == "籍贯")
+                v = "广东省";
+            else if (c == "出生年月")
+                v = birth;
+            else if (c == "身份证号")
+                v = QStringLiteral("440106%1%2")
+                        .arg(QString(birth).remove('-'))
+                        .arg(r % 10000, 4, 10, QChar('0'));
+            else if (c == "电话")
+                v = QStringLiteral("138%1").arg(r, 8, 10, QChar('0'));
+            else if (c == "地址")
+                v = "广州市天河区体育西路" + QString::number(r % 300) + "号";
+            else if (c == "学历")
+                v = edu[rnd->bounded(edu.size())];
+            else if (c == "职务")
+                v = "职员";
+            else if (c == "何时工作")
+                v = QStringLiteral("%1-07-01").arg(1980 + rnd->bounded(40));
+            else if (c == "工龄")
+                v = QString::number(rnd->bounded(40));
+            else if (c == "职位类别")
+                v = rnd->bounded(3);
+            else if (c == "合同签定日期")
+                v = "2020-01-01";
+            else if (c == "合同终止日期")
+                v = "2025-12-31";
+            else if (c == "入本单位日期")
+                v = "2020-01-01";
+            else if (c == "本单位工龄")
+                v = "6";
+            else if (c == "银行名称")
+                v = "工商银行";
+            else if (c == "银行卡号")
+                v = QStringLiteral("6222%1").arg(r, 12, 10, QChar('0'));
+            else if (c == "备注说明")
+                v = (r % 5 == 0) ? QVariant("曾获优秀员工称号，工作认真负责。") : QVariant();
             st->bind(i + 1, v);
         }
         st->step();

@@ -15,7 +15,8 @@ namespace bench {
 // `lastNo` is the 员工编号 of the list's last row; `reference` the plain tool's time printing the list.
 inline void timeEndOfList(dbui::DBGrid& grid, db::Query& query, const QString& sql, const QString& lastNo,
                           double reference, const char* referenceName) {
-    std::printf("\n%-22s %10s %12s %8s %10s\n", "to the last record", "shown ms", referenceName, "ratio", "rows read");
+    std::printf("\n%-22s %10s %12s %8s %10s\n", "to the last record", "shown ms", referenceName, "ratio",
+                "rows read");
     for (const bool byKey : {true, false}) {
         query.close();
         query.setSql(sql);
@@ -39,10 +40,11 @@ inline void timeEndOfList(dbui::DBGrid& grid, db::Query& query, const QString& s
         const QString seen = grid.model()->index(lastRow, 0).data().toString();
         const bool ok = (bottom == lastRow || bottom == -1) && seen == lastNo &&
                         (!byKey || query.fieldByName("员工编号").asString() == lastNo);
-        std::printf("%-22s %10.1f %12.1f %8.3f %10lld  (count known after %.1f ms; last row %d %s; %d rows held)\n",
-                    byKey ? "Ctrl+End" : "scroll bar to bottom", shown, reference, shown / reference,
-                    query.rowsFetched() - before, counted, lastRow + 1, ok ? "shown" : "NOT SHOWN",
-                    query.heldRowCount());
+        std::printf(
+            "%-22s %10.1f %12.1f %8.3f %10lld  (count known after %.1f ms; last row %d %s; %d rows held)\n",
+            byKey ? "Ctrl+End" : "scroll bar to bottom", shown, reference, shown / reference,
+            query.rowsFetched() - before, counted, lastRow + 1, ok ? "shown" : "NOT SHOWN",
+            query.heldRowCount());
     }
 }
 

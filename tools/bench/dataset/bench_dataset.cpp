@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     };
     const Case cases[] = {{"select * from filedata", "select * from filedata"},
                           {"nodeid like filter", "select * from filedata where nodeid like '%000_003%'"}};
-    std::printf("%-28s %12s %12s %12s %10s\n", "statement", "first 50 ms", "all rows ms", "sqlite3 ms", "ratio");
+    std::printf("%-28s %12s %12s %12s %10s\n", "statement", "first 50 ms", "all rows ms", "sqlite3 ms",
+                "ratio");
     for (const Case& c : cases) {
         const double cli = sqliteCli(file, c.sql);
         db::Query q(&db);
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
             ++n;
         }
         const double all = t.nsecsElapsed() / 1e6;
-        std::printf("%-28s %12.1f %12.1f %12.1f %10.3f  (rows %d; first screen / sqlite3 = ratio)\n", c.name, first,
-                    all, cli, first / cli, n);
+        std::printf("%-28s %12.1f %12.1f %12.1f %10.3f  (rows %d; first screen / sqlite3 = ratio)\n", c.name,
+                    first, all, cli, first / cli, n);
         std::printf("%-28s %12s %12s %12s %10.3f  (walk all / sqlite3)\n", "", "", "", "", all / cli);
     }
     std::printf("peak memory %ld MB\n", peakRssMb());

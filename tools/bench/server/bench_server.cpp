@@ -22,7 +22,9 @@
 
 namespace {
 
-QString script() { return QStringLiteral(HR_SOURCE_DIR "/scripts/pg-test-server.sh"); }
+QString script() {
+    return QStringLiteral(HR_SOURCE_DIR "/scripts/pg-test-server.sh");
+}
 
 QString run(const QString& program, const QStringList& args, bool* ok = nullptr) {
     QProcess p;
@@ -30,7 +32,8 @@ QString run(const QString& program, const QStringList& args, bool* ok = nullptr)
     p.waitForFinished(-1);
     const bool fine = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (ok) *ok = fine;
-    if (!fine) std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+    if (!fine)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
@@ -52,11 +55,16 @@ QByteArray copyValue(const QVariant& v) {
     if (v.typeId() == QMetaType::QByteArray) return "\\\\x" + v.toByteArray().toHex();
     QByteArray out;
     for (const char c : v.toString().toUtf8()) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -65,7 +73,8 @@ QByteArray copyValue(const QVariant& v) {
 void copyEmployees(db::Database& file, const QString& conninfo) {
     const QStringList cols = store::catalogueColumns(QStringLiteral("FileData"));
     QStringList quoted;
-    for (const QString& c : cols) quoted << db::Database::quoteIdentifier(c);
+    for (const QString& c : cols)
+        quoted << db::Database::quoteIdentifier(c);
     QTemporaryFile data;
     data.open();
     auto st = file.prepare(QStringLiteral("select %1 from FileData order by rowid").arg(quoted.join(',')));
@@ -84,9 +93,10 @@ void copyEmployees(db::Database& file, const QString& conninfo) {
     data.write(chunk);
     data.flush();
     bool ok = false;
-    run(QStringLiteral("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo, "-c",
-                                 QStringLiteral("\\copy \"FileData\" (%1) from '%2'").arg(quoted.join(','), data.fileName()),
-                                 "-c", "ANALYZE"},
+    run(QStringLiteral("psql"),
+        {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo, "-c",
+         QStringLiteral("\\copy \"FileData\" (%1) from '%2'").arg(quoted.join(','), data.fileName()), "-c",
+         "ANALYZE"},
         &ok);
     if (!ok) std::exit(1);
 }
@@ -128,7 +138,8 @@ int main(int argc, char** argv) {
         local.close();
         QFile::remove(file);
     }
-    std::printf("%d employees on the server (%s) in %.1f s\n", rows, qPrintable(conninfo), fillClock.elapsed() / 1000.0);
+    std::printf("%d employees on the server (%s) in %.1f s\n", rows, qPrintable(conninfo),
+                fillClock.elapsed() / 1000.0);
 
     db::Database db;
     db.openServer(conninfo);
@@ -155,7 +166,8 @@ int main(int argc, char** argv) {
     // psql's own start and connection, charged to it in every figure below: shown beside them, with
     // the ratio to what is left once it is taken off.
     double start = 1e18;
-    for (int i = 0; i < repeats; ++i) start = std::min(start, psql(conninfo, QStringLiteral("select 1")));
+    for (int i = 0; i < repeats; ++i)
+        start = std::min(start, psql(conninfo, QStringLiteral("select 1")));
     std::printf("psql start and connection alone: %.1f ms (best of %d)\n", start, repeats);
     std::printf("%-22s %10s %10s %8s %12s %8s %10s\n", "action", "shown ms", "psql ms", "ratio", "w/o start",
                 "rows", "rows read");
@@ -182,10 +194,12 @@ int main(int argc, char** argv) {
                     shown / std::max(cli - start, 1.0), count, read);
     }
     {
-        const QString lastNo = db.scalar("select 员工编号 from filedata order by rowid desc limit 1").toString();
+        const QString lastNo =
+            db.scalar("select 员工编号 from filedata order by rowid desc limit 1").toString();
         psql(conninfo, pg.serverText(all)); // warm
         double cliAll = 1e18;
-        for (int i = 0; i < 3; ++i) cliAll = std::min(cliAll, psql(conninfo, pg.serverText(all)));
+        for (int i = 0; i < 3; ++i)
+            cliAll = std::min(cliAll, psql(conninfo, pg.serverText(all)));
         bench::timeEndOfList(grid, query, all, lastNo, cliAll, "psql ms");
     }
     query.close();
@@ -207,8 +221,9 @@ int main(int argc, char** argv) {
         queries::runStatistics(db, "学历");
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
     }
-    std::printf("statistics by 学历: %.1f ms, psql %.1f ms, ratio %.2f x, without psql's start %.2f x (best of %d)\n",
-                ours, cli, ours / cli, ours / std::max(cli - start, 1.0), repeats);
+    std::printf(
+        "statistics by 学历: %.1f ms, psql %.1f ms, ratio %.2f x, without psql's start %.2f x (best of %d)\n",
+        ours, cli, ours / cli, ours / std::max(cli - start, 1.0), repeats);
     std::printf("peak memory %ld MB\n", bench::peakRssMb());
     db.close();
     if (own) run(QStringLiteral("bash"), {script(), "stop", dir});
