@@ -7,12 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-all}
 
-if ! command -v clang-format >/dev/null; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends clang-format
-fi
+source scripts/lib/install.sh
+install_missing clang-format
 
 case "$mode" in
 all | --fix) mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h') ;;

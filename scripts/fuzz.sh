@@ -15,12 +15,8 @@ targets=("$@")
 
 bash "$here/scripts/setup.sh"
 # The fuzzers alone need clang and its sanitizer runtimes (CI does not).
-for p in clang libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$p"
-  fi
-done
+source "$here/scripts/lib/install.sh"
+install_missing clang libclang-rt-14-dev
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -6,17 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 pkgs=(cmake g++ dpkg-dev lintian file xvfb xauth xdotool imagemagick)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$here/scripts/lib/install.sh"
+install_missing "${pkgs[@]}"
 
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$here/build" -j"$(nproc)" --target hr bak package_files
@@ -37,25 +28,15 @@ listing() { (cd "$tmp/root" && find . -printf '%p %s %T@ %m %y %l\n' | sort); }
 listing > "$tmp/before"
 user=$tmp/home/.local/share/quorvel-hr
 
-xvfb-run -a -s '-screen 0 1280x1024x24' bash -s "$tmp" "$user" "${SHOTS:-}" > "$tmp/session.log" 2>&1 <<'SESSION' || true
-tmp=$1 user=$2 shots=$3
+xvfb-run -a -s '-screen 0 1280x1024x24' bash -s "$tmp" "$user" "${SHOTS:-}" "$here" > "$tmp/session.log" 2>&1 <<'SESSION' || true
+tmp=$1 user=$2 shots=$3 here=$4
 # A login as a new user would have it: only HOME and the display.
 env -i HOME="$tmp/home" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" LANG=C.UTF-8 \
     "$tmp/root/usr/bin/quorvel-hr" > "$tmp/program.log" 2>&1 &
 pid=$!
 export LC_ALL=C.UTF-8
-window() { # waits for a visible window whose title begins with $1 and gives it the keyboard
-    local id=""
-    for i in $(seq 1 200); do
-        for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-            [[ "$(xdotool getwindowname "$w")" == "$1"* ]] && id=$w && break
-        done
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || { echo "no window $1"; return 1; }
-    xdotool windowfocus --sync "$id"; sleep 0.3
-}
+source "$here/scripts/lib/xwindow.sh"
+window() { find_window "$1" 200 >/dev/null 2>&1 || { echo "no window $1"; return 1; }; }
 shot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
 if window 创建系统管理员; then
     echo "seen: first administrator"

@@ -6,14 +6,5 @@ pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt
       libxlsxwriter-dev libsodium-dev fonts-wqy-microhei xvfb xauth xdotool imagemagick
       poppler-utils python3-xlrd python3-openpyxl
       libminizip-dev python3-xlwt ccache clang-format)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$(dirname "$0")/lib/install.sh"
+install_missing "${pkgs[@]}"

@@ -63,8 +63,8 @@ Tadduser_Form::Tadduser_Form(QWidget* owner) : MdiChildForm(owner) {
     setTabOrder(AddType_CB, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Tadduser_Form::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tadduser_Form::BitBtn2Click);
+    ui::connectGuarded(BitBtn1, this, &Tadduser_Form::addAccount);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tadduser_Form::refreshAndClose);
 }
 
 // Enter walks name, type, password, confirmation, then the OK button.
@@ -88,10 +88,6 @@ bool Tadduser_Form::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return MdiChildForm::eventFilter(watched, event);
-}
-
-void Tadduser_Form::BitBtn1Click() {
-    ui::guarded([this] { addAccount(); });
 }
 
 void Tadduser_Form::addAccount() {
@@ -129,7 +125,7 @@ void Tadduser_Form::addAccount() {
     info(QStringLiteral("用户添加成功。"));
 }
 
-void Tadduser_Form::BitBtn2Click() {
+void Tadduser_Form::refreshAndClose() {
     ui::guarded([] {
         if (DM->Users_Table.isActive()) DM->Users_Table.refresh();
     });

@@ -21,8 +21,7 @@ class Tadduser_Form : public MdiChildForm {
     QPushButton* BitBtn2;
 
   public slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void refreshAndClose();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -75,8 +75,8 @@ Tlogin_Form::Tlogin_Form(QWidget* parent) : QDialog(parent) {
     PW_UserName_Edit->installEventFilter(this);
     if (PW_UserName_Edit->lineEdit()) PW_UserName_Edit->lineEdit()->installEventFilter(this);
     pw_password_Edit->installEventFilter(this);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlogin_Form::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tlogin_Form::BitBtn2Click);
+    ui::connectGuarded(BitBtn1, this, &Tlogin_Form::checkAccount);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tlogin_Form::FormShow() {
@@ -115,14 +115,6 @@ bool Tlogin_Form::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void Tlogin_Form::BitBtn2Click() {
-    reject();
-}
-
-void Tlogin_Form::BitBtn1Click() {
-    ui::guarded([this] { checkAccount(); });
 }
 
 // An account matches when its name is the one typed and its stored hash accepts the password;

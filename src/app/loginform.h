@@ -22,10 +22,6 @@ class Tlogin_Form : public QDialog {
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 
-  public slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

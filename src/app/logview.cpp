@@ -57,8 +57,8 @@ TDaily_Form::TDaily_Form(QWidget* owner) : MdiChildForm(owner) {
     layout->addLayout(body, 1);
     setFixedSize(520, 380);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TDaily_Form::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TDaily_Form::BitBtn2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtn2, &QPushButton::clicked, this, &TDaily_Form::clearLog);
     FormShow();
 }
 
@@ -83,7 +83,7 @@ void TDaily_Form::FormShow() {
 }
 
 // The log is the record of who came in: only an administrator empties it, and only when sure.
-void TDaily_Form::BitBtn2Click() {
+void TDaily_Form::clearLog() {
     ui::guarded([this] {
         if (!accounts::requireAdministrator(this, QStringLiteral("清空日志"))) return;
         if (!Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("确定要清空全部登录日志吗？")))
@@ -96,8 +96,4 @@ void TDaily_Form::BitBtn2Click() {
         file.close();
         ListBox1->clear();
     });
-}
-
-void TDaily_Form::BitBtn1Click() {
-    close();
 }

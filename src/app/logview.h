@@ -24,8 +24,7 @@ class TDaily_Form : public MdiChildForm {
 
   public slots:
     void FormShow();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void clearLog();
 };
 
 extern QPointer<TDaily_Form> Daily_Form;

@@ -57,9 +57,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::showClock);
     Timer1->start();
-    Timer1Timer();
+    showClock();
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TForm1::updateWindowCommands);
     MdiArea->installEventFilter(this);
     updateWindowCommands();
@@ -329,7 +329,7 @@ void TForm1::ShowHint(const QString& hint) {
     setStatusPanel(0, hint.isEmpty() ? welcomeText() : hint);
 }
 
-void TForm1::Timer1Timer() {
+void TForm1::showClock() {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
     setStatusPanel(2, locale.toString(now.date(), QLocale::ShortFormat));

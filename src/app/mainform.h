@@ -59,7 +59,7 @@ class TForm1 : public QMainWindow {
 
   public slots:
     void ShowHint(const QString& hint);
-    void Timer1Timer();
+    void showClock();
 
     void Action3Execute();  // log in again
     void Action4Execute();  // exit

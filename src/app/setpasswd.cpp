@@ -64,8 +64,8 @@ Tsetpasswd_form::Tsetpasswd_form(QWidget* parent) : QDialog(parent) {
     setTabOrder(Edpsswrod1, EdName);
     setTabOrder(EdName, CBType);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Tsetpasswd_form::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tsetpasswd_form::BitBtn2Click);
+    ui::connectGuarded(BitBtn1, this, &Tsetpasswd_form::changePassword);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 
@@ -74,10 +74,6 @@ void Tsetpasswd_form::FormCreate() {
         EdName->setText(CurrentUserName);
         CBType->setText(CurrentUserName.isEmpty() ? QString() : accounts::currentUserType());
     });
-}
-
-void Tsetpasswd_form::BitBtn1Click() {
-    ui::guarded([this] { changePassword(); });
 }
 
 // Only the logged-in account can be changed, and only with its own old password: the name and type
@@ -116,8 +112,4 @@ void Tsetpasswd_form::changePassword() {
     info(QStringLiteral("密码修改成功！"));
     for (QLineEdit* e : {oldpassword, Edpsswrod1, Edpsswrod2})
         e->clear();
-}
-
-void Tsetpasswd_form::BitBtn2Click() {
-    reject();
 }

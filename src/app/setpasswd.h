@@ -21,8 +21,6 @@ class Tsetpasswd_form : public QDialog {
   public slots:
     // Fills name and type from the logged-in account.
     void FormCreate();
-    void BitBtn1Click();
-    void BitBtn2Click();
 
   private:
     void changePassword();

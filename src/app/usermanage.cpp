@@ -98,14 +98,14 @@ TUsermanage_Form::TUsermanage_Form(QWidget* owner) : MdiChildForm(owner) {
     layout->addLayout(right);
     setFixedSize(470, 260);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &TUsermanage_Form::BitBtn8Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TUsermanage_Form::openAddAccount);
+    connect(BitBtn2, &QPushButton::clicked, this, &TUsermanage_Form::previousAccount);
+    connect(BitBtn3, &QPushButton::clicked, this, &TUsermanage_Form::nextAccount);
+    connect(BitBtn4, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtn5, &QPushButton::clicked, this, &TUsermanage_Form::editAccount);
+    connect(BitBtn6, &QPushButton::clicked, this, &TUsermanage_Form::saveAccount);
+    connect(BitBtn7, &QPushButton::clicked, this, &TUsermanage_Form::deleteAccount);
+    connect(BitBtn8, &QPushButton::clicked, this, &TUsermanage_Form::refreshAccounts);
     db::DataSource* src = &DM->Users_DataSource2;
     for (auto sig : {&db::DataSource::stateChanged, &db::DataSource::recordChanged,
                      &db::DataSource::rowsChanged, &db::DataSource::layoutChanged})
@@ -161,27 +161,24 @@ void TUsermanage_Form::updateButtons() {
     BitBtn8->setEnabled(active);
 }
 
-void TUsermanage_Form::BitBtn1Click() {
+void TUsermanage_Form::openAddAccount() {
     ui::guarded([this] {
         if (!accounts::requireAdministrator(this)) return;
         ShowChildForm(adduser_Form, this);
     });
 }
 
-void TUsermanage_Form::BitBtn2Click() {
+void TUsermanage_Form::previousAccount() {
     ui::guarded([] { DM->Users_Table.prior(); });
 }
-void TUsermanage_Form::BitBtn3Click() {
+void TUsermanage_Form::nextAccount() {
     ui::guarded([] { DM->Users_Table.next(); });
 }
-void TUsermanage_Form::BitBtn4Click() {
-    close();
-}
-void TUsermanage_Form::BitBtn5Click() {
+void TUsermanage_Form::editAccount() {
     ui::guarded([] { DM->Users_Table.edit(); });
 }
 
-void TUsermanage_Form::BitBtn6Click() {
+void TUsermanage_Form::saveAccount() {
     db::Table& users = DM->Users_Table;
     if (!users.isEditing()) return;
     try {
@@ -195,7 +192,7 @@ void TUsermanage_Form::BitBtn6Click() {
     updateButtons();
 }
 
-void TUsermanage_Form::BitBtn7Click() {
+void TUsermanage_Form::deleteAccount() {
     db::Table& users = DM->Users_Table;
     if (!users.isActive() || users.isEmpty()) return;
     try {
@@ -207,6 +204,6 @@ void TUsermanage_Form::BitBtn7Click() {
     updateButtons();
 }
 
-void TUsermanage_Form::BitBtn8Click() {
+void TUsermanage_Form::refreshAccounts() {
     ui::guarded([] { DM->Users_Table.refresh(); });
 }

@@ -42,14 +42,13 @@ class TUsermanage_Form : public MdiChildForm {
     QPushButton* BitBtn8; // 更新
 
   public slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void BitBtn8Click();
+    void openAddAccount();
+    void previousAccount();
+    void nextAccount();
+    void editAccount();
+    void saveAccount();
+    void deleteAccount();
+    void refreshAccounts();
     // The six record buttons are enabled only when their operation is possible.
     void updateButtons();
 

@@ -171,17 +171,17 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     frPreview1->installEventFilter(this);
     resize(1000, 760);
 
-    connect(frSpeedButton1, &QToolButton::clicked, this, &TForm3::frSpeedButton1Click);
-    connect(frSpeedButton2, &QToolButton::clicked, this, &TForm3::frSpeedButton2Click);
-    connect(frSpeedButton3, &QToolButton::clicked, this, &TForm3::frSpeedButton3Click);
-    connect(frSpeedButton4, &QToolButton::clicked, this, &TForm3::frSpeedButton4Click);
-    connect(frSpeedButton5, &QToolButton::clicked, this, &TForm3::frSpeedButton5Click);
-    connect(frSpeedButton6, &QToolButton::clicked, this, &TForm3::frSpeedButton6Click);
-    connect(frSpeedButton7, &QToolButton::clicked, this, &TForm3::frSpeedButton7Click);
-    connect(frSpeedButton8, &QToolButton::clicked, this, &TForm3::frSpeedButton8Click);
-    connect(frSpeedButton9, &QToolButton::clicked, this, &TForm3::frSpeedButton9Click);
-    connect(frSpeedButton10, &QToolButton::clicked, this, &TForm3::frSpeedButton10Click);
-    connect(frSpeedButton11, &QToolButton::clicked, this, &TForm3::frSpeedButton11Click);
+    connect(frSpeedButton1, &QToolButton::clicked, this, [this] { frPreview1->fitWholePage(); });
+    connect(frSpeedButton2, &QToolButton::clicked, this, [this] { frPreview1->setZoomPercent(100); });
+    connect(frSpeedButton3, &QToolButton::clicked, this, [this] { frPreview1->fitPageWidth(); });
+    connect(frSpeedButton4, &QToolButton::clicked, this, [this] { frPreview1->first(); });
+    connect(frSpeedButton5, &QToolButton::clicked, this, [this] { frPreview1->prior(); });
+    connect(frSpeedButton6, &QToolButton::clicked, this, [this] { frPreview1->next(); });
+    connect(frSpeedButton7, &QToolButton::clicked, this, [this] { frPreview1->last(); });
+    connect(frSpeedButton8, &QToolButton::clicked, this, [this] { frPreview1->loadFromFile(); });
+    connect(frSpeedButton9, &QToolButton::clicked, this, [this] { frPreview1->saveToFile(); });
+    connect(frSpeedButton10, &QToolButton::clicked, this, [this] { frPreview1->print(); });
+    connect(frSpeedButton11, &QToolButton::clicked, this, [this] { done(QDialog::Accepted); });
 }
 
 TForm3::~TForm3() {
@@ -215,38 +215,4 @@ bool TForm3::eventFilter(QObject* watched, QEvent* e) {
 void TForm3::FormActivate() {
     frSpeedButton2->setChecked(true);
     frPreview1->setZoomPercent(100);
-}
-
-void TForm3::frSpeedButton2Click() {
-    frPreview1->setZoomPercent(100);
-}
-void TForm3::frSpeedButton1Click() {
-    frPreview1->fitWholePage();
-}
-void TForm3::frSpeedButton3Click() {
-    frPreview1->fitPageWidth();
-}
-void TForm3::frSpeedButton4Click() {
-    frPreview1->first();
-}
-void TForm3::frSpeedButton5Click() {
-    frPreview1->prior();
-}
-void TForm3::frSpeedButton6Click() {
-    frPreview1->next();
-}
-void TForm3::frSpeedButton7Click() {
-    frPreview1->last();
-}
-void TForm3::frSpeedButton8Click() {
-    frPreview1->loadFromFile();
-}
-void TForm3::frSpeedButton9Click() {
-    frPreview1->saveToFile();
-}
-void TForm3::frSpeedButton10Click() {
-    frPreview1->print();
-}
-void TForm3::frSpeedButton11Click() {
-    done(QDialog::Accepted);
 }

@@ -35,17 +35,6 @@ class TForm3 : public QDialog {
 
   public slots:
     void FormActivate();
-    void frSpeedButton1Click();
-    void frSpeedButton2Click();
-    void frSpeedButton3Click();
-    void frSpeedButton4Click();
-    void frSpeedButton5Click();
-    void frSpeedButton6Click();
-    void frSpeedButton7Click();
-    void frSpeedButton8Click();
-    void frSpeedButton9Click();
-    void frSpeedButton10Click();
-    void frSpeedButton11Click();
 
   protected:
     bool event(QEvent* e) override;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using queries::Family;
 
@@ -140,11 +141,14 @@ TQueryForm::TQueryForm(Family family, QWidget* owner)
     outer->addWidget(StaticText1);
     outer->addWidget(Grid, 1);
 
-    connect(MatchCB1, &QComboBox::editTextChanged, this, &TQueryForm::MatchCB1CloseUp);
-    connect(MatchCB2, &QComboBox::editTextChanged, this, &TQueryForm::MatchCB2CloseUp);
-    connect(MatchCB3, &QComboBox::editTextChanged, this, &TQueryForm::MatchCB3CloseUp);
-    connect(RelationCB1, &QComboBox::currentIndexChanged, this, &TQueryForm::RelationCB1CloseUp);
-    connect(RelationCB2, &QComboBox::currentIndexChanged, this, &TQueryForm::RelationCB2CloseUp);
+    using BoxAndOperator = std::pair<QComboBox*, QLineEdit*>;
+    for (const BoxAndOperator& m : {BoxAndOperator{MatchCB1, MatchEd1}, BoxAndOperator{MatchCB2, MatchEd2},
+                                    BoxAndOperator{MatchCB3, MatchEd3}})
+        connect(m.first, &QComboBox::editTextChanged, this, [this, m] { takeMatch(m.first, m.second); });
+    for (const BoxAndOperator& r :
+         {BoxAndOperator{RelationCB1, RelationEd1}, BoxAndOperator{RelationCB2, RelationED2}})
+        connect(r.first, &QComboBox::currentIndexChanged, this,
+                [this, r] { takeRelation(r.first, r.second); });
     ui::connectGuarded(BitBtn1, this, &TQueryForm::startQuery);
     ui::connectGuarded(BitBtn2, this, &TQueryForm::clearConditions);
     ui::connectGuarded(BitBtn3, this, &TQueryForm::printResult);
@@ -172,22 +176,6 @@ void TQueryForm::takeMatch(QComboBox* box, QLineEdit* op) {
 void TQueryForm::takeRelation(QComboBox* box, QLineEdit* op) {
     const QString r = queries::relationOperator(box->currentIndex());
     if (!r.isEmpty()) op->setText(r);
-}
-
-void TQueryForm::MatchCB1CloseUp() {
-    takeMatch(MatchCB1, MatchEd1);
-}
-void TQueryForm::MatchCB2CloseUp() {
-    takeMatch(MatchCB2, MatchEd2);
-}
-void TQueryForm::MatchCB3CloseUp() {
-    takeMatch(MatchCB3, MatchEd3);
-}
-void TQueryForm::RelationCB1CloseUp() {
-    takeRelation(RelationCB1, RelationEd1);
-}
-void TQueryForm::RelationCB2CloseUp() {
-    takeRelation(RelationCB2, RelationED2);
 }
 
 void TQueryForm::startQuery() {

@@ -52,11 +52,6 @@ class TQueryForm : public MdiChildForm {
     report::PrintGrid* frPrintGrid1;
 
   public slots:
-    void MatchCB1CloseUp();
-    void MatchCB2CloseUp();
-    void MatchCB3CloseUp();
-    void RelationCB1CloseUp();
-    void RelationCB2CloseUp();
     void startQuery();
     void clearConditions();
     void printResult();

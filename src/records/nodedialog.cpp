@@ -1,6 +1,7 @@
 #include "records/nodedialog.h"
 #include "data/datamodules.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/formlayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,11 +39,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
         hidden->setVisible(false);
         hidden->setEnabled(false);
     }
-    btOK = new QPushButton(QStringLiteral("确定"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btExit = new QPushButton(QStringLiteral("退出"), this);
-    btExit->setObjectName(QStringLiteral("btExit"));
+    const dbui::OkExitButtons pair = dbui::okExitButtons(this, QStringLiteral("退出"), "btOK", "btExit");
+    btOK = pair.ok;
+    btExit = pair.exit;
+    btOK->setDefault(true); // one box only: Enter confirms the name
 
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(label);
@@ -55,8 +55,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     layout->addLayout(nameRow);
     layout->addLayout(buttons);
 
-    connect(btOK, &QPushButton::clicked, this, &TForm2::btOKClick);
-    connect(btExit, &QPushButton::clicked, this, &TForm2::btExitClick);
+    connect(btOK, &QPushButton::clicked, this, &TForm2::acceptNode);
+    connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TForm2::setup(const TNodeData& source, int mode) {
@@ -84,7 +84,7 @@ void TForm2::setup(const TNodeData& source, int mode) {
     }
 }
 
-void TForm2::btOKClick() {
+void TForm2::acceptNode() {
     result_.nodeid = edtNodeno->text();
     result_.nodename = edtNodeName->text();
     if (mode_ == Rename) {
@@ -130,8 +130,4 @@ void TForm2::btOKClick() {
         }
     }
     accept();
-}
-
-void TForm2::btExitClick() {
-    reject();
 }

@@ -33,8 +33,7 @@ class TForm2 : public QDialog {
     QPushButton* btExit;
 
   public slots:
-    void btOKClick();
-    void btExitClick();
+    void acceptNode();
 
   private:
     TNodeData source_;

@@ -235,7 +235,8 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
 
     // Events
     for (QAction* a : {ToolButton1, pminfo})
-        connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::N2Click); });
+        connect(a, &QAction::triggered, this,
+                [this] { guard(this, &TDatainputs_Form::addEmployeeToDepartment); });
     for (QAction* a : {ToolButton7, pmedit})
         connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::pmeditClick); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
@@ -246,13 +247,12 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
         connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::pmdelClick); });
     for (QAction* a : {TBprint, pmprint})
         connect(a, &QAction::triggered, this, [this] { guard(this, &TDatainputs_Form::pmprintClick); });
-    connect(ToolButton5, &QAction::triggered, this, &TDatainputs_Form::ToolButton5Click);
+    connect(ToolButton5, &QAction::triggered, this, &QWidget::close);
     connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
-    connect(search, &QLineEdit::returnPressed, this,
-            [this] { guard(this, &TDatainputs_Form::SpeedButton1Click); });
+            [this] { guard(this, &TDatainputs_Form::locateTyped); });
+    connect(search, &QLineEdit::returnPressed, this, [this] { guard(this, &TDatainputs_Form::locateTyped); });
     connect(DBGrid1, &dbui::DBGrid::titleClicked, this,
-            [this](int column) { ui::guarded([this, column] { DBGrid1TitleClick(column); }); });
+            [this](int column) { ui::guarded([this, column] { sortByColumn(column); }); });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PpmdbGrid->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
     connect(dbtree, &TDeptTreeView::dbtreeClick, this,
@@ -336,7 +336,7 @@ void TDatainputs_Form::setColumnTitle(int column, const QString& title) {
     DBGrid1->datasetModel()->setHeaderTitle(column, title);
 }
 
-void TDatainputs_Form::DBGrid1TitleClick(int column) {
+void TDatainputs_Form::sortByColumn(int column) {
     dbui::DatasetModel* model = DBGrid1->datasetModel();
     for (int i = 0; i < columnTitles_.size(); ++i) {
         const QString title = columnTitles_[i];
@@ -359,7 +359,7 @@ void TDatainputs_Form::DBGrid1TitleClick(int column) {
     q.open();
 }
 
-void TDatainputs_Form::SpeedButton1Click() {
+void TDatainputs_Form::locateTyped() {
     Matches->clear();
     Matches->hide();
     if (records::quickLocate(DM->File_Query1, ComboBox1->currentText(), search->text())) {
@@ -388,7 +388,7 @@ void TDatainputs_Form::showMatch(int row) {
         DBGrid1->syncToCursor();
 }
 
-void TDatainputs_Form::N2Click() {
+void TDatainputs_Form::addEmployeeToDepartment() {
     QTreeWidgetItem* node = dbtree->selectedNode();
     if (!TDeptTreeView::hasRecord(node)) return;
     db::Query& rows = DMdatatree->QryTmp;
@@ -461,8 +461,4 @@ void TDatainputs_Form::pmdelClick() {
 void TDatainputs_Form::pmprintClick() {
     if (!moveTableToListedEmployee()) return;
     exchange::printTemplate(QStringLiteral("File.frf"), this);
-}
-
-void TDatainputs_Form::ToolButton5Click() {
-    close();
 }

@@ -54,15 +54,14 @@ class TDatainputs_Form : public MdiChildForm {
     QAction *pminfo, *pmedit, *pmdel, *pmRef, *pmprint;
 
   public slots:
-    void N2Click();
+    void addEmployeeToDepartment();
     void pmeditClick();
     void pmRefClick();
     void pmdelClick();
     void pmprintClick();
-    void ToolButton5Click();
-    void SpeedButton1Click();
+    void locateTyped();
     void LBCBCloseUp();
-    void DBGrid1TitleClick(int column);
+    void sortByColumn(int column);
     void dbtreeClick();
 
   protected:

@@ -28,8 +28,8 @@ TSubRecordForm::TSubRecordForm(records::SubKind kind, QWidget* owner, int column
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setToolTip(QStringLiteral("取消操作"));
     BitBtn2->setAutoDefault(false);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn2Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guarded([this] { saveAndClose(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { ui::guarded([this] { cancelAndClose(); }); });
 }
 
 void TSubRecordForm::finishLayout() {
@@ -160,13 +160,13 @@ void TSubRecordForm::showEvent(QShowEvent* e) {
     ui::guarded([this] { loadLists(); });
 }
 
-void TSubRecordForm::BitBtn1Click() {
+void TSubRecordForm::saveAndClose() {
     // The window closes only once the row is saved; a refused post leaves it open with the row pending.
     saveRecord();
     close();
 }
 
-void TSubRecordForm::BitBtn2Click() {
+void TSubRecordForm::cancelAndClose() {
     cancelRecord();
     close();
 }

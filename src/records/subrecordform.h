@@ -31,8 +31,8 @@ class TSubRecordForm : public MdiChildForm {
     QPushButton* BitBtn2; // 取消
 
   public slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void saveAndClose();
+    void cancelAndClose();
 
   protected:
     // Posts the row (and, for transfers and position changes, the employee with it).

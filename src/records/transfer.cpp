@@ -37,7 +37,7 @@ TTransfer_Form::TTransfer_Form(QWidget* owner) : TSubRecordForm(records::SubKind
     box->setMinimumWidth(160);
     addRow(QStringLiteral("新部门"), box, DBCXBM);
     connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { SpeedButton1Click(); }); });
+            [this] { ui::guarded([this] { pickNewDepartment(); }); });
 
     DBDDYY = addEdit(QStringLiteral("DBDDYY"), QStringLiteral("调动原因"), QStringLiteral("调动原因"));
     DBMBZSM =
@@ -48,7 +48,7 @@ TTransfer_Form::TTransfer_Form(QWidget* owner) : TSubRecordForm(records::SubKind
     finishLayout();
 }
 
-void TTransfer_Form::SpeedButton1Click() {
+void TTransfer_Form::pickNewDepartment() {
     db::Table& employee = DM->File_Table1;
     if (!picked_) {
         picked_ = true;

@@ -21,7 +21,7 @@ class TTransfer_Form : public TSubRecordForm {
     dbui::DBDateEdit* DBSXJQ;
 
   public slots:
-    void SpeedButton1Click();
+    void pickNewDepartment();
 
   protected:
     void saveRecord() override;

@@ -40,8 +40,8 @@ TTreeFrm::TTreeFrm(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 
     connect(dbtree, &TDeptTreeView::dbtreeClick, this, [this] { ui::guarded([this] { dbtreeClick(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, &TTreeFrm::BitBtn1Click);
-    connect(BtExit, &QPushButton::clicked, this, &TTreeFrm::BtExitClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtExit, &QPushButton::clicked, this, &QDialog::reject);
 
     ui::guarded([this] { FormCreate(); });
 }
@@ -73,12 +73,4 @@ void TTreeFrm::dbtreeClick() {
     if (!employee.isEditing()) employee.edit();
     employee.fieldByName(QStringLiteral("nodeid")).setAsString(nodeid);
     employee.fieldByName(QStringLiteral("parentid")).setAsString(parentid);
-}
-
-void TTreeFrm::BitBtn1Click() {
-    accept();
-}
-
-void TTreeFrm::BtExitClick() {
-    reject();
 }

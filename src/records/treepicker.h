@@ -18,8 +18,6 @@ class TTreeFrm : public QDialog {
 
   public slots:
     void dbtreeClick();
-    void BitBtn1Click();
-    void BtExitClick();
 
   private:
     void FormCreate();

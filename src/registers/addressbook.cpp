@@ -121,13 +121,13 @@ TAddBook_Form::TAddBook_Form(QWidget* owner) : MdiChildForm(owner) {
         s->setSeparator(true);
         ListView1->addAction(s);
     };
-    I1 = menuEntry("I1", QStringLiteral("&I.成批导入"), &TAddBook_Form::ToolButton5Click);
+    I1 = menuEntry("I1", QStringLiteral("&I.成批导入"), &TAddBook_Form::importFromEmployees);
     separator();
-    N1 = menuEntry("N1", QStringLiteral("&N.新建类别"), &TAddBook_Form::ToolButton6Click);
-    L1 = menuEntry("L1", QStringLiteral("&L.新建卡片"), &TAddBook_Form::ToolButton1Click);
+    N1 = menuEntry("N1", QStringLiteral("&N.新建类别"), &TAddBook_Form::editTypes);
+    L1 = menuEntry("L1", QStringLiteral("&L.新建卡片"), &TAddBook_Form::addCard);
     separator();
-    D1 = menuEntry("D1", QStringLiteral("&D.删除"), &TAddBook_Form::ToolButton7Click);
-    P1 = menuEntry("P1", QStringLiteral("&P.属性"), &TAddBook_Form::ToolButton13Click);
+    D1 = menuEntry("D1", QStringLiteral("&D.删除"), &TAddBook_Form::deleteCard);
+    P1 = menuEntry("P1", QStringLiteral("&P.属性"), &TAddBook_Form::editCard);
 
     auto* left = new QVBoxLayout;
     left->addWidget(GroupBox1);
@@ -142,11 +142,14 @@ TAddBook_Form::TAddBook_Form(QWidget* owner) : MdiChildForm(owner) {
     setFixedSize(655, 453);
 
     using Slot = void (TAddBook_Form::*)();
-    const QList<QPair<QToolButton*, Slot>> buttons{
-        {ToolButton5, &TAddBook_Form::ToolButton5Click},   {ToolButton6, &TAddBook_Form::ToolButton6Click},
-        {ToolButton1, &TAddBook_Form::ToolButton1Click},   {ToolButton7, &TAddBook_Form::ToolButton7Click},
-        {ToolButton13, &TAddBook_Form::ToolButton13Click}, {ToolButton2, &TAddBook_Form::ToolButton2Click},
-        {ToolButton8, &TAddBook_Form::ToolButton8Click},   {SpeedButton1, &TAddBook_Form::SpeedButton1Click}};
+    const QList<QPair<QToolButton*, Slot>> buttons{{ToolButton5, &TAddBook_Form::importFromEmployees},
+                                                   {ToolButton6, &TAddBook_Form::editTypes},
+                                                   {ToolButton1, &TAddBook_Form::addCard},
+                                                   {ToolButton7, &TAddBook_Form::deleteCard},
+                                                   {ToolButton13, &TAddBook_Form::editCard},
+                                                   {ToolButton2, &TAddBook_Form::printList},
+                                                   {ToolButton8, &TAddBook_Form::exitForm},
+                                                   {SpeedButton1, &TAddBook_Form::quickFind}};
     for (const auto& b : buttons) {
         const Slot slot = b.second;
         connect(b.first, &QToolButton::clicked, this,
@@ -164,7 +167,7 @@ bool TAddBook_Form::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == search) {
-                ui::guarded([this] { SpeedButton1Click(); });
+                ui::guarded([this] { quickFind(); });
                 return true;
             }
             if (watched == ComboBox1) {
@@ -218,7 +221,7 @@ void TAddBook_Form::ListView1MouseMove(QTreeWidgetItem* row) {
 
 // ---- quick find
 
-void TAddBook_Form::SpeedButton1Click() {
+void TAddBook_Form::quickFind() {
     const QString item = ComboBox1->currentText();
     const QString column = registers::addBookColumnFor(item);
     if (column.isEmpty()) {
@@ -281,7 +284,7 @@ QTreeWidgetItem* TAddBook_Form::rowOfCard(qint64 rowid) const {
 
 // ---- tool bar
 
-void TAddBook_Form::ToolButton5Click() {
+void TAddBook_Form::importFromEmployees() {
     addBook().checkBrowseMode();
     registers::ImportBoxes boxes(this, QStringLiteral("addBook表"));
     const registers::ImportCount count = registers::importFromFileData(
@@ -292,11 +295,11 @@ void TAddBook_Form::ToolButton5Click() {
     Dialogs::message(this, QStringLiteral("提示"), registers::importSummary(count));
 }
 
-void TAddBook_Form::ToolButton6Click() {
+void TAddBook_Form::editTypes() {
     addTypeDialog()->exec();
 }
 
-void TAddBook_Form::ToolButton1Click() {
+void TAddBook_Form::addCard() {
     addBook().append();
     if (cardDialog()->exec() == QDialog::Accepted) ReloadCardList();
 }
@@ -319,7 +322,7 @@ bool TAddBook_Form::moveTableToCard(qint64 rowid) {
     return false;
 }
 
-void TAddBook_Form::ToolButton13Click() {
+void TAddBook_Form::editCard() {
     QTreeWidgetItem* row = ListView1->currentItem();
     if (!row || !row->isSelected()) return;
     if (!moveTableToCard(cardOf(row))) return;
@@ -327,7 +330,7 @@ void TAddBook_Form::ToolButton13Click() {
     if (cardDialog()->exec() == QDialog::Accepted) ReloadCardList();
 }
 
-void TAddBook_Form::ToolButton7Click() {
+void TAddBook_Form::deleteCard() {
     QTreeWidgetItem* row = ListView1->currentItem();
     if (!row || !row->isSelected()) return;
     const int position = ListView1->indexOfTopLevelItem(row);
@@ -347,11 +350,11 @@ void TAddBook_Form::ToolButton7Click() {
     ListView1->scrollToItem(select);
 }
 
-void TAddBook_Form::ToolButton2Click() {
+void TAddBook_Form::printList() {
     exchange::printTemplate(QStringLiteral("addbook.frf"), this);
 }
 
-void TAddBook_Form::ToolButton8Click() {
+void TAddBook_Form::exitForm() {
     addBook().checkBrowseMode();
     close();
 }

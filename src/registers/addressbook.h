@@ -36,14 +36,14 @@ class TAddBook_Form : public MdiChildForm {
 
   public slots:
     void FormShow();
-    void SpeedButton1Click();
-    void ToolButton5Click();
-    void ToolButton6Click();
-    void ToolButton1Click();
-    void ToolButton13Click();
-    void ToolButton7Click();
-    void ToolButton2Click();
-    void ToolButton8Click();
+    void quickFind();
+    void importFromEmployees();
+    void editTypes();
+    void addCard();
+    void editCard();
+    void deleteCard();
+    void printList();
+    void exitForm();
     void ListView1MouseMove(QTreeWidgetItem* row);
 
   protected:

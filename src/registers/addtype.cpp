@@ -48,11 +48,9 @@ TADDType_Frm::TADDType_Frm(QWidget* parent) : QDialog(parent) {
     SpeedButton1 = button("SpeedButton1", QStringLiteral("新增"));
     SpeedButton2 = button("SpeedButton2", QStringLiteral("删除"));
     SpeedButton3 = button("SpeedButton3", QStringLiteral("退出"));
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this, &TADDType_Frm::SpeedButton3Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { ui::guarded([this] { addType(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { ui::guarded([this] { deleteType(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this, &QWidget::close);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(Edit1, 1);
@@ -90,7 +88,7 @@ void TADDType_Frm::writeList() {
     text::writeList(kListFile, captions());
 }
 
-void TADDType_Frm::SpeedButton1Click() {
+void TADDType_Frm::addType() {
     const QString name = Edit1->text().trimmed();
     if (name.isEmpty()) {
         Dialogs::message(this, QStringLiteral("提示"), QStringLiteral("请输入类别名称"),
@@ -110,12 +108,8 @@ void TADDType_Frm::SpeedButton1Click() {
     writeList();
 }
 
-void TADDType_Frm::SpeedButton2Click() {
+void TADDType_Frm::deleteType() {
     QTreeWidgetItem* row = ListView1->currentItem();
     if (row && row->isSelected()) delete row;
     writeList();
-}
-
-void TADDType_Frm::SpeedButton3Click() {
-    close();
 }

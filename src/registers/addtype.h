@@ -20,9 +20,8 @@ class TADDType_Frm : public QDialog {
 
   public slots:
     void FormShow();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
+    void addType();
+    void deleteType();
 
   protected:
     void showEvent(QShowEvent* event) override;

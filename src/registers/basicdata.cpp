@@ -31,7 +31,7 @@ TDefinitionForm::TDefinitionForm(QWidget* owner) : MdiChildForm(owner) {
         RadioButtons->addButton(b, i);
         choices->addWidget(b, i % perColumn, i / perColumn);
     }
-    connect(RadioButtons, &QButtonGroup::idClicked, this, &TDefinitionForm::RadioGroup1Click);
+    connect(RadioButtons, &QButtonGroup::idClicked, this, &TDefinitionForm::showList);
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
@@ -67,20 +67,20 @@ TDefinitionForm::TDefinitionForm(QWidget* owner) : MdiChildForm(owner) {
     layout->addWidget(GroupBox1);
     setFixedSize(460, 440);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TDefinitionForm::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TDefinitionForm::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TDefinitionForm::BitBtn4Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TDefinitionForm::addEntry);
+    connect(BitBtn3, &QPushButton::clicked, this, &TDefinitionForm::deleteEntry);
+    connect(BitBtn4, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TDefinitionForm::setItemIndex(int index) {
     if (QAbstractButton* b = RadioButtons->button(index)) {
         b->setChecked(true);
-        RadioGroup1Click(index);
+        showList(index);
     }
 }
 
 // Choosing a list, the same one again too, reads it afresh from its file.
-void TDefinitionForm::RadioGroup1Click(int index) {
+void TDefinitionForm::showList(int index) {
     const auto& lists = lookup::editorLists();
     if (index < 0 || index >= lists.size()) return;
     fileName_ = lists[index].file;
@@ -100,7 +100,7 @@ void TDefinitionForm::writeItems() {
     ui::guarded([this] { text::writeList(fileName_, items()); });
 }
 
-void TDefinitionForm::BitBtn1Click() {
+void TDefinitionForm::addEntry() {
     if (Edit1->text().isEmpty()) {
         Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请输入要新增的条目!"),
                          Dialogs::Icon::Error);
@@ -117,7 +117,7 @@ void TDefinitionForm::BitBtn1Click() {
     Edit1->clear();
 }
 
-void TDefinitionForm::BitBtn3Click() {
+void TDefinitionForm::deleteEntry() {
     if (fileName_.isEmpty()) {
         Dialogs::message(this, QStringLiteral("错误"), QStringLiteral("请选择条目进行操作!"),
                          Dialogs::Icon::Error);
@@ -128,10 +128,6 @@ void TDefinitionForm::BitBtn3Click() {
     if (row >= 0 && ListBox1->currentItem() && ListBox1->currentItem()->isSelected())
         delete ListBox1->takeItem(row);
     writeItems();
-}
-
-void TDefinitionForm::BitBtn4Click() {
-    close();
 }
 
 bool TDefinitionForm::eventFilter(QObject* watched, QEvent* event) {

@@ -31,10 +31,9 @@ class TDefinitionForm : public MdiChildForm {
     void setItemIndex(int index);
 
   public slots:
-    void RadioGroup1Click(int index);
-    void BitBtn1Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
+    void showList(int index);
+    void addEntry();
+    void deleteEntry();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -117,7 +117,7 @@ TBNEW_Frm::TBNEW_Frm(QWidget* parent) : QDialog(parent) {
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setAccessibleName(QStringLiteral("选择生日"));
     connect(Birthday, &dbui::DBDateEdit::datePicked, this, [this](const QString& text) {
-        DateTimePicker1CloseUp(QDate::fromString(text, QStringLiteral("MM-dd-yyyy")));
+        takeBirthday(QDate::fromString(text, QStringLiteral("MM-dd-yyyy")));
     });
     place(QStringLiteral("生日(&B):"), Birthday);
     QQNo = edit("QQNo", QStringLiteral("QQ"), QStringLiteral("&QQ:"));
@@ -161,8 +161,8 @@ TBNEW_Frm::TBNEW_Frm(QWidget* parent) : QDialog(parent) {
     BitBtn5 = new QPushButton(QStringLiteral("取消"), this);
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
     BitBtn5->setAutoDefault(false);
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn4Click(); }); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn5Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { ui::guarded([this] { saveCard(); }); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { ui::guarded([this] { reject(); }); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn4);
@@ -226,23 +226,19 @@ void TBNEW_Frm::fillSpelling() {
         .setAsString(hzspell::nameSyllables(Name->text()).join(QLatin1Char(' ')));
 }
 
-void TBNEW_Frm::DateTimePicker1CloseUp(const QDate& date) {
+void TBNEW_Frm::takeBirthday(const QDate& date) {
     db::Table& t = addBook();
     t.edit();
     t.fieldByName(QStringLiteral("生日")).setAsString(registers::birthdayText(date));
 }
 
-void TBNEW_Frm::BitBtn4Click() {
+void TBNEW_Frm::saveCard() {
     if (nameTyped_) { // "确定" reached without leaving the name box
         nameTyped_ = false;
         fillSpelling();
     }
     addBook().post();
     accept(); // the address book refills its card list when the dialog says so
-}
-
-void TBNEW_Frm::BitBtn5Click() {
-    reject();
 }
 
 void TBNEW_Frm::reject() {

@@ -34,9 +34,8 @@ class TBNEW_Frm : public QDialog {
   public slots:
     void FormShow();
     void NameKeyPress();
-    void DateTimePicker1CloseUp(const QDate& date);
-    void BitBtn4Click();
-    void BitBtn5Click();
+    void takeBirthday(const QDate& date);
+    void saveCard();
     // Closing by the title bar or Esc drops the pending changes as "取消" does, so nothing half-typed
     // is posted later by an unrelated move of the table; when something was typed the clerk is asked
     // first, and "否" keeps the dialog open.

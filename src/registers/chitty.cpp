@@ -116,13 +116,6 @@ TChitty_Form::TChitty_Form(QWidget* owner) : MdiChildForm(owner) {
     const char* importNames[] = {"I1", "MenuItem1", "MenuItem3", "MenuItem5", "MenuItem7"};
     const char* exportNames[] = {"L1", "L2", "L3", "L4", "L5"};
     const char* deleteNames[] = {"N2", "MenuItem2", "MenuItem4", "MenuItem6", "MenuItem8"};
-    using Slot = void (TChitty_Form::*)();
-    const Slot imports[] = {&TChitty_Form::ISFZClick, &TChitty_Form::IZZZClick, &TChitty_Form::ISBZClick,
-                            &TChitty_Form::IYBZClick, &TChitty_Form::I1Click};
-    const Slot exports[] = {&TChitty_Form::L1Click, &TChitty_Form::L2Click, &TChitty_Form::L3Click,
-                            &TChitty_Form::L4Click, &TChitty_Form::L5Click};
-    const Slot deletes[] = {&TChitty_Form::NSFZClick, &TChitty_Form::NZZZClick, &TChitty_Form::NSBZClick,
-                            &TChitty_Form::NYBZClick, &TChitty_Form::N2Click};
     dbui::DBImage** images[] = {&SFZDBImage, &ZZZDBImage, &SBZDBImage, &YBZDBImage, &QYZDBImage};
     QAction** importActions[] = {&I1, &MenuItem1, &MenuItem3, &MenuItem5, &MenuItem7};
     QAction** exportActions[] = {&L1, &L2, &L3, &L4, &L5};
@@ -135,17 +128,18 @@ TChitty_Form::TChitty_Form(QWidget* owner) : MdiChildForm(owner) {
         image->setDataSource(source);
         image->setDataField(fields[i]);
         image->setContextMenuPolicy(Qt::ActionsContextMenu);
-        auto action = [&](const char* name, const QString& text, Slot slot) {
+        // Each picture's menu acts on that picture: the commands take its index.
+        auto action = [&](const char* name, const QString& text, void (TChitty_Form::*command)(int)) {
             auto* a = new QAction(text, image);
             a->setObjectName(QString::fromLatin1(name));
             connect(a, &QAction::triggered, this,
-                    [this, slot] { ui::guarded([this, slot] { (this->*slot)(); }); });
+                    [this, command, i] { ui::guarded([this, command, i] { (this->*command)(i); }); });
             image->addAction(a);
             return a;
         };
-        *importActions[i] = action(importNames[i], QStringLiteral("&I.导入照片"), imports[i]);
-        *exportActions[i] = action(exportNames[i], QStringLiteral("&L.导出照片"), exports[i]);
-        *deleteActions[i] = action(deleteNames[i], QStringLiteral("&D.删除照片"), deletes[i]);
+        *importActions[i] = action(importNames[i], QStringLiteral("&I.导入照片"), &TChitty_Form::importImage);
+        *exportActions[i] = action(exportNames[i], QStringLiteral("&L.导出照片"), &TChitty_Form::exportImage);
+        *deleteActions[i] = action(deleteNames[i], QStringLiteral("&D.删除照片"), &TChitty_Form::deleteImage);
         (*deleteActions[i])->setToolTip(QStringLiteral("删除照片"));
         *images[i] = image;
         PageControl2->addTab(image, fields[i]);
@@ -177,25 +171,26 @@ TChitty_Form::TChitty_Form(QWidget* owner) : MdiChildForm(owner) {
     layout->addWidget(PageControl1, 1);
     setFixedSize(527, 544);
 
+    using Slot = void (TChitty_Form::*)();
     auto wire = [this](QToolButton* b, Slot slot) {
         connect(b, &QToolButton::clicked, this,
                 [this, slot] { ui::guarded([this, slot] { (this->*slot)(); }); });
     };
-    wire(ToolButton1, &TChitty_Form::ToolButton1Click);
-    wire(ToolButton2, &TChitty_Form::ToolButton2Click);
-    wire(ToolButton3, &TChitty_Form::ToolButton3Click);
-    wire(ToolButton5, &TChitty_Form::ToolButton5Click);
-    wire(ToolButton7, &TChitty_Form::ToolButton7Click);
-    wire(ToolButton8, &TChitty_Form::ToolButton8Click);
-    wire(SpeedButton1, &TChitty_Form::SpeedButton1Click);
-    connect(Excel1, &QAction::triggered, this, [this] { ui::guarded([this] { Excel1Click(); }); });
+    wire(ToolButton1, &TChitty_Form::addRecord);
+    wire(ToolButton2, &TChitty_Form::saveRecord);
+    wire(ToolButton3, &TChitty_Form::refreshList);
+    wire(ToolButton5, &TChitty_Form::importFromEmployees);
+    wire(ToolButton7, &TChitty_Form::deleteRecord);
+    wire(ToolButton8, &TChitty_Form::exitForm);
+    wire(SpeedButton1, &TChitty_Form::quickFind);
+    connect(Excel1, &QAction::triggered, this, [this] { ui::guarded([this] { exportToExcel(); }); });
 }
 
 bool TChitty_Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == search && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui::guarded([this] { SpeedButton1Click(); });
+            ui::guarded([this] { quickFind(); });
             return true;
         }
     }
@@ -204,11 +199,11 @@ bool TChitty_Form::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- tool bar
 
-void TChitty_Form::ToolButton1Click() {
+void TChitty_Form::addRecord() {
     zj().append();
 }
 
-void TChitty_Form::ToolButton2Click() {
+void TChitty_Form::saveRecord() {
     if (passesSaveChecks()) zj().post();
 }
 
@@ -236,17 +231,17 @@ bool TChitty_Form::passesSaveChecks() {
     return true;
 }
 
-void TChitty_Form::ToolButton3Click() {
+void TChitty_Form::refreshList() {
     zj().refresh();
 }
 
-void TChitty_Form::ToolButton7Click() {
+void TChitty_Form::deleteRecord() {
     if (Dialogs::question(this, QStringLiteral("提示"), QStringLiteral("确定删除此记录吗？"))) zj().remove();
 }
 
 // Leaving drops what was not saved, after asking when something was typed: a record posted here
 // would pass none of the checks of "保存".
-void TChitty_Form::ToolButton8Click() {
+void TChitty_Form::exitForm() {
     db::Table& t = zj();
     if (t.isEditing()) {
         if (t.isModified() &&
@@ -257,7 +252,7 @@ void TChitty_Form::ToolButton8Click() {
     close();
 }
 
-void TChitty_Form::ToolButton5Click() {
+void TChitty_Form::importFromEmployees() {
     db::Table& t = zj();
     t.checkBrowseMode();
     registers::ImportBoxes boxes(this, QStringLiteral("证件管理表"));
@@ -269,7 +264,7 @@ void TChitty_Form::ToolButton5Click() {
 
 // ---- quick find
 
-void TChitty_Form::SpeedButton1Click() {
+void TChitty_Form::quickFind() {
     db::Table& t = zj();
     const QString field = ComboBox1->currentText();
     const QString problem = registers::quickFindProblem(t, field);
@@ -326,54 +321,8 @@ void TChitty_Form::deleteImage(int kind) {
     t.post();
 }
 
-void TChitty_Form::ISFZClick() {
-    importImage(0);
-}
-void TChitty_Form::IZZZClick() {
-    importImage(1);
-}
-void TChitty_Form::ISBZClick() {
-    importImage(2);
-}
-void TChitty_Form::IYBZClick() {
-    importImage(3);
-}
-void TChitty_Form::I1Click() {
-    importImage(4);
-}
-void TChitty_Form::L1Click() {
-    exportImage(0);
-}
-void TChitty_Form::L2Click() {
-    exportImage(1);
-}
-void TChitty_Form::L3Click() {
-    exportImage(2);
-}
-void TChitty_Form::L4Click() {
-    exportImage(3);
-}
-void TChitty_Form::L5Click() {
-    exportImage(4);
-}
-void TChitty_Form::NSFZClick() {
-    deleteImage(0);
-}
-void TChitty_Form::NZZZClick() {
-    deleteImage(1);
-}
-void TChitty_Form::NSBZClick() {
-    deleteImage(2);
-}
-void TChitty_Form::NYBZClick() {
-    deleteImage(3);
-}
-void TChitty_Form::N2Click() {
-    deleteImage(4);
-}
-
 // ---- grid
 
-void TChitty_Form::Excel1Click() {
+void TChitty_Form::exportToExcel() {
     exchange::saveDataSetAsExcel(this, zj());
 }

@@ -35,29 +35,14 @@ class TChitty_Form : public MdiChildForm {
     QAction* Excel1;
 
   public slots:
-    void ToolButton1Click();
-    void ToolButton2Click();
-    void ToolButton3Click();
-    void ToolButton5Click();
-    void ToolButton7Click();
-    void ToolButton8Click();
-    void SpeedButton1Click();
-    void ISFZClick();
-    void IZZZClick();
-    void ISBZClick();
-    void IYBZClick();
-    void I1Click();
-    void L1Click();
-    void L2Click();
-    void L3Click();
-    void L4Click();
-    void L5Click();
-    void NSFZClick();
-    void NZZZClick();
-    void NSBZClick();
-    void NYBZClick();
-    void N2Click();
-    void Excel1Click();
+    void addRecord();
+    void saveRecord();
+    void refreshList();
+    void importFromEmployees();
+    void deleteRecord();
+    void exitForm();
+    void quickFind();
+    void exportToExcel();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

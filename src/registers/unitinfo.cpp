@@ -43,7 +43,7 @@ TUnitInfoForm::TUnitInfoForm(QWidget* owner) : MdiChildForm(owner) {
     BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setAutoDefault(false);
-    connect(BitBtn3, &QPushButton::clicked, this, &TUnitInfoForm::BitBtn3Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TUnitInfoForm::saveAndClose);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn3);
@@ -86,7 +86,7 @@ bool TUnitInfoForm::eventFilter(QObject* watched, QEvent* event) {
     return MdiChildForm::eventFilter(watched, event);
 }
 
-void TUnitInfoForm::BitBtn3Click() {
+void TUnitInfoForm::saveAndClose() {
     const bool ok = ui::guarded([] {
         db::Table& info = DM->info_Table1;
         if (info.isEditing() && info.isModified())

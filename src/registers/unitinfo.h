@@ -20,7 +20,7 @@ class TUnitInfoForm : public MdiChildForm {
     QPushButton* BitBtn3;  // 退出
 
   public slots:
-    void BitBtn3Click();
+    void saveAndClose();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

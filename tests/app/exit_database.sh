@@ -7,6 +7,7 @@ set -u
 unset QT_QPA_PLATFORM
 exe=$1
 work=$2
+here=$(cd "$(dirname "$0")/../.." && pwd)
 rm -rf "$work"
 mkdir -p "$work/program"
 cp "$exe" "$work/program/hr"
@@ -39,31 +40,9 @@ run_scene() { # name keys-function [kill]
 }
 
 cat > "$work/keys.sh" <<'KEYS'
-# Waits (bounded) for a condition given as a command, polling every tenth of a second for ten seconds.
-wait_for() {
-    for i in $(seq 1 100); do "$@" && return 0; sleep 0.1; done
-    echo "timed out waiting for: $*" | tee -a "$WORK/keys.out" >&2
-    return 1
-}
 visible_windows() { xdotool search --onlyvisible --class . 2>/dev/null | wc -l; }
 more_windows_than() { [ "$(visible_windows)" -gt "$1" ]; }
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-# Waits for a window whose title is $1 and gives it the keyboard.
-window() {
-    local id=""
-    for i in $(seq 1 100); do
-        # By the UTF-8 title: in the C locale Qt's plain WM_NAME holds mangled bytes.
-        for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-            [[ "$(xdotool getwindowname "$w")" == "$1"* ]] && id=$w && break
-        done
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || { echo "no window $1" | tee -a "$WORK/keys.out" >&2; return 1; }
-    xdotool windowfocus --sync "$id"
-    wait_for has_focus "$id" >&2 || return 1
-    echo "$id"
-}
+window() { find_window "$1"; }
 type_text() { xdotool type --delay 20 "$1"; }
 key() { xdotool key --delay 80 "$@"; }
 first_admin() {
@@ -91,7 +70,7 @@ exit_by_menu() {
     key y
 }
 KEYS
-sed -i "1i WORK='$work'" "$work/keys.sh"
+sed -i "1i WORK='$work'; XWINDOW_LOG='$work/keys.out'; source '$here/scripts/lib/xwindow.sh'" "$work/keys.sh"
 
 no_log_files() { [ ! -e "$db-wal" ] && [ ! -e "$db-shm" ]; }
 # The database file copied alone, as a backup takes it.

@@ -174,12 +174,12 @@ void departments(const QString& token) {
     TForm2 add;
     add.setup(root, TForm2::NewDepartment);
     add.edtNodeName->setText(QStringLiteral("新部门") + token);
-    add.btOKClick();
+    add.acceptNode();
     if (!add.saved()) throw db::SqlError(QStringLiteral("node not added"));
     TForm2 rename;
     rename.setup(add.resultRecord(), TForm2::Rename);
     rename.edtNodeName->setText(QStringLiteral("改名") + token);
-    rename.btOKClick();
+    rename.acceptNode();
     if (!rename.saved()) throw db::SqlError(QStringLiteral("node not renamed"));
     // The tree's delete: refused while the node has children, then one statement.
     db::Query& q = DMdatatree->qryDel;

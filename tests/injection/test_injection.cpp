@@ -378,7 +378,7 @@ class InjectionTest : public QObject {
             TForm2 add;
             add.setup(root, TForm2::NewDepartment);
             add.edtNodeName->setText(s);
-            add.btOKClick();
+            add.acceptNode();
             if (!add.saved()) return; // refused in the dialog's words: nothing written
             stored("部门树节点名",
                    valueOf("select nodename from tb1 where nodeid = :i", {{"i", add.resultRecord().nodeid}}),
@@ -386,7 +386,7 @@ class InjectionTest : public QObject {
             TForm2 rename;
             rename.setup(add.resultRecord(), TForm2::Rename);
             rename.edtNodeName->setText(s + QStringLiteral("2"));
-            rename.btOKClick();
+            rename.acceptNode();
             if (rename.saved())
                 stored(
                     "部门树改名",

@@ -215,13 +215,13 @@ class RecordsCentreTest : public QObject {
                 out << st->value(0).toString();
             return out;
         };
-        form->DBGrid1TitleClick(1);
+        form->sortByColumn(1);
         QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名▲", "性别"}));
         QCOMPARE(listed(), order("gbk_order(姓名) ASC NULLS FIRST"));
-        form->DBGrid1TitleClick(1);
+        form->sortByColumn(1);
         QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名▼", "性别"}));
         QCOMPARE(listed(), order("gbk_order(姓名) DESC NULLS LAST"));
-        form->DBGrid1TitleClick(2);
+        form->sortByColumn(2);
         QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名", "性别▲"}));
         QCOMPARE(listed(), order("gbk_order(性别) ASC NULLS FIRST, rowid"));
         QVERIFY(DM->File_Query1.sqlText().endsWith("ORDER BY gbk_order(\"性别\") ASC NULLS FIRST"));
@@ -231,16 +231,16 @@ class RecordsCentreTest : public QObject {
         clickNode("000");
         QVERIFY(!DM->File_Query1.sqlText().contains("ORDER"));
         QCOMPARE(titles(form->DBGrid1)[2], QString("性别▲"));
-        form->DBGrid1TitleClick(1);
+        form->sortByColumn(1);
         QCOMPARE(titles(form->DBGrid1).mid(0, 3), (QStringList{"员工编号", "姓名▲", "性别"}));
     }
 
     void sortIsNotMisledByValues() {
         clickNode("000_002"); // the statement holds the name with "ORDER" and "ASC" in it
-        form->DBGrid1TitleClick(1);
+        form->sortByColumn(1);
         QCOMPARE(titles(form->DBGrid1)[1], QString("姓名▲"));
         QCOMPARE(listed(), QStringList{"E5"});
-        form->DBGrid1TitleClick(0);
+        form->sortByColumn(0);
         QCOMPARE(titles(form->DBGrid1)[0], QString("员工编号▼"));
         QCOMPARE(listed(), QStringList{"E5"});
 
@@ -249,7 +249,7 @@ class RecordsCentreTest : public QObject {
         DM->File_Query1.setSql(
             "select * from filedata where 姓名 <> 'x ORDER BY y ASC' ORDER BY 员工编号 DESC");
         DM->File_Query1.open();
-        form->DBGrid1TitleClick(0);
+        form->sortByColumn(0);
         QCOMPARE(DM->File_Query1.sqlText(), QString("select * from filedata where 姓名 <> 'x ORDER BY y ASC' "
                                                     "ORDER BY gbk_order(\"员工编号\") ASC NULLS FIRST"));
         QCOMPARE(listed(), (QStringList{"E1", "E2", "E3", "E4", "E5", "E6"}));
@@ -267,7 +267,7 @@ class RecordsCentreTest : public QObject {
         QVERIFY(rec->shown.isEmpty());
 
         form->search->setText("王");
-        form->SpeedButton1Click(); // whole values only
+        form->locateTyped(); // whole values only
         QCOMPARE(rec->shown.size(), 1);
         QCOMPARE(rec->shown[0].title, QString("错误"));
         QCOMPARE(rec->shown[0].text, QString("数据库，不存在此记录!"));
@@ -332,13 +332,13 @@ class RecordsCentreTest : public QObject {
         clickNode("000");
         form->ComboBox1->setCurrentText("员工编号");
         form->search->setText("abc");
-        form->SpeedButton1Click();
+        form->locateTyped();
         QVERIFY(rec->shown.isEmpty());
         QCOMPARE(DM->File_Query1.fieldByName("员工编号").asString(), QString("abc"));
         QVERIFY(form->Matches->isHidden());
 
         form->search->setText("xyz");
-        form->SpeedButton1Click();
+        form->locateTyped();
         QCOMPARE(rec->texts(), QStringList{"数据库，不存在此记录!"});
         QCOMPARE(form->search->text(), QString("xyz"));
         QVERIFY(form->Matches->isHidden());

@@ -213,7 +213,7 @@ class AddressBookTest : public QObject {
         // The next exact find puts the list away.
         form->ComboBox1->setCurrentIndex(0);
         form->search->setText("W3");
-        form->SpeedButton1Click();
+        form->quickFind();
         QVERIFY(form->Matches->isHidden());
         QCOMPARE(form->ListView1->currentItem()->text(1), QString("王五"));
     }

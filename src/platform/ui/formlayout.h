@@ -48,19 +48,20 @@ inline QGridLayout* quickLocateGrid(QWidget* box, QWidget* field, QWidget* value
     return grid;
 }
 
-// The 确定 / 退出 pair of a small dialog, BitBtn1 and BitBtn2, neither of them the default button
-// (Enter moves between the boxes); `exitHint` is the 退出 button's tool tip.
+// The 确定 / 退出 pair of a small dialog, named BitBtn1 and BitBtn2 unless told otherwise, neither of them
+// the default button (Enter moves between the boxes); `exitHint` is the 退出 button's tool tip.
 struct OkExitButtons {
     QPushButton* ok;
     QPushButton* exit;
 };
-inline OkExitButtons okExitButtons(QWidget* parent, const QString& exitHint) {
+inline OkExitButtons okExitButtons(QWidget* parent, const QString& exitHint, const char* okName = "BitBtn1",
+                                   const char* exitName = "BitBtn2") {
     OkExitButtons pair{new QPushButton(QStringLiteral("确定"), parent),
                        new QPushButton(QStringLiteral("退出"), parent)};
-    pair.ok->setObjectName(QStringLiteral("BitBtn1"));
+    pair.ok->setObjectName(QString::fromLatin1(okName));
     pair.ok->setToolTip(QStringLiteral("确定"));
     pair.ok->setAutoDefault(false);
-    pair.exit->setObjectName(QStringLiteral("BitBtn2"));
+    pair.exit->setObjectName(QString::fromLatin1(exitName));
     pair.exit->setToolTip(exitHint);
     pair.exit->setAutoDefault(false);
     return pair;
