@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -191,7 +192,10 @@ ListKeys& readKeys(db::Dataset& rows) {
             c.bytes.clear();
             c.ends.clear();
         }
-        const int read = rows.walkRows([&](int row, const db::CellView* cells) {
+        std::vector<int> wanted;
+        for (const ColumnKeys& c : list.columns)
+            if (std::find(wanted.begin(), wanted.end(), c.column) == wanted.end()) wanted.push_back(c.column);
+        const int read = rows.walkRows(wanted, [&](int row, const db::CellView* cells) {
             for (ColumnKeys& c : list.columns) {
                 if (row != int(c.ends.size())) continue;
                 const db::CellView& cell = cells[c.column];
