@@ -105,8 +105,9 @@ namespace {
 // Keys of one column of a list, row by row, kept while the list's rows stay as they are: the first
 // search reads them, later ones only compare bytes.
 struct ColumnKeys {
-    int column = -1;
+    QString field;
     bool pinyin = false;       // the name's pinyin, else the value itself
+    int column = -1;           // where the field was when the keys were read; -1 when it was not listed
     std::string bytes;         // each row's key, one after another
     std::vector<quint32> ends; // where each row's key ends in `bytes`
 };
@@ -166,16 +167,17 @@ std::string valueKey(const QString& value) {
     return '\1' + value.toStdString();
 }
 
-ColumnKeys* findKeys(ListKeys& list, int column, bool pinyin) {
+// Asked for by the field's name: another statement may list the fields in other places.
+ColumnKeys* findKeys(ListKeys& list, const QString& field, bool pinyin) {
     for (ColumnKeys& c : list.columns)
-        if (c.column == column && c.pinyin == pinyin) return &c;
+        if (c.field == field && c.pinyin == pinyin) return &c;
     return nullptr;
 }
 
-void wantKeys(ListKeys& list, int column, bool pinyin) {
-    if (findKeys(list, column, pinyin)) return;
+void wantKeys(ListKeys& list, const QString& field, bool pinyin) {
+    if (findKeys(list, field, pinyin)) return;
     ColumnKeys c;
-    c.column = column;
+    c.field = field;
     c.pinyin = pinyin;
     list.columns.push_back(std::move(c));
     list.rows = -1; // the new column is read with the others
@@ -188,16 +190,18 @@ ListKeys& readKeys(db::Dataset& rows) {
     ListKeys& list = keysOf(rows);
     for (int pass = 0; pass < 2 && (list.rows < 0 || rows.isEditing() || rows.knownRowCount() != list.rows);
          ++pass) {
+        std::vector<int> wanted;
         for (ColumnKeys& c : list.columns) {
             c.bytes.clear();
             c.ends.clear();
+            const db::Field* f = rows.findField(c.field);
+            c.column = f ? f->index() : -1;
+            if (c.column >= 0 && std::find(wanted.begin(), wanted.end(), c.column) == wanted.end())
+                wanted.push_back(c.column);
         }
-        std::vector<int> wanted;
-        for (const ColumnKeys& c : list.columns)
-            if (std::find(wanted.begin(), wanted.end(), c.column) == wanted.end()) wanted.push_back(c.column);
         const int read = rows.walkRows(wanted, [&](int row, const db::CellView* cells) {
             for (ColumnKeys& c : list.columns) {
-                if (row != int(c.ends.size())) continue;
+                if (c.column < 0 || row != int(c.ends.size())) continue;
                 const db::CellView& cell = cells[c.column];
                 if (!c.pinyin)
                     appendValueKey(c.bytes, cell);
@@ -210,7 +214,7 @@ ListKeys& readKeys(db::Dataset& rows) {
         });
         bool whole = true;
         for (const ColumnKeys& c : list.columns)
-            whole = whole && int(c.ends.size()) == read;
+            whole = whole && (c.column < 0 || int(c.ends.size()) == read);
         list.rows = whole ? read : -1;
     }
     return list;
@@ -233,17 +237,19 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
     if (!rows.isActive()) return found;
     const QByteArray query = hzspell::pinyinQuery(typed);
     if (query.isEmpty()) return found;
-    const int nameColumn = rows.fieldByName(QStringLiteral("姓名")).index();
-    const int numberColumn = rows.fieldByName(QStringLiteral("员工编号")).index();
+    const QString name = QStringLiteral("姓名");
+    const QString number = QStringLiteral("员工编号");
+    rows.fieldByName(name); // an unknown field throws in the engine's words
+    rows.fieldByName(number);
     ListKeys& list = keysOf(rows);
-    wantKeys(list, nameColumn, true);
-    wantKeys(list, nameColumn, false);
-    wantKeys(list, numberColumn, false);
+    wantKeys(list, name, true);
+    wantKeys(list, name, false);
+    wantKeys(list, number, false);
     readKeys(rows);
     // The number and the name come with the keys: a match far from the rows held is not read again.
-    const ColumnKeys& keys = *findKeys(list, nameColumn, true);
-    const ColumnKeys& names = *findKeys(list, nameColumn, false);
-    const ColumnKeys& numbers = *findKeys(list, numberColumn, false);
+    const ColumnKeys& keys = *findKeys(list, name, true);
+    const ColumnKeys& names = *findKeys(list, name, false);
+    const ColumnKeys& numbers = *findKeys(list, number, false);
     const char first = query.at(0);
     quint32 begin = 0;
     for (size_t row = 0; row < keys.ends.size(); ++row) {
@@ -260,20 +266,17 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
 bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) {
     if (!rows.isActive()) return false;
     // An unknown field is refused in the engine's words, not "not found".
-    const int column = rows.fieldByName(field).index();
+    rows.fieldByName(field);
     ListKeys& list = keysOf(rows);
-    wantKeys(list, column, false);
+    wantKeys(list, field, false);
     // Letters that are no value go on to the pinyin of the names: their keys are read in the same pass.
     if (hzspell::isPinyinQuery(value)) {
-        if (db::Field* name = rows.findField(QStringLiteral("姓名"))) {
-            wantKeys(list, name->index(), true);
-            wantKeys(list, name->index(), false);
-        }
-        if (db::Field* number = rows.findField(QStringLiteral("员工编号")))
-            wantKeys(list, number->index(), false);
+        wantKeys(list, QStringLiteral("姓名"), true);
+        wantKeys(list, QStringLiteral("姓名"), false);
+        wantKeys(list, QStringLiteral("员工编号"), false);
     }
     readKeys(rows);
-    const ColumnKeys& keys = *findKeys(list, column, false);
+    const ColumnKeys& keys = *findKeys(list, field, false);
     const std::string wanted = valueKey(value);
     quint32 begin = 0;
     for (size_t row = 0; row < keys.ends.size(); ++row) {

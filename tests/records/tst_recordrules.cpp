@@ -243,6 +243,14 @@ class RecordRulesTest : public QObject {
         q.refresh();
         QVERIFY(found("swk").isEmpty());
         QCOMPARE(found("stf"), QStringList{"G1990 单田芳"});
+
+        // Another statement with the fields in other places.
+        q.close();
+        q.setSql("select 姓名, 员工编号 from filedata where 员工编号 >= 'G1990'");
+        q.open();
+        QCOMPARE(found("s"), (QStringList{"G1990 单田芳", "G1995 孙二娘"}));
+        QVERIFY(records::quickLocate(q, "姓名", "孙二娘"));
+        QCOMPARE(q.fieldByName("员工编号").asString(), QString("G1995"));
     }
 
     void serviceYears_data() {
