@@ -6,9 +6,11 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace records {
@@ -103,12 +105,16 @@ namespace {
 // Keys of one column of a list, row by row, kept while the list's rows stay as they are: the first
 // search reads them, later ones only compare bytes.
 struct ColumnKeys {
+    QString field;
+    bool pinyin = false;       // the name's pinyin, else the value itself
+    int column = -1;           // where the field was when the keys were read; -1 when it was not listed
     std::string bytes;         // each row's key, one after another
     std::vector<quint32> ends; // where each row's key ends in `bytes`
 };
 
 struct ListKeys {
-    QHash<QString, ColumnKeys> columns; // by what is kept and the column
+    std::vector<ColumnKeys> columns; // every column a search has asked for, read in one pass
+    int rows = -1;                   // rows the keys were read of; -1 when they must be read again
     bool watched = false;
 };
 
@@ -126,6 +132,7 @@ ListKeys& keysOf(db::Dataset& rows) {
         const auto forget = [list] {
             const auto it = listKeys().find(list);
             if (it == listKeys().end()) return;
+            it->rows = -1;
             for (ColumnKeys& c : it->columns) {
                 c.bytes.clear();
                 c.ends.clear();
@@ -139,30 +146,88 @@ ListKeys& keysOf(db::Dataset& rows) {
     return keys;
 }
 
-// The keys `keyOf` makes of `column`, for every row of the list (the rest of the list is read).
-const ColumnKeys& columnKeys(db::Dataset& rows, const QString& kind, int column,
-                             const std::function<QByteArray(const db::CellView&)>& keyOf) {
-    ListKeys& list = keysOf(rows);
-    ColumnKeys& keys = list.columns[kind + QString::number(column)];
-    // Posts an edit first (which forgets the keys), then reads what is not read yet; a second pass
-    // when the rows changed while they were read.
-    for (int pass = 0; pass < 2 && (rows.hasMoreRows() || rows.isEditing() ||
-                                    int(keys.ends.size()) != rows.loadedRowCount());
-         ++pass) {
-        rows.walkRows([&](int row, const db::CellView* cells) {
-            if (row != int(keys.ends.size())) return;
-            const QByteArray key = keyOf(cells[column]);
-            keys.bytes.append(key.constData(), size_t(key.size()));
-            keys.ends.push_back(quint32(keys.bytes.size()));
-        });
+// A value as the locate compares it: null apart from every text, the empty one included.
+void appendValueKey(std::string& out, const db::CellView& cell) {
+    switch (cell.type) {
+    case db::ValueType::Null:
+        out += '\0';
+        return;
+    case db::ValueType::Text:
+    case db::ValueType::Blob:
+        out += '\1';
+        out.append(cell.bytes.data(), size_t(cell.bytes.size()));
+        return;
+    default:
+        out += '\1';
+        out += cell.toVariant().toString().toStdString();
     }
-    return keys;
 }
 
-// A value as the locate compares it: null apart from every text, the empty one included.
-QByteArray valueKey(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QByteArray(1, '\0');
-    return '\1' + v.toString().toUtf8();
+std::string valueKey(const QString& value) {
+    return '\1' + value.toStdString();
+}
+
+// Asked for by the field's name: another statement may list the fields in other places.
+ColumnKeys* findKeys(ListKeys& list, const QString& field, bool pinyin) {
+    for (ColumnKeys& c : list.columns)
+        if (c.field == field && c.pinyin == pinyin) return &c;
+    return nullptr;
+}
+
+void wantKeys(ListKeys& list, const QString& field, bool pinyin) {
+    if (findKeys(list, field, pinyin)) return;
+    ColumnKeys c;
+    c.field = field;
+    c.pinyin = pinyin;
+    list.columns.push_back(std::move(c));
+    list.rows = -1; // the new column is read with the others
+}
+
+// Every wanted key of every row of the list, read in one pass over the rows (the rest of the list is
+// read). An edit is posted first, which forgets the keys; a second pass when the rows changed while
+// they were read.
+ListKeys& readKeys(db::Dataset& rows) {
+    ListKeys& list = keysOf(rows);
+    for (int pass = 0; pass < 2 && (list.rows < 0 || rows.isEditing() || rows.knownRowCount() != list.rows);
+         ++pass) {
+        std::vector<int> wanted;
+        for (ColumnKeys& c : list.columns) {
+            c.bytes.clear();
+            c.ends.clear();
+            const db::Field* f = rows.findField(c.field);
+            c.column = f ? f->index() : -1;
+            if (c.column >= 0 && std::find(wanted.begin(), wanted.end(), c.column) == wanted.end())
+                wanted.push_back(c.column);
+        }
+        const int read = rows.walkRows(wanted, [&](int row, const db::CellView* cells) {
+            for (ColumnKeys& c : list.columns) {
+                if (c.column < 0 || row != int(c.ends.size())) continue;
+                const db::CellView& cell = cells[c.column];
+                if (!c.pinyin)
+                    appendValueKey(c.bytes, cell);
+                else if (cell.type == db::ValueType::Text)
+                    hzspell::appendNameKey(c.bytes, QString::fromUtf8(cell.bytes));
+                else
+                    hzspell::appendNameKey(c.bytes, cell.toVariant().toString());
+                c.ends.push_back(quint32(c.bytes.size()));
+            }
+        });
+        bool whole = true;
+        for (const ColumnKeys& c : list.columns)
+            whole = whole && (c.column < 0 || int(c.ends.size()) == read);
+        list.rows = whole ? read : -1;
+    }
+    return list;
+}
+
+// Row `row`'s key in `keys`.
+std::string_view keyAt(const ColumnKeys& keys, size_t row) {
+    const quint32 begin = row == 0 ? 0 : keys.ends[row - 1];
+    return std::string_view(keys.bytes.data() + begin, keys.ends[row] - begin);
+}
+
+QString valueText(std::string_view key) {
+    return key.size() <= 1 ? QString() : QString::fromUtf8(key.data() + 1, qsizetype(key.size() - 1));
 }
 
 } // namespace
@@ -172,19 +237,19 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
     if (!rows.isActive()) return found;
     const QByteArray query = hzspell::pinyinQuery(typed);
     if (query.isEmpty()) return found;
-    const int nameColumn = rows.fieldByName(QStringLiteral("姓名")).index();
-    const int numberColumn = rows.fieldByName(QStringLiteral("员工编号")).index();
-    const ColumnKeys& keys =
-        columnKeys(rows, QStringLiteral("pinyin"), nameColumn, [](const db::CellView& cell) {
-            // Names come back in list after list (another department, the list read again): their
-            // keys are worked out once.
-            static QHash<QString, QByteArray> known;
-            const QString name = cell.toVariant().toString();
-            const auto it = known.constFind(name);
-            if (it != known.constEnd()) return *it;
-            if (known.size() > 1000000) known.clear();
-            return *known.insert(name, hzspell::pinyinKey(hzspell::nameSyllables(name)));
-        });
+    const QString name = QStringLiteral("姓名");
+    const QString number = QStringLiteral("员工编号");
+    rows.fieldByName(name); // an unknown field throws in the engine's words
+    rows.fieldByName(number);
+    ListKeys& list = keysOf(rows);
+    wantKeys(list, name, true);
+    wantKeys(list, name, false);
+    wantKeys(list, number, false);
+    readKeys(rows);
+    // The number and the name come with the keys: a match far from the rows held is not read again.
+    const ColumnKeys& keys = *findKeys(list, name, true);
+    const ColumnKeys& names = *findKeys(list, name, false);
+    const ColumnKeys& numbers = *findKeys(list, number, false);
     const char first = query.at(0);
     quint32 begin = 0;
     for (size_t row = 0; row < keys.ends.size(); ++row) {
@@ -192,8 +257,7 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
         // Most names fail on their first letter already.
         if (end > begin && keys.bytes[begin] == first &&
             hzspell::keyMatches(query, keys.bytes.data() + begin, end - begin))
-            found.append({rows.rowValue(int(row), numberColumn).toString(),
-                          rows.rowValue(int(row), nameColumn).toString()});
+            found.append({valueText(keyAt(numbers, row)), valueText(keyAt(names, row))});
         begin = end;
     }
     return found;
@@ -202,15 +266,23 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
 bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) {
     if (!rows.isActive()) return false;
     // An unknown field is refused in the engine's words, not "not found".
-    const int column = rows.fieldByName(field).index();
-    const ColumnKeys& keys = columnKeys(rows, QStringLiteral("value"), column,
-                                        [](const db::CellView& v) { return valueKey(v.toVariant()); });
-    const QByteArray wanted = valueKey(value);
+    rows.fieldByName(field);
+    ListKeys& list = keysOf(rows);
+    wantKeys(list, field, false);
+    // Letters that are no value go on to the pinyin of the names: their keys are read in the same pass.
+    if (hzspell::isPinyinQuery(value)) {
+        wantKeys(list, QStringLiteral("姓名"), true);
+        wantKeys(list, QStringLiteral("姓名"), false);
+        wantKeys(list, QStringLiteral("员工编号"), false);
+    }
+    readKeys(rows);
+    const ColumnKeys& keys = *findKeys(list, field, false);
+    const std::string wanted = valueKey(value);
     quint32 begin = 0;
     for (size_t row = 0; row < keys.ends.size(); ++row) {
         const quint32 end = keys.ends[row];
         if (end - begin == quint32(wanted.size()) &&
-            std::memcmp(keys.bytes.data() + begin, wanted.constData(), size_t(wanted.size())) == 0) {
+            std::memcmp(keys.bytes.data() + begin, wanted.data(), wanted.size()) == 0) {
             rows.moveTo(int(row));
             return true;
         }

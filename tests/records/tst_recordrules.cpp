@@ -199,6 +199,60 @@ class RecordRulesTest : public QObject {
         QCOMPARE(found("sunwukong"), QStringList{"F2999 孙悟空"});
     }
 
+    // A list longer than the rows the dataset holds: the search reads it once, lists every match with
+    // its own number wherever it lies, and after a rename finds the new name and no longer the old.
+    void pinyinLocateOnAListLongerThanItsWindow() {
+        db::Transaction tx(*db);
+        for (int i = 0; i < 2000; ++i)
+            addEmployee(QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')),
+                        i == 1990   ? "孙悟空"
+                        : i == 1995 ? "单平"
+                        : i == 3    ? "沈平"
+                                    : "王五",
+                        "000");
+        tx.commit();
+        db::Query q(db.get());
+        q.setRequestLive(true);
+        q.setWindowRows(512);
+        q.setSql("select * from filedata");
+        q.open();
+        const auto found = [&q](const QString& typed) {
+            QStringList out;
+            for (const records::NameMatch& m : records::pinyinLocate(q, typed))
+                out << m.number + ' ' + m.name;
+            return out;
+        };
+        QVERIFY(!records::quickLocate(q, "员工编号", "sp"));
+        const qint64 read = q.rowsFetched();
+        QCOMPARE(found("swk"), QStringList{"G1990 孙悟空"});
+        QCOMPARE(found("sp"), (QStringList{"G0003 沈平", "G1995 单平"}));
+        QCOMPARE(found("shanp"), QStringList{"G1995 单平"});
+        QCOMPARE(q.rowsFetched(), read); // the keys of the first pass serve every later search
+
+        QVERIFY(records::quickLocate(q, "员工编号", "G1995"));
+        q.edit();
+        q.fieldByName("姓名").setAsString("孙二娘");
+        q.post();
+        QCOMPARE(found("sp"), QStringList{"G0003 沈平"});
+        QVERIFY(found("shanp").isEmpty());
+        QCOMPARE(found("sen"), QStringList{"G1995 孙二娘"});
+        QCOMPARE(found("s"), (QStringList{"G0003 沈平", "G1990 孙悟空", "G1995 孙二娘"}));
+
+        // Renamed by another writer: the list read again shows the new name.
+        db->exec("update FileData set 姓名 = '单田芳' where 员工编号 = 'G1990'");
+        q.refresh();
+        QVERIFY(found("swk").isEmpty());
+        QCOMPARE(found("stf"), QStringList{"G1990 单田芳"});
+
+        // Another statement with the fields in other places.
+        q.close();
+        q.setSql("select 姓名, 员工编号 from filedata where 员工编号 >= 'G1990'");
+        q.open();
+        QCOMPARE(found("s"), (QStringList{"G1990 单田芳", "G1995 孙二娘"}));
+        QVERIFY(records::quickLocate(q, "姓名", "孙二娘"));
+        QCOMPARE(q.fieldByName("员工编号").asString(), QString("G1995"));
+    }
+
     void serviceYears_data() {
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("years");

@@ -11,6 +11,12 @@ QString gbk(const char* bytes) {
     return text::fromGbk(QByteArray(bytes));
 }
 
+QByteArray nameKey(const QString& name) {
+    std::string key;
+    hzspell::appendNameKey(key, name);
+    return QByteArray::fromStdString(key);
+}
+
 } // namespace
 
 class TestHzSpell : public QObject {
@@ -28,6 +34,8 @@ class TestHzSpell : public QObject {
     void namesReadAsNames();
     void pinyinFindsNames_data();
     void pinyinFindsNames();
+    void nameKeysReadAsNames_data();
+    void nameKeysReadAsNames();
 };
 
 void TestHzSpell::spellAndInitials_data() {
@@ -385,6 +393,46 @@ void TestHzSpell::pinyinFindsNames() {
     // The prepared forms the quick locate keeps for many names agree case by case.
     const QByteArray key = hzspell::pinyinKey(hzspell::nameSyllables(name));
     QCOMPARE(hzspell::keyMatches(hzspell::pinyinQuery(typed), key.constData(), key.size()), found);
+    QCOMPARE(nameKey(name), key);
+}
+
+// The quick locate makes the keys of long lists through its table of readings; they must be the keys
+// the names' own syllables give, for every character and wherever a name starts and ends.
+void TestHzSpell::nameKeysReadAsNames_data() {
+    QTest::addColumn<QString>("name");
+    QString every;
+    for (int c = 1; c < 0x10000; ++c)
+        if (c < 0xD800 || c > 0xDFFF) every += QChar(char16_t(c));
+    QTest::newRow("every character after 王") << QStringLiteral("王") + every;
+    QTest::newRow("every character after 单") << QStringLiteral("单") + every;
+    const char16_t* kNames[] = {
+        u"",           u"   ",      u"单",       u"  单平", u"\u3000单平\u3000",
+        u"\t解缙\n",   u"王单",     u"尉迟恭",   u"尉恭",   u"尉",
+        u"万俟卨",     u"万",       u"长孙无忌", u"长江",   u"单于",
+        u"Ａｂ张三",   u"ABC d",    u"①号",      u"αΩ",     u"\U00020000三",
+        u"李\xD800四", u"\xDC00张", u"\xF92C平", u"李四 ",  u"A单",
+        u"单 平",      u"曾?",
+    };
+    for (const char16_t* n : kNames)
+        QTest::newRow(qPrintable(QString::fromUtf16(n).toUtf8().toHex())) << QString::fromUtf16(n);
+    // Each surname of the names read as names.
+    const char16_t* kSurnamed[] = {
+        u"单", u"曾", u"解", u"朴", u"区", u"仇", u"查", u"盖", u"覃", u"乐", u"员",   u"召",   u"缪",
+        u"褚", u"那", u"种", u"繁", u"祭", u"黑", u"任", u"华", u"纪", u"洗", u"宿",   u"秘",   u"折",
+        u"翟", u"过", u"相", u"隗", u"冼", u"句", u"能", u"蕃", u"阚", u"燕", u"藏",   u"應",   u"应",
+        u"殷", u"车", u"石", u"薄", u"柏", u"盛", u"重", u"沈", u"长", u"和", u"澹台", u"宇文", u"令狐"};
+    for (const char16_t* n : kSurnamed)
+        QTest::newRow(qPrintable(QString::fromUtf16(n))) << QString::fromUtf16(n) + QStringLiteral("明");
+}
+
+void TestHzSpell::nameKeysReadAsNames() {
+    QFETCH(QString, name);
+    const QByteArray expected = hzspell::pinyinKey(hzspell::nameSyllables(name));
+    QCOMPARE(nameKey(name), expected);
+    // Appended after what the key holds already.
+    std::string two = "x ";
+    hzspell::appendNameKey(two, name);
+    QCOMPARE(QByteArray::fromStdString(two), "x " + expected);
 }
 
 QTEST_APPLESS_MAIN(TestHzSpell)

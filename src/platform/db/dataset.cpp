@@ -381,6 +381,28 @@ void viewStatement(const Statement& st, int skipColumn, CellView* out) {
         }
     }
 }
+// The same for `columns` only, the other cells left as they are.
+void viewColumns(const Statement& st, int skipColumn, CellView* out, const std::vector<int>& columns) {
+    for (const int k : columns) {
+        const int i = skipColumn >= 0 && k >= skipColumn ? k + 1 : k;
+        CellView& c = out[k];
+        c.type = st.type(i);
+        switch (c.type) {
+        case ValueType::Integer:
+            c.integer = st.intValue(i);
+            break;
+        case ValueType::Float:
+            c.real = st.floatValue(i);
+            break;
+        case ValueType::Text:
+        case ValueType::Blob:
+            c.bytes = st.bytes(i, c.type);
+            break;
+        default:
+            break;
+        }
+    }
+}
 } // namespace
 
 // ---- Dataset
@@ -819,7 +841,8 @@ QVector<QVariant> Dataset::rowValues(int row) const {
     return p ? RowStore::row(*p, n) : QVector<QVariant>(n);
 }
 
-int Dataset::scan(const std::function<bool(int, const CellView*, qint64, const Statement*)>& visit) {
+int Dataset::scan(const std::function<bool(int, const CellView*, qint64, const Statement*)>& visit,
+                  const std::vector<int>* columns) {
     const int n = int(fields_.size());
     std::vector<CellView> cells(size_t(qMax(n, 1)));
     int row = 0;
@@ -848,13 +871,17 @@ int Dataset::scan(const std::function<bool(int, const CellView*, qint64, const S
         skip = row;
     }
     bool stopped = false;
+    if (columns) std::fill(cells.begin(), cells.end(), CellView());
     while (st->step()) {
         ++fetched_;
         if (skip > 0) {
             --skip;
             continue;
         }
-        viewStatement(*st, rowidColumn_, cells.data());
+        if (columns)
+            viewColumns(*st, rowidColumn_, cells.data(), *columns);
+        else
+            viewStatement(*st, rowidColumn_, cells.data());
         if (!visit(row, cells.data(), rowidColumn_ >= 0 ? st->intValue(rowidColumn_) : -1, st.get())) {
             stopped = true;
             break;
@@ -877,6 +904,20 @@ int Dataset::walkRows(const std::function<void(int row, const CellView* cells)>&
         visit(row, cells);
         return true;
     });
+}
+
+int Dataset::walkRows(const std::vector<int>& columns,
+                      const std::function<void(int row, const CellView* cells)>& visit) {
+    requireActive();
+    checkBrowseMode();
+    for (const int c : columns)
+        if (c < 0 || c >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(c));
+    return scan(
+        [&](int row, const CellView* cells, qint64, const Statement*) {
+            visit(row, cells);
+            return true;
+        },
+        &columns);
 }
 
 Field& Dataset::field(int i) {

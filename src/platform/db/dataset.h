@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -178,6 +179,10 @@ class Dataset : public QObject {
     // visit(row, cells) sees the values of row `row` (0-based) as stored, cells[0..fieldCount()),
     // valid during the call only. The cursor does not move. Returns the number of records visited.
     int walkRows(const std::function<void(int row, const CellView* cells)>& visit);
+    // The same reading only `columns` from the engine (the rest of cells[] may be null): a walk for a
+    // few columns of a wide result costs far less.
+    int walkRows(const std::vector<int>& columns,
+                 const std::function<void(int row, const CellView* cells)>& visit);
     int currentRow() const { return cur_; }
     int insertRow() const { return state_ == DatasetState::Insert ? insertAt_ : -1; }
 
@@ -235,8 +240,10 @@ class Dataset : public QObject {
     void pin(int row);
     QString windowSql(int from, int rows) const;
     // Visits rows from the first on (what is held, then the rest read past) until visit says stop.
+    // With `columns`, only those are read from the engine for the rows past the window.
     int
-    scan(const std::function<bool(int row, const CellView* cells, qint64 rowid, const Statement* st)>& visit);
+    scan(const std::function<bool(int row, const CellView* cells, qint64 rowid, const Statement* st)>& visit,
+         const std::vector<int>* columns = nullptr);
     const QByteArray* stored(int row) const;
     qint64 storedRowid(int row) const;
     void replaceStored(int row, const QByteArray& packed);

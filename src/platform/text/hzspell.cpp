@@ -3,6 +3,8 @@
 #include "platform/text/gbk.h"
 #include "platform/text/hzspelltables.h"
 
+#include <memory>
+
 namespace {
 
 // Every ASCII character once, so that a one-character result is a view and needs no allocation.
@@ -118,9 +120,8 @@ QLatin1String charSpell(const unsigned char* bytes, int count) {
     return singleByte(bytes[0]);
 }
 
-template <typename Append> void walk(const QByteArray& gbk, Append append) {
-    const auto* b = reinterpret_cast<const unsigned char*>(gbk.constData());
-    const qsizetype n = gbk.size();
+template <typename Append> void walk(const char* gbk, qsizetype n, Append append) {
+    const auto* b = reinterpret_cast<const unsigned char*>(gbk);
     for (qsizetype i = 0; i < n;) {
         const int taken = (b[i] >= 0x81 && i + 1 < n) ? 2 : 1;
         const QLatin1String spell = charSpell(b + i, taken);
@@ -178,7 +179,7 @@ namespace hzspell {
 QString gbkSpell(const QByteArray& gbk) {
     QString out;
     out.reserve(gbk.size() * 4); // six letters and a space for two bytes at most
-    walk(gbk, [&out](QLatin1String spell) {
+    walk(gbk.constData(), gbk.size(), [&out](QLatin1String spell) {
         if (!out.isEmpty()) out += QLatin1Char(' ');
         out += spell;
     });
@@ -188,7 +189,7 @@ QString gbkSpell(const QByteArray& gbk) {
 QString gbkInitials(const QByteArray& gbk) {
     QString out;
     out.reserve(gbk.size());
-    walk(gbk, [&out](QLatin1String spell) { out += spell.front(); });
+    walk(gbk.constData(), gbk.size(), [&out](QLatin1String spell) { out += spell.front(); });
     return out;
 }
 
@@ -219,6 +220,37 @@ constexpr Surname kSurnames[] = {
     {u"重", "chong"},     {u"沈", "shen"},     {u"尉", "wei"},         {u"长", "chang"},
     {u"和", "he"},
 };
+
+// Each BMP character's part of a name's key: its reading in lower case and a space, or nothing. Read
+// once through the same GBK door as text is, so that the key of a whole name is only lookups.
+struct KeyParts {
+    std::string pool;
+    quint32 at[0x10001]; // the part of character c is pool[at[c], at[c + 1])
+};
+
+const KeyParts& keyParts() {
+    static const std::unique_ptr<const KeyParts> parts = [] {
+        auto p = std::make_unique<KeyParts>();
+        p->pool.reserve(24000 * 6);
+        char code[8];
+        for (int c = 0; c < 0x10000; ++c) {
+            p->at[c] = quint32(p->pool.size());
+            // A surrogate gives nothing: alone it is dropped at the door, with its partner it makes a
+            // four-byte code, which has no reading.
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            const char16_t u = char16_t(c);
+            const char* end = text::putGbk(code, QStringView(&u, 1));
+            walk(code, end - code, [&p](QLatin1String spell) {
+                for (const char ch : spell)
+                    p->pool += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+                p->pool += ' ';
+            });
+        }
+        p->at[0x10000] = quint32(p->pool.size());
+        return std::unique_ptr<const KeyParts>(std::move(p));
+    }();
+    return *parts;
+}
 
 QStringList syllablesOf(const QString& text) {
     return THzSpell::SpellOf(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -296,6 +328,32 @@ QByteArray pinyinKey(const QStringList& syllables) {
 
 bool keyMatches(const QByteArray& query, const char* key, qsizetype keySize) {
     return !query.isEmpty() && keyMatchFrom(query.constData(), query.size(), 0, key, keySize, 0, false);
+}
+
+void appendNameKey(std::string& out, QStringView name) {
+    const KeyParts& parts = keyParts();
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && name[begin].isSpace())
+        ++begin;
+    while (end > begin && name[end - 1].isSpace())
+        --end;
+    for (const Surname& surname : kSurnames) {
+        const char16_t* s = surname.text;
+        qsizetype k = 0;
+        while (s[k] && begin + k < end && name[begin + k].unicode() == s[k])
+            ++k;
+        if (s[k]) continue;
+        for (const char* c = surname.spell; *c; ++c)
+            out += *c >= 'A' && *c <= 'Z' ? char(*c - 'A' + 'a') : *c;
+        out += ' ';
+        begin += k;
+        break;
+    }
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t c = name[i].unicode();
+        out.append(parts.pool, parts.at[c], parts.at[c + 1] - parts.at[c]);
+    }
 }
 
 } // namespace hzspell

@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <string>
 
 // Chinese text to toneless pinyin, one syllable per character, and to the initials of those syllables.
 // Text is read as GBK: QString comes in and is converted at the door, so a character outside GBK
@@ -57,5 +59,9 @@ bool pinyinMatches(const QString& typed, const QStringList& syllables);
 QByteArray pinyinQuery(const QString& typed);
 QByteArray pinyinKey(const QStringList& syllables);
 bool keyMatches(const QByteArray& query, const char* key, qsizetype keySize);
+
+// pinyinKey(nameSyllables(name)) appended to `out`, read through a table of every character's reading
+// made once: for lists of many thousands of names, where converting each name costs too much.
+void appendNameKey(std::string& out, QStringView name);
 
 } // namespace hzspell

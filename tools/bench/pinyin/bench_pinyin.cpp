@@ -153,13 +153,16 @@ int main(int argc, char** argv) {
                     t.pinyin, t.shown, ms, cli, ms / cli, note);
     };
     const QString everyName = QStringLiteral("select 姓名 from FileData;");
-    // The first search after the list opens reads the rest of the list and the names' pinyin once.
+    // The first search after the list opens reads the rest of the list (the columns it keys) once, and
+    // the first of all makes the table of the characters' readings.
+    double coldFirst = 0, coldAgain = 0;
     {
         const double cli = bench::sqliteCli(file, everyName);
         rows.open();
         Timing t;
         const int found = search(rows, shown, typed[0], t);
         report(typed[0], found, t, cli, "  (first search on the newly opened list)");
+        coldFirst = (t.locate + t.pinyin + t.shown) / cli;
     }
     // Then each search as the clerk types it, against sqlite3 printing every name: five runs of each,
     // the median and the best (the machine's other work counts less in the best).
@@ -195,8 +198,8 @@ int main(int argc, char** argv) {
     std::printf("largest ratio of a search on the open list: %.3f (medians of 5), %.3f (best of 5)\n", worst,
                 worstBest);
 
-    // The list opened again (as a click on the tree or "全部显示" does): the rows are read anew, the
-    // names' pinyin is remembered.
+    // The list opened again (as a click on the tree or "全部显示" does): the rows and their keys are read
+    // anew.
     {
         rows.close();
         const double cli = bench::sqliteCli(file, everyName);
@@ -204,7 +207,10 @@ int main(int argc, char** argv) {
         Timing t;
         const int found = search(rows, shown, typed[0], t);
         report(typed[0], found, t, cli, "  (first search after the list is opened again)");
+        coldAgain = (t.locate + t.pinyin + t.shown) / cli;
     }
+    std::printf("first search after the list opens: ratio %.3f (the very first), %.3f (opened again)\n",
+                coldFirst, coldAgain);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("peak memory %ld MB\n", u.ru_maxrss / 1024);
