@@ -111,6 +111,22 @@ int main(int argc, char** argv) {
         });
         grid = std::min(grid, t.nsecsElapsed() / 1e6);
     }
+    // The reference counts only when sqlite3 wrote every row: a failed start would make any ratio look good.
+    {
+        QFile written(tsv);
+        int lines = 0;
+        if (written.open(QIODevice::ReadOnly))
+            while (!written.atEnd())
+                lines += written.readLine().endsWith('\n');
+        const int expected = std::min(rows, 65535);
+        std::printf("sqlite3's reference wrote %d rows to %s (%lld bytes)\n", lines, qPrintable(tsv),
+                    written.size());
+        if (lines != expected) {
+            std::fprintf(stderr, "the reference should have written %d rows\n", expected);
+            return 1;
+        }
+    }
+    double writerAlone = 0;
     {
         QElapsedTimer t;
         t.start();
@@ -130,12 +146,17 @@ int main(int argc, char** argv) {
         exchange::writeGridWorkbook(xlsx, cols, -12, 65535, [](int r) {
             return QVector<QVariant>(9, QVariant(QStringLiteral("张三%1").arg(r)));
         });
+        writerAlone = t.nsecsElapsed() / 1e6;
         std::printf("  parts: open+count %.1f, fetch %.1f, unpack %.1f ms (%lld); writer alone %.1f ms\n",
-                    opened, fetched, unpacked, sum, t.nsecsElapsed() / 1e6);
+                    opened, fetched, unpacked, sum, writerAlone);
     }
+    // The workbook writer alone (XML and its compression) takes about six times what sqlite3 takes to
+    // write the rows as text; reading the grid's rows and handing them over may take as much again.
+    constexpr double handOverTarget = 12;
     std::printf("grid hand-over of 65,535 rows x 9 columns: %.1f ms (%.1f MB), sqlite3 writing them as TSV "
-                "%.1f ms, ratio %.2f x\n",
-                grid, QFileInfo(xlsx).size() / 1e6, cliTsv, grid / cliTsv);
+                "%.1f ms, ratio %.2f x (target <= %.0f x: %s; the writer alone %.2f x)\n",
+                grid, QFileInfo(xlsx).size() / 1e6, cliTsv, grid / cliTsv, handOverTarget,
+                grid / cliTsv <= handOverTarget ? "met" : "NOT met", writerAlone / cliTsv);
     std::printf("peak memory: %ld MB\n", peakRssMb());
     return 0;
 }
