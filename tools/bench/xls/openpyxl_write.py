@@ -43,9 +43,11 @@ def main():
                 out_row.append(v if isinstance(v, str) else str(v))
             elif isinstance(v, (int, float)):
                 out_row.append(v)
-            else:
-                text = str(v).strip()
-                out_row.append(None if not text else (k(text) if text.lstrip("-").replace(".", "", 1).isdigit() else text))
+            else:  # text in a number column: its number, as the export converts it
+                try:
+                    out_row.append(k(float(v)) if str(v).strip() else None)
+                except ValueError:
+                    out_row.append(0)
         sheet.append(out_row)
     book.save(out)
     print("%.1f" % ((time.monotonic() - start) * 1000))
