@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace exchange {
 namespace {
@@ -33,8 +34,31 @@ QString lostDigits(const QString& shown) {
         .arg(shown);
 }
 
+// "yyyy-MM-dd" spelt out: QDate::toString goes through the calendar's formatter, a tenth of an import's time.
 QString dayText(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (!d.isValid() || y < 1 || y > 9999)
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    char text[11];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, day);
+    return QString::fromLatin1(text, 10);
+}
+
+int digit(QChar c) {
+    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1;
+}
+
+// The stored form "2024-03-05" as most cells hold it, read without normalising and matching: the same
+// day the patterns give, at a fraction of their cost. -1 when the text is in another form.
+int storedFormDigits(const QString& s, int at, int count) {
+    int n = 0;
+    for (int i = at; i < at + count; ++i) {
+        const int d = digit(s.at(i));
+        if (d < 0) return -1;
+        n = n * 10 + d;
+    }
+    return n;
 }
 
 } // namespace
@@ -154,6 +178,14 @@ QString dateFromText(const QString& text, bool* recognised) {
         QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?"
                        "(?:\\s+\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
     static const QRegularExpression run(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        const int y = storedFormDigits(text, 0, 4), m = storedFormDigits(text, 5, 2),
+                  d = storedFormDigits(text, 8, 2);
+        if (y >= 0 && m >= 0 && d >= 0) {
+            *recognised = true;
+            return dayText(QDate(y, m, d));
+        }
+    }
     const QString s = plain(text);
     QRegularExpressionMatch m = separated.match(s);
     if (!m.hasMatch()) m = run.match(s);

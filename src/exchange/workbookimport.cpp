@@ -51,12 +51,23 @@ QString listed(const QStringList& items) {
     return text;
 }
 
+// The rows (from 0) where each number was read: the first of every number, the others of the few read
+// more than once (a list for every row cost a tenth of an import).
+struct NumberRows {
+    QHash<QString, int> first;
+    QHash<QString, QVector<int>> more;
+
+    QVector<int> of(const QString& number) const {
+        return QVector<int>{first.value(number)} + more.value(number);
+    }
+};
+
 // "E101：第 1、6 行" for each number, the rows counted as the clerk sees them.
-QString listedWithRows(const QStringList& numbers, const QHash<QString, QVector<int>>& rows) {
+QString listedWithRows(const QStringList& numbers, const NumberRows& rows) {
     QStringList items;
     for (const QString& number : numbers.mid(0, kListedNumbers)) {
         QStringList at;
-        for (int r : rows.value(number))
+        for (int r : rows.of(number))
             at << QString::number(r + 1);
         items << QStringLiteral("%1：第 %2 行").arg(number, listed(at));
     }
@@ -154,7 +165,7 @@ class Importer {
                                          .arg(db::Database::quoteIdentifier(fields_[size_t(number_)].name)));
 
         ImportSummary summary;
-        QHash<QString, QVector<int>> rowsOf; // rows (from 0) of each number read
+        NumberRows rowsOf;
         QStringList present, twice;
         std::vector<QVariant> values(fields_.size());
         int expected = 0;
@@ -176,13 +187,16 @@ class Importer {
             readRow(row, cells, values);
 
             const QString number = values[size_t(number_)].toString();
-            QVector<int>& rows = rowsOf[number];
-            rows << row;
             bool refused = false;
-            if (rows.size() > 1) {
-                if (rows.size() == 2) twice << number;
+            const qsizetype known = rowsOf.first.size();
+            int& first = rowsOf.first[number];
+            if (rowsOf.first.size() == known) {
+                QVector<int>& more = rowsOf.more[number];
+                if (more.isEmpty()) twice << number;
+                more << row;
                 refused = true;
             } else {
+                first = row;
                 exists->reset();
                 exists->bind(1, number);
                 if (exists->step()) {

@@ -133,6 +133,12 @@ class TestColumnRules : public QObject {
         QTest::newRow("full-width digits") << "２０２４／３／５" << true << "2024-03-05";
         QTest::newRow("with a midnight time") << "2024/3/5 00:00:00" << true << "2024-03-05";
         QTest::newRow("no such day") << "2024/2/30" << true << "";
+        QTest::newRow("no such day, stored form") << "2023-02-29" << true << "";
+        QTest::newRow("no such month, stored form") << "2024-13-05" << true << "";
+        QTest::newRow("year 0, stored form") << "0000-01-05" << true << "";
+        QTest::newRow("before the year 1000") << "0999-1-5" << true << "0999-01-05";
+        QTest::newRow("stored form with a space") << "2024-03-05 " << true << "2024-03-05";
+        QTest::newRow("stored form with a letter") << "2024-03-0x" << false << "";
         QTest::newRow("no such month") << "20241305" << true << "";
         QTest::newRow("29 February of a leap year") << "2024.2.29" << true << "2024-02-29";
         QTest::newRow("words") << "不详" << false << "";

@@ -22,7 +22,11 @@ def read_xls(path):
 
 
 def read_xlsx(path):
+    import re
+    import zipfile
+
     import openpyxl
+    from openpyxl.utils import get_column_letter
     book = openpyxl.load_workbook(path)
     sheet = book.worksheets[0]
     rows = []
@@ -37,9 +41,14 @@ def read_xlsx(path):
                 out.append(cell("n", float(c.value)))
         rows.append(out)
     columns = sheet.max_column
-    return {"sheet": sheet.title, "rows": rows,
+    # The cells the file holds, blank ones included, which the values above do not tell apart.
+    with zipfile.ZipFile(path) as z:
+        cells = len(re.findall(rb"<c[ >/]", z.read("xl/worksheets/sheet1.xml")))
+    return {"sheet": sheet.title, "rows": rows, "cells": cells,
             "bold": [bool(sheet.cell(row=1, column=i + 1).font.b) for i in range(columns)],
-            "formats": [sheet.cell(row=2, column=i + 1).number_format for i in range(columns)]}
+            "formats": [sheet.cell(row=2, column=i + 1).number_format for i in range(columns)],
+            "columnFormats": [sheet.column_dimensions[get_column_letter(i + 1)].number_format
+                              for i in range(columns)]}
 
 
 path = sys.argv[1]

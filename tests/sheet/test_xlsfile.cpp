@@ -286,6 +286,18 @@ class TestXlsFile : public QObject {
         QCOMPARE(got.value("bold").toArray(), QJsonArray({true, true, true, true, true, true}));
         QCOMPARE(got.value("formats").toArray().first().toString(), QString("@"));
         QCOMPARE(got.value("formats").toArray().at(1).toString(), QString("General"));
+        // An empty text, null or '', gets no cell of its own: its column's format covers the place.
+        QCOMPARE(got.value("columnFormats").toArray(),
+                 QJsonArray({"@", "General", "General", "@", "General", "General"}));
+        QCOMPARE(got.value("cells").toInt(), 6 + 5 + 1 + 5);
+        db->exec("create table blanks (t TEXT, n INTEGER)");
+        db->exec("insert into blanks values ('', 1), (null, 2)");
+        Table b(db.get(), "blanks");
+        b.open();
+        exchange::DataSetToXLSX(b, out("blanks.xlsx"));
+        const QJsonObject blanks = readWithPython(out("blanks.xlsx"));
+        QCOMPARE(blanks.value("cells").toInt(), 2 + 1 + 1);
+        QCOMPARE(blanks.value("columnFormats").toArray(), QJsonArray({"@", "General"}));
     }
 };
 

@@ -93,6 +93,50 @@ class TestSheetReader : public QObject {
         QCOMPARE(dump(*sheet::openRows(readAll(path("own.xls")), "own.xls")), expected);
     }
 
+    // A stream much longer than what the reader takes in at once: records of every length fall across
+    // the ends of its reads, and a stream cut anywhere, in a record head or body, is refused.
+    void biff2LongStream() {
+        constexpr int rows = 6000;
+        const auto label = [](int r) { return QString(r % 97 + 1, QChar(u'甲' + r % 50)); };
+        {
+            sheet::TXLSWriter w(path("long.xls"));
+            w.WriteBOF();
+            w.WriteDimension();
+            w.WriteCodePage();
+            for (int r = 0; r < rows; ++r) {
+                w.WriteStringCell(quint16(r), 0, {}, label(r));
+                w.WriteNumberCell(quint16(r), 1, {}, r + 0.5);
+            }
+            w.WriteEOF();
+            w.commit();
+        }
+        const QByteArray bytes = readAll(path("long.xls"));
+        QVERIFY(bytes.size() > 4 * 64 * 1024);
+        auto r = sheet::openRows(path("long.xls"));
+        int row = -1, seen = 0;
+        sheet::Row cells;
+        while (r->next(row, cells)) {
+            QCOMPARE(row, seen);
+            QCOMPARE(cells.size(), size_t(2));
+            QCOMPARE(cells[0].text, label(row));
+            QCOMPARE(cells[1].number, row + 0.5);
+            ++seen;
+        }
+        QCOMPARE(seen, rows);
+        for (const qsizetype cut : {qsizetype(64 * 1024 + 1), qsizetype(64 * 1024 + 2), qsizetype(200001),
+                                    bytes.size() - 3, bytes.size() - 5}) {
+            writeAll(path("long-cut.xls"), bytes.left(cut));
+            try {
+                auto c = sheet::openRows(path("long-cut.xls"));
+                while (c->next(row, cells)) {
+                }
+                QFAIL(qPrintable(QStringLiteral("no error when cut at %1").arg(cut)));
+            } catch (const text::FileError& e) {
+                QVERIFY2(e.text().contains("截断"), qPrintable(e.text()));
+            }
+        }
+    }
+
     // The text export's lines: quoted values keep their TABs, line breaks and quotes.
     void tabText() {
         const QByteArray bytes = text::toGbk(QStringLiteral("E1\t张三\t\t\"a\tb\"\t\"他说\"\"好\"\"\"\t\r\n"

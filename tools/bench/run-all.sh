@@ -30,10 +30,11 @@ for b in "${benches[@]}"; do
         continue
     fi
     peak=$(grep -Eio 'peak (memory|RSS) *[0-9]+' "$logs/$b.log" | grep -Eo '[0-9]+' | sort -n | tail -1)
-    # What the bench printed from its first ratio on (a table's header names it), its peak aside.
+    # What the bench printed from its first ratio on (a table's header names it), its peak aside: a line
+    # that only gives the peak, not one that gives a ratio and then the peak.
     awk -v name="$b" -v peak="${peak:--}" '
         tolower($0) ~ /ratio|[0-9] x/ {on = 1}
-        !on || NF == 0 || /^QStandardPaths|peak (memory|RSS)/ {next}
+        !on || NF == 0 || /^QStandardPaths|^ *peak (memory|RSS)/ {next}
         {f = n == 0; n++; printf "%-16s %-10s %s\n", (f ? name : ""), (f ? peak : ""), $0}
         END {if (!n) printf "%-16s %-10s %s\n", name, peak, "(no ratio printed)"}' "$logs/$b.log"
 done

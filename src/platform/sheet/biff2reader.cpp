@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 
 namespace sheet {
 namespace {
@@ -23,8 +24,14 @@ constexpr quint16 kCodePage = 0x0042;
 constexpr quint16 kBof2 = 0x0009;
 constexpr quint16 kBofLater = 0x0809;
 
+constexpr qint64 kReadAhead = 64 * 1024;
+
 quint16 word(const QByteArray& b, int at) {
     return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+quint16 word(const char* b, int at) {
+    return qFromLittleEndian<quint16>(b + at);
 }
 
 } // namespace
@@ -55,8 +62,9 @@ bool Biff2Reader::looksLikeBiff2(const QByteArray& head) {
 
 void Biff2Reader::start() {
     quint16 id = 0;
-    QByteArray body;
-    if (!readRecord(id, body) || (id != kBof2 && id != kBofLater) || body.size() < 4)
+    const char* body = nullptr;
+    int length = 0;
+    if (!readRecord(id, body, length) || (id != kBof2 && id != kBofLater) || length < 4)
         fail(QStringLiteral("没有 BIFF 文件头"));
     // A BOF starts a worksheet stream only when it says worksheet (0x10).
     if (word(body, 2) != 0x0010) fail(QStringLiteral("不是工作表"));
@@ -67,39 +75,54 @@ void Biff2Reader::fail(const QString& reason) const {
         QStringLiteral("无法读取文件 \"%1\"：%2").arg(QDir::toNativeSeparators(fileName_), reason));
 }
 
-bool Biff2Reader::readRecord(quint16& id, QByteArray& body) {
-    char head[4];
-    const qint64 got = device_->read(head, 4);
-    if (got == 0) return false;
-    if (got != 4) fail(QStringLiteral("记录不完整，文件可能已被截断"));
-    id = qFromLittleEndian<quint16>(head);
-    const quint16 length = qFromLittleEndian<quint16>(head + 2);
-    body.resize(length);
-    if (length && device_->read(body.data(), length) != length)
+bool Biff2Reader::readRecord(quint16& id, const char*& body, int& length) {
+    // Whether `need` bytes are buffered from at_ on, reading more when they are not.
+    const auto have = [this](qsizetype need) {
+        if (buffer_.size() - at_ >= need) return true;
+        buffer_.remove(0, at_);
+        at_ = 0;
+        while (buffer_.size() < need) {
+            const qsizetype had = buffer_.size();
+            buffer_.resize(had + std::max<qint64>(kReadAhead, need - had));
+            const qint64 got = device_->read(buffer_.data() + had, buffer_.size() - had);
+            buffer_.resize(had + std::max<qint64>(got, 0));
+            if (got <= 0) return false;
+        }
+        return true;
+    };
+    if (!have(4)) {
+        if (buffer_.size() == at_) return false;
         fail(QStringLiteral("记录不完整，文件可能已被截断"));
+    }
+    id = word(buffer_.constData() + at_, 0);
+    length = word(buffer_.constData() + at_, 2);
+    if (!have(4 + length)) fail(QStringLiteral("记录不完整，文件可能已被截断"));
+    body = buffer_.constData() + at_ + 4;
+    at_ += 4 + length;
     return true;
 }
 
-QString Biff2Reader::decode(const QByteArray& bytes) const {
+QString Biff2Reader::decode(const char* bytes, int size) const {
     // 1252 and 367 (ASCII) are the Western pages; anything else is taken for GBK, as the program writes.
-    if (codePage_ == 1252 || codePage_ == 367) return QString::fromLatin1(bytes);
-    return text::fromGbkTable(bytes.constData(), bytes.size());
+    if (codePage_ == 1252 || codePage_ == 367) return QString::fromLatin1(bytes, size);
+    return text::fromGbkTable(bytes, size);
 }
 
 bool Biff2Reader::next(Biff2Cell& cell) {
     if (sawEof_) return false;
     quint16 id = 0;
-    QByteArray body;
-    while (readRecord(id, body)) {
+    const char* body = nullptr;
+    int length = 0;
+    while (readRecord(id, body, length)) {
         switch (id) {
         case kEof:
             sawEof_ = true;
             return false;
         case kCodePage:
-            if (body.size() >= 2) codePage_ = word(body, 0);
+            if (length >= 2) codePage_ = word(body, 0);
             break;
         case kDimensions:
-            if (body.size() >= 8) {
+            if (length >= 8) {
                 rowBound_ = word(body, 2);
                 columnBound_ = word(body, 6);
             }
@@ -110,23 +133,23 @@ bool Biff2Reader::next(Biff2Cell& cell) {
         case kBoolErr:
         case kFormula: {
             const int need = id == kLabel ? 8 : id == kInteger ? 9 : id == kBoolErr ? 9 : 15;
-            if (body.size() < need) fail(QStringLiteral("单元格记录太短"));
+            if (length < need) fail(QStringLiteral("单元格记录太短"));
             cell.row = word(body, 0);
             cell.column = word(body, 2);
             if (id == kLabel) {
-                const int n = quint8(body.at(7));
-                if (body.size() < 8 + n) fail(QStringLiteral("文字单元格超出记录"));
+                const int n = quint8(body[7]);
+                if (length < 8 + n) fail(QStringLiteral("文字单元格超出记录"));
                 cell.kind = Biff2Cell::Kind::Label;
-                cell.value = decode(body.mid(8, n));
+                cell.value = decode(body + 8, n);
             } else if (id == kInteger) {
                 cell.kind = Biff2Cell::Kind::Integer;
                 cell.value = int(word(body, 7));
             } else if (id == kNumber) {
                 cell.kind = Biff2Cell::Kind::Number;
-                cell.value = qFromLittleEndian<double>(body.constData() + 7);
+                cell.value = qFromLittleEndian<double>(body + 7);
             } else if (id == kBoolErr) {
-                const quint8 v = quint8(body.at(7));
-                if (body.at(8)) {
+                const quint8 v = quint8(body[7]);
+                if (body[8]) {
                     cell.kind = Biff2Cell::Kind::Error;
                     cell.value = biffErrorText(v);
                 } else {
@@ -137,10 +160,10 @@ bool Biff2Reader::next(Biff2Cell& cell) {
                 // A formula's last result: a double, or a marker in the top word for the other kinds.
                 if (word(body, 13) != 0xFFFF) {
                     cell.kind = Biff2Cell::Kind::Number;
-                    cell.value = qFromLittleEndian<double>(body.constData() + 7);
+                    cell.value = qFromLittleEndian<double>(body + 7);
                 } else {
-                    const quint8 type = quint8(body.at(7));
-                    const quint8 v = quint8(body.at(9));
+                    const quint8 type = quint8(body[7]);
+                    const quint8 v = quint8(body[9]);
                     if (type == 1) {
                         cell.kind = Biff2Cell::Kind::Boolean;
                         cell.value = v != 0;
@@ -153,12 +176,13 @@ bool Biff2Reader::next(Biff2Cell& cell) {
                         if (type == 0) {
                             // The text follows in a STRING record.
                             quint16 sid = 0;
-                            QByteArray s;
-                            if (!readRecord(sid, s) || sid != kString || s.isEmpty())
+                            const char* s = nullptr;
+                            int size = 0;
+                            if (!readRecord(sid, s, size) || sid != kString || size == 0)
                                 fail(QStringLiteral("公式的文字结果缺失"));
-                            const int n = quint8(s.at(0));
-                            if (s.size() < 1 + n) fail(QStringLiteral("文字结果超出记录"));
-                            cell.value = decode(s.mid(1, n));
+                            const int n = quint8(s[0]);
+                            if (size < 1 + n) fail(QStringLiteral("文字结果超出记录"));
+                            cell.value = decode(s + 1, n);
                         }
                     }
                 }

@@ -39,9 +39,10 @@ class Biff2Reader {
 
   private:
     void start();
-    bool readRecord(quint16& id, QByteArray& body);
+    // The body stays valid until the next record is read.
+    bool readRecord(quint16& id, const char*& body, int& length);
     [[noreturn]] void fail(const QString& reason) const;
-    QString decode(const QByteArray& bytes) const;
+    QString decode(const char* bytes, int size) const;
 
     QString fileName_;
     std::unique_ptr<QIODevice> owned_;
@@ -50,6 +51,9 @@ class Biff2Reader {
     quint16 rowBound_ = 0;
     quint16 columnBound_ = 0;
     bool sawEof_ = false;
+    // Records are cut from blocks read ahead: a read of the device for each record cost more than the rest.
+    QByteArray buffer_;
+    qsizetype at_ = 0;
 };
 
 // The whole sheet as rows of values; cells never written are invalid QVariants.

@@ -78,6 +78,9 @@ void WorkbookWriter::writeTitle(int row, int column, const QString& text) {
 
 void WorkbookWriter::writeText(int row, int column, const QString& text) {
     if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    // An empty text needs no cell: the column's format covers the place. (A blank cell carrying that
+    // same format, libxlsxwriter's form of it, made a third of an export's cells and of its file.)
+    if (text.isEmpty()) return;
     QStringView view(text);
     if (view.size() > MaxTextLength) {
         view = view.left(MaxTextLength);
@@ -97,6 +100,7 @@ void WorkbookWriter::writeTextUtf8(int row, int column, const char* utf8, qsizet
         return;
     }
     if (!sheet_) addSheet(QStringLiteral("Sheet1"));
+    if (size == 0) return; // see writeText
     cell_.resize(0);
     cell_.append(utf8, size);
     lxw_format* format = column < textColumns_.size() && textColumns_[column] ? text_ : nullptr;

@@ -30,6 +30,7 @@ class WorkbookWriter {
     // Width in characters; a text column shows what is typed into it as text, never as a number.
     void setColumn(int column, double width, bool text);
     void writeTitle(int row, int column, const QString& text);
+    // An empty text writes no cell: the column's format covers its place.
     void writeText(int row, int column, const QString& text);
     // Valid UTF-8 as it stands, for writers of many cells: no conversion on the way.
     void writeTextUtf8(int row, int column, const char* utf8, qsizetype size);

@@ -1,7 +1,8 @@
 // Times the text export of generated employees against sqlite3 writing the same columns as
 // tab-separated text to a file, and the import of a 65,535-row workbook (the program's own .xls, and
 // an .xlsx) against sqlite3's .import of the same rows as tab-separated text, each into a fresh
-// database. Usage: bench_exchange [employees] [folder] [text|import]
+// database. Usage: bench_exchange [employees] [folder] [text|import|xls|xlsx] (xls and xlsx: that import
+// alone)
 #include "exchange/textexport.h"
 #include "exchange/workbookimport.h"
 #include "exchange/xlsfile.h"
@@ -19,6 +20,18 @@ using bench::fill;
 using bench::peakRssMb;
 
 namespace {
+
+// Processor time (user and system) in ms, of this process or of its finished children.
+double cpuMs(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Timing {
+    double wall = 0; // ms
+    double cpu = 0;  // ms
+};
 
 double sqlite(const QString& db, const QStringList& args, const QString& out = QString()) {
     QElapsedTimer t;
@@ -102,32 +115,43 @@ int main(int argc, char** argv) {
     QProcess maker;
     maker.start(QCoreApplication::applicationFilePath(), {"--make-books", file, pick, dir});
     maker.waitForFinished(-1);
-    double importCli = 1e18;
-    for (int i = 0; i < 2; ++i) {
+    // The machine is shared: each import right after sqlite3's, best of three, by the clock and by
+    // processor time (which waiting for a turn on a busy machine does not inflate; the writes the kernel
+    // does for each side count in both).
+    const auto cliImport = [&] {
         freshDatabase(dir + "/cli.db");
-        importCli = std::min(importCli, sqlite(dir + "/cli.db", {"-cmd", ".mode tabs",
-                                                                 ".import " + dir + "/rows.tsv FileData"}));
-    }
-    std::printf("sqlite3 .import of %d rows (tab-separated): %.1f ms, %d rows in\n", sheetRows, importCli,
+        const double cpu0 = cpuMs(RUSAGE_CHILDREN);
+        const double wall =
+            sqlite(dir + "/cli.db", {"-cmd", ".mode tabs", ".import " + dir + "/rows.tsv FileData"});
+        return Timing{wall, cpuMs(RUSAGE_CHILDREN) - cpu0};
+    };
+    Timing bestCli = cliImport(); // page cache warm for both sides
+    std::printf("sqlite3 .import of %d rows (tab-separated): %d rows in\n", sheetRows,
                 count(dir + "/cli.db"));
     for (const char* book : {"rows.xls", "rows.xlsx"}) {
-        double best = 1e18;
+        if ((only == "xls" || only == "xlsx") && QLatin1String(book) != "rows." + only) continue;
+        Timing best{1e18, 1e18};
         int imported = 0;
         const long before = peakRssMb();
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
+            const Timing cli = cliImport();
+            bestCli = {std::min(bestCli.wall, cli.wall), std::min(bestCli.cpu, cli.cpu)};
             freshDatabase(dir + "/ours.db");
             db::Database db;
             db.open(dir + "/ours.db", false);
+            const double cpu0 = cpuMs(RUSAGE_SELF);
             QElapsedTimer t;
             t.start();
             imported = exchange::importEmployees(db, dir + "/" + book).imported;
-            best = std::min(best, t.nsecsElapsed() / 1e6);
+            best = {std::min(best.wall, t.nsecsElapsed() / 1e6),
+                    std::min(best.cpu, cpuMs(RUSAGE_SELF) - cpu0)};
         }
-        std::printf("import of %s (%lld bytes): %.1f ms, %d rows in: ratio %.2f x sqlite3 .import; peak "
-                    "memory %ld MB "
-                    "(%ld MB before)\n",
-                    book, QFileInfo(dir + "/" + book).size(), best, imported, best / importCli, peakRssMb(),
-                    before);
+        std::printf(
+            "import of %s (%lld bytes): %.1f ms against sqlite3 .import %.1f ms, %d rows in: ratio %.2f "
+            "x sqlite3 .import (processor %.1f ms against %.1f ms, ratio %.2f); peak memory %ld MB "
+            "(%ld MB before)\n",
+            book, QFileInfo(dir + "/" + book).size(), best.wall, bestCli.wall, imported,
+            best.wall / bestCli.wall, best.cpu, bestCli.cpu, best.cpu / bestCli.cpu, peakRssMb(), before);
     }
     return 0;
 }

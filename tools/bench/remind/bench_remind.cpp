@@ -1,6 +1,6 @@
 // Times the reminders on generated employees against the sqlite3 command doing the same work in the same
 // run: the fourteen counts of a refresh, the status-bar notice's background count, and the workbook of
-// the grid hand-over for a full sheet (65,535 rows).
+// the grid hand-over for a full sheet (65,535 rows), with a target beside the workbook writer's own share.
 #include "../common/employees.h"
 #include "exchange/gridsheet.h"
 #include "platform/db/dataset.h"
@@ -84,9 +84,31 @@ int main(int argc, char** argv) {
     const QString columns =
         "员工编号, 姓名, 性别, 隶属部门, 出生年月, 合同签定日期, 合同终止日期, 开始试用日期, 终止试用日期";
     const QString select = QStringLiteral("select %1 from filedata limit 65535").arg(columns);
+    const int handed = std::min(rows, 65535);
     const QString tsv = dir + "/grid.tsv";
     const QString xlsx = dir + "/grid.xlsx";
-    double cliTsv = 1e18, grid = 1e18;
+    // The writer's own share: the same values, taken from sqlite3's text (a few MB, where the values
+    // held as such would raise the peak memory), written alone.
+    sqliteCli(file, QStringLiteral(".mode tabs\n.output %1\n%2;").arg(tsv, select));
+    QList<QByteArray> lines;
+    {
+        QFile f(tsv);
+        if (f.open(QIODevice::ReadOnly)) lines = f.readAll().split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    }
+    const auto textRow = [&](int r) {
+        QVector<QVariant> out;
+        for (const QByteArray& v : lines[r].split('\t'))
+            out << (v.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(v)));
+        return out;
+    };
+    const QVector<exchange::GridSheetColumn> sheetColumns = [&] {
+        QVector<exchange::GridSheetColumn> out;
+        for (const QString& c : columns.split(", "))
+            out << exchange::GridSheetColumn{c, 93, true};
+        return out;
+    }();
+    double cliTsv = 1e18, grid = 1e18, writerAlone = 1e18;
     for (int i = 0; i < 3; ++i) {
         cliTsv =
             std::min(cliTsv, sqliteCli(file, QStringLiteral(".mode tabs\n.output %1\n%2;").arg(tsv, select)));
@@ -97,11 +119,8 @@ int main(int argc, char** argv) {
         q.open();
         const int records = q.resultRowCount();
         QVector<int> fields;
-        QVector<exchange::GridSheetColumn> sheetColumns;
-        for (const QString& c : columns.split(", ")) {
+        for (const QString& c : columns.split(", "))
             fields << q.fieldByName(c).index();
-            sheetColumns << exchange::GridSheetColumn{c, 93, true};
-        }
         exchange::writeGridWorkbook(xlsx, sheetColumns, -12, records, [&](int r) {
             q.fetchUntil(r);
             QVector<QVariant> out;
@@ -110,6 +129,23 @@ int main(int argc, char** argv) {
             return out;
         });
         grid = std::min(grid, t.nsecsElapsed() / 1e6);
+        t.restart();
+        exchange::writeGridWorkbook(xlsx, sheetColumns, -12, int(lines.size()), textRow);
+        writerAlone = std::min(writerAlone, t.nsecsElapsed() / 1e6);
+    }
+    // The reference counts only when sqlite3 wrote every row: a failed start would make any ratio look good.
+    {
+        QFile written(tsv);
+        int lines = 0;
+        if (written.open(QIODevice::ReadOnly))
+            while (!written.atEnd())
+                lines += written.readLine().endsWith('\n');
+        std::printf("sqlite3's reference wrote %d rows to %s (%lld bytes)\n", lines, qPrintable(tsv),
+                    written.size());
+        if (lines != handed) {
+            std::fprintf(stderr, "the reference should have written %d rows\n", handed);
+            return 1;
+        }
     }
     {
         QElapsedTimer t;
@@ -125,17 +161,20 @@ int main(int argc, char** argv) {
         for (int r = 0; r < records; ++r)
             sum += q.rowValues(r).size();
         const double unpacked = t.nsecsElapsed() / 1e6;
-        t.restart();
-        QVector<exchange::GridSheetColumn> cols(9, exchange::GridSheetColumn{"c", 93, true});
-        exchange::writeGridWorkbook(xlsx, cols, -12, 65535, [](int r) {
-            return QVector<QVariant>(9, QVariant(QStringLiteral("张三%1").arg(r)));
-        });
-        std::printf("  parts: open+count %.1f, fetch %.1f, unpack %.1f ms (%lld); writer alone %.1f ms\n",
-                    opened, fetched, unpacked, sum, t.nsecsElapsed() / 1e6);
+        std::printf(
+            "  parts of the reading (cumulative): open+count %.1f, fetch %.1f, unpack %.1f ms (%lld)\n",
+            opened, fetched, unpacked, sum);
     }
-    std::printf("grid hand-over of 65,535 rows x 9 columns: %.1f ms (%.1f MB), sqlite3 writing them as TSV "
-                "%.1f ms, ratio %.2f x\n",
-                grid, QFileInfo(xlsx).size() / 1e6, cliTsv, grid / cliTsv);
-    std::printf("peak memory: %ld MB\n", peakRssMb());
+    // The workbook writer (its XML and the compression) is the larger part and has a floor of its own,
+    // several times what sqlite3 takes to write the rows as text; the target is its share, measured in
+    // the same run on the same values, and four times sqlite3's time for reading the grid's rows (all
+    // their columns) and handing them over.
+    const double writerRatio = writerAlone / cliTsv;
+    const double target = writerRatio + 4;
+    std::printf("grid hand-over of %d rows x 9 columns: %.1f ms (%.1f MB), sqlite3 writing them as TSV "
+                "%.1f ms, ratio %.2f x (target <= %.2f x, the writer alone %.2f x + 4 x: %s)\n",
+                handed, grid, QFileInfo(xlsx).size() / 1e6, cliTsv, grid / cliTsv, target, writerRatio,
+                grid / cliTsv <= target ? "met" : "NOT met");
+    std::printf("peak memory %ld MB\n", peakRssMb());
     return 0;
 }

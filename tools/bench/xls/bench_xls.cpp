@@ -1,5 +1,6 @@
 // Times the export of generated employees to .xls (and .xlsx) against the sqlite3 command writing the
-// same rows as tab-separated text to a file, in the same run.
+// same rows as tab-separated text to a file, in the same run; the .xlsx also against openpyxl's
+// write-only workbook, time and file size.
 // Usage: bench_xls [employees=100000] [rows exported=65535] [folder] [xls|xlsx]
 #include "exchange/xlsfile.h"
 #include "platform/db/dataset.h"
@@ -28,6 +29,17 @@ struct Timing {
     double wall = 0; // ms
     double cpu = 0;  // ms
 };
+
+Timing run(const QString& program, const QStringList& arguments) {
+    const double cpu0 = cpuMs(RUSAGE_CHILDREN);
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    p.waitForFinished(-1);
+    return {t.nsecsElapsed() / 1e6, cpuMs(RUSAGE_CHILDREN) - cpu0};
+}
 
 Timing sqliteToFile(const QString& db, const QString& sql, const QString& file) {
     const double cpu0 = cpuMs(RUSAGE_CHILDREN);
@@ -103,6 +115,24 @@ int main(int argc, char** argv) {
             "time %.1f ms against %.1f ms, ratio %.2f; %d columns, %lld bytes\n",
             xlsx ? "X" : "", bestOwn.wall, bestCli.wall, bestOwn.wall / bestCli.wall, bestOwn.cpu,
             bestCli.cpu, bestOwn.cpu / bestCli.cpu, columns, QFileInfo(out).size());
+        if (xlsx) {
+            // The workbook's other anchor: openpyxl's write-only workbook of the same rows, once (it
+            // takes many times as long), its time and its file beside ours.
+            const QString theirs = dir + "/openpyxl.xlsx";
+            QFile::remove(theirs);
+            const Timing py = run(QStringLiteral("/usr/bin/python3"),
+                                  {QStringLiteral(BENCH_XLS_DIR "/openpyxl_write.py"), file, sql, theirs});
+            if (!QFileInfo::exists(theirs)) {
+                std::printf("openpyxl write-only: did not run (python3-openpyxl missing?)\n");
+                continue;
+            }
+            std::printf(
+                "openpyxl write-only: %.1f ms (processor %.1f ms), %lld bytes; DataSetToXLSX ratio "
+                "%.2f x openpyxl (processor %.2f), file %.2f x openpyxl's (%lld against %lld bytes)\n",
+                py.wall, py.cpu, QFileInfo(theirs).size(), bestOwn.wall / py.wall, bestOwn.cpu / py.cpu,
+                double(QFileInfo(out).size()) / double(QFileInfo(theirs).size()), QFileInfo(out).size(),
+                QFileInfo(theirs).size());
+        }
     }
     std::printf("peak memory %ld MB (at rest, database and query open, %ld MB)\n", peakRssMb(), restMb);
     return 0;
