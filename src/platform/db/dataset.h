@@ -234,6 +234,7 @@ class Dataset : public QObject {
     void trimWindow(int near);
     void pin(int row);
     QString windowSql(int from, int rows) const;
+    QString backwardSql(int skip, int rows) const;
     // Visits rows from the first on (what is held, then the rest read past) until visit says stop.
     int
     scan(const std::function<bool(int row, const CellView* cells, qint64 rowid, const Statement* st)>& visit);
