@@ -284,6 +284,98 @@ class DatasetTest : public QObject {
         QVERIFY2(held <= 600, qPrintable(QString::number(held)));
     }
 
+    // The rows near the end of a long list are read backwards from the end (the order turned round,
+    // without reading or sorting past every row before them): they are exactly the rows a read from
+    // the first row on gives there, ties in the order and nulls included. Ties come in the order the
+    // rows were made, on both engines, and so does a table listed in its own order after some of its
+    // rows changed (the server would otherwise list a changed row where its new version landed).
+    void theEndReadsAsAReadFromTheStart_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("key");
+        QTest::addColumn<int>(
+            "nulls"); // where rows with no 工作单位 come: 1 first, 2 last, 0 the engine's own
+        const QStringList unit{"工作单位"}, unitLevel{"工作单位", "级别"}, levelUnit{"级别", "工作单位"};
+        QTest::newRow("ascending, nulls first")
+            << "select * from Work order by gbk_order(工作单位) NULLS FIRST" << unit << 1;
+        QTest::newRow("descending, nulls last, a second key")
+            << "select * from Work order by gbk_order(工作单位) DESC NULLS LAST, 级别" << unitLevel << 2;
+        QTest::newRow("nulls first on a descending key")
+            << "select * from Work order by /* 先单位 */ 工作单位 desc nulls first, 级别 asc nulls last"
+            << unitLevel << 1;
+        QTest::newRow("the engine's own place for nulls")
+            << "select * from Work order by 级别 desc, gbk_order(工作单位) -- 级别在前" << levelUnit << 0;
+        QTest::newRow("an expression and a filter")
+            << "select * from Work where 员工编号 <> '0003' order by coalesce(级别, 'z'), (工作单位 || 'x')"
+            << QStringList{"级别", "工作单位"} << 0;
+        QTest::newRow("the table's own order") << "select * from Work" << QStringList{} << 0;
+    }
+    void theEndReadsAsAReadFromTheStart() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, key);
+        QFETCH(int, nulls);
+        const int rows = 3000;
+        {
+            const QStringList units{"乙", "甲", "丙"};
+            Transaction tx(*db);
+            for (int i = 0; i < rows; ++i)
+                db->exec(QStringLiteral("insert into Work (员工编号, 工作单位, 级别) values (:n, :u, :l)"),
+                         {{"n", workNo(i)},
+                          {"u", i % 7 == 0 ? QVariant() : QVariant(units[i % 3])},
+                          {"l", i % 5 == 0 ? QVariant() : QVariant(QString::number(i % 4))}});
+            tx.commit();
+        }
+        // Changed rows: their place in the list stays the one of their row id.
+        db->exec("update Work set 附加说明 = :t where 员工编号 in ('0005', '1500', '2990')",
+                 {{"t", QString(300, QChar(u'长'))}});
+        Query t(db.get());
+        t.setRequestLive(true);
+        t.setSql(sql);
+        t.setWindowRows(600);
+        t.open();
+        const int no = t.fieldByName("员工编号").index();
+        std::vector<int> keyCols;
+        for (const QString& k : key)
+            keyCols.push_back(t.fieldByName(k).index());
+        const int unitCol = t.fieldByName("工作单位").index();
+        struct Row {
+            QString no;
+            QVector<QVariant> key;
+            bool unitNull;
+        };
+        std::vector<Row> forward;
+        t.walkRows([&](int, const CellView* cells) {
+            Row r{cells[no].toVariant().toString(), {}, cells[unitCol].type == ValueType::Null};
+            for (const int k : keyCols)
+                r.key << cells[k].toVariant();
+            forward.push_back(r);
+        });
+        const int n = int(forward.size());
+        QCOMPARE(n, sql.contains("<>") ? rows - 1 : rows);
+        for (int i = 1; i < n; ++i) {
+            if (forward[i - 1].key == forward[i].key)
+                QVERIFY2(forward[i - 1].no < forward[i].no,
+                         qPrintable(forward[i - 1].no + " " + forward[i].no));
+            if (nulls == 1) QVERIFY(forward[i - 1].unitNull || !forward[i].unitNull);
+            if (nulls == 2) QVERIFY(!forward[i - 1].unitNull || forward[i].unitNull);
+        }
+
+        const qint64 before = t.rowsFetched();
+        t.last();
+        QVERIFY2(t.rowsFetched() - before <= 256, qPrintable(QString::number(t.rowsFetched() - before)));
+        QCOMPARE(t.fieldByName("员工编号").asString(), forward[n - 1].no);
+        // Back up from the end past the first window read there, into the next one.
+        for (int i = n - 2; i >= n - 700; --i) {
+            t.prior();
+            QCOMPARE(t.recNo(), i + 1);
+            QCOMPARE(t.fieldByName("员工编号").asString(), forward[i].no);
+        }
+        for (const int row : {n - 1, 2300, 10, n - 1500, n - 2, 1499}) {
+            QVERIFY2(t.fetchUntil(row), qPrintable(QString::number(row)));
+            QCOMPARE(t.rowValue(row, no).toString(), forward[row].no);
+        }
+        QVERIFY(t.heldRowCount() <= 600);
+    }
+
     // Editing, deleting, adding, locating and bookmarks far down a long result act on the record they
     // name, on both ends of the window.
     void editsFarDownAHeldWindowHitTheirRecord() {

@@ -328,12 +328,112 @@ QString withoutTrailingSemicolons(const QString& sql) {
     return out;
 }
 
+// One term of a statement's top-level ORDER BY: the expression as written, its direction and where it
+// puts nulls when it says so (0: the engine's own place for the direction).
+struct OrderTerm {
+    QString expr;
+    bool desc = false;
+    int nulls = 0; // 1 first, 2 last
+};
+
+// The statement before its top-level ORDER BY, and the terms of that ORDER BY; false when it has none
+// or a term cannot be read.
+bool splitOrder(const QString& sql, QString* before, std::vector<OrderTerm>* terms) {
+    const std::vector<sql::Token> tokens = sql::tokenize(sql);
+    int depth = 0;
+    size_t by = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        depth += tokens[i].isPunct("(") - tokens[i].isPunct(")");
+        if (depth != 0 || !tokens[i].is("order")) continue;
+        size_t next = i + 1;
+        while (next < tokens.size() && tokens[next].blank())
+            ++next;
+        if (next < tokens.size() && tokens[next].is("by")) {
+            *before = sql.left(tokens[i].pos);
+            by = next + 1;
+        }
+    }
+    if (by == 0) return false;
+    terms->clear();
+    std::vector<const sql::Token*> term;
+    auto finish = [&] {
+        OrderTerm t;
+        if (term.size() >= 2 && term[term.size() - 2]->is("nulls")) {
+            if (term.back()->is("first"))
+                t.nulls = 1;
+            else if (term.back()->is("last"))
+                t.nulls = 2;
+            else
+                return false;
+            term.resize(term.size() - 2);
+        }
+        if (!term.empty() && (term.back()->is("asc") || term.back()->is("desc"))) {
+            t.desc = term.back()->is("desc");
+            term.pop_back();
+        }
+        if (term.empty()) return false;
+        t.expr = sql.mid(term.front()->pos, term.back()->end() - term.front()->pos);
+        terms->push_back(t);
+        term.clear();
+        return true;
+    };
+    depth = 0;
+    for (size_t i = by; i < tokens.size(); ++i) {
+        const sql::Token& t = tokens[i];
+        if (t.blank()) continue;
+        depth += t.isPunct("(") - t.isPunct(")");
+        if (depth == 0 && t.isPunct(",")) {
+            if (!finish()) return false;
+            continue;
+        }
+        if (depth == 0 && t.isPunct(";")) break;
+        term.push_back(&t);
+    }
+    return finish();
+}
+
+// The terms again, or each turned the other way round: the nulls at the other end too, which flipping
+// the direction alone does where the engine's own place for them is used.
+QString orderClause(const std::vector<OrderTerm>& terms, bool reversed) {
+    QStringList out;
+    for (const OrderTerm& t : terms) {
+        const bool desc = t.desc != reversed;
+        const int nulls = reversed && t.nulls ? 3 - t.nulls : t.nulls;
+        out << t.expr +
+                   (desc       ? QStringLiteral(" DESC")
+                    : reversed ? QStringLiteral(" ASC")
+                               : QString()) +
+                   (nulls == 1   ? QStringLiteral(" NULLS FIRST")
+                    : nulls == 2 ? QStringLiteral(" NULLS LAST")
+                                 : QString());
+    }
+    return QStringLiteral("ORDER BY ") + out.join(QStringLiteral(", "));
+}
+
 // A query (not a PRAGMA, say) can be read again from any row's place on.
 bool readableByWindow(const QString& sql) {
     static const QRegularExpression start(
         QStringLiteral(R"RE(^(?:\s|--[^\n]*\n|/\*.*?\*/)*(?:select|with|\()(?!\w))RE"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return start.match(sql).hasMatch();
+}
+
+// Rows tied in a statement's order come in whatever order the engine's sort gives them, and that
+// differs between a whole read and a window's read (a bounded sort), between a read forwards and one
+// backwards, and between the engines: the row id settles them, so that every read of the list agrees.
+// The server reads a table without an order of its own in the order its pages hold the rows (a changed
+// row may move to the end); there a list is read in row-id order, as the embedded file reads a table.
+QString settledOrder(const QString& sql, bool server) {
+    const QString inner = withoutTrailingSemicolons(sql);
+    const TopLevel t = topLevel(inner);
+    if (t.limit) return sql;
+    if (t.orderAt < 0) return server ? inner + QStringLiteral("\nORDER BY __rowid__") : sql;
+    QString before;
+    std::vector<OrderTerm> terms;
+    if (!splitOrder(inner, &before, &terms)) return sql;
+    if (terms.back().expr.compare(QLatin1String("__rowid__"), Qt::CaseInsensitive) == 0) return sql;
+    terms.push_back({QStringLiteral("__rowid__"), false, 0});
+    return before + orderClause(terms, false);
 }
 
 // The embedded engine reads a single table without an order of its own, an index or a subquery in
@@ -469,10 +569,22 @@ void Dataset::open() {
     pinned_.clear();
     fetched_ = 0;
     target_ = rowidColumn_ >= 0 ? writeTable() : QString();
-    pending_ = std::move(st);
-    openedSql_ = sql;
-    openedParams_ = params;
     offsetReads_ = readableByWindow(sql);
+    QString opened = sql;
+    if (offsetReads_ && rowidColumn_ >= 0) {
+        const QString settled = settledOrder(sql, db_->engine() == Engine::Server);
+        if (settled != sql) {
+            try {
+                st = db_->prepare(settled, params);
+                opened = settled;
+            } catch (const SqlError&) {
+                // Not a statement that takes an order from outside: read as it is written.
+            }
+        }
+    }
+    pending_ = std::move(st);
+    openedSql_ = opened;
+    openedParams_ = params;
     total_ = -1;
     counted_ = false;
     state_ = DatasetState::Browse;
@@ -652,8 +764,10 @@ bool Dataset::holdRow(int row) {
         fetchRows(row - end + kReadRows);
         return stored(row) != nullptr;
     }
-    if (row < base_ && base_ - row <= 4 * kReadRows) {
-        const int from = qMax(0, base_ - 4 * kReadRows);
+    // Rows read before the window are fewer than it keeps, so that trimming it keeps them.
+    const int before = qMin(4 * kReadRows, keep_ / 2);
+    if (row < base_ && base_ - row <= before) {
+        const int from = qMax(0, base_ - before);
         readWindow(from, base_ - from);
     } else {
         int from = qMax(0, row - kReadRows / 2);
@@ -668,16 +782,12 @@ bool Dataset::holdRow(int row) {
 void Dataset::readWindow(int from, int rows) {
     RowStore got;
     const int fromEnd = total_ >= 0 ? total_ - from - rows : -1;
-    if (fromEnd >= 0 && fromEnd < from && rowidColumn_ >= 0 &&
-        inRowidOrder(*db_, openedSql_, openedParams_)) {
-        // Nearer the end: read backwards from it, instead of past every row before.
+    const QString backwards = fromEnd >= 0 && fromEnd < from ? backwardSql(fromEnd, rows) : QString();
+    if (!backwards.isEmpty()) {
+        // Nearer the end: read backwards from it, instead of past every row before (which, on a
+        // sorted list, is a sort of the whole result).
         RowStore back;
-        auto st =
-            db_->prepare(QStringLiteral("SELECT * FROM (\n%1\n) ORDER BY __rowid__ DESC LIMIT %2 OFFSET %3")
-                             .arg(withoutTrailingSemicolons(openedSql_))
-                             .arg(rows)
-                             .arg(fromEnd),
-                         openedParams_);
+        auto st = db_->prepare(backwards, openedParams_);
         while (st->step())
             back.append(*st, rowidColumn_, st->intValue(rowidColumn_));
         if (back.size() == rows)
@@ -727,6 +837,23 @@ int Dataset::countRows() {
     offsetReads_ = false;
     fetchAll();
     return base_ + rows_.size();
+}
+
+// The rows [count - skip - rows, count - skip) of the opened statement, last first: the statement in
+// its reverse order. Empty when it has no order that can be turned round without changing which rows
+// are tied.
+QString Dataset::backwardSql(int skip, int rows) const {
+    if (rowidColumn_ < 0) return QString();
+    const QString inner = withoutTrailingSemicolons(openedSql_);
+    const QString tail = QStringLiteral("\nLIMIT %1 OFFSET %2").arg(rows).arg(skip);
+    QString before;
+    std::vector<OrderTerm> terms;
+    if (!topLevel(inner).limit && splitOrder(inner, &before, &terms) &&
+        terms.back().expr.compare(QLatin1String("__rowid__"), Qt::CaseInsensitive) == 0)
+        return before + orderClause(terms, true) + tail;
+    if (inRowidOrder(*db_, inner, openedParams_))
+        return QStringLiteral("SELECT * FROM (\n%1\n) ORDER BY __rowid__ DESC").arg(inner) + tail;
+    return QString();
 }
 
 // Rows [from, from + rows) of the opened statement; all from `from` on when rows < 0.

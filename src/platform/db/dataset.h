@@ -239,6 +239,7 @@ class Dataset : public QObject {
     void trimWindow(int near);
     void pin(int row);
     QString windowSql(int from, int rows) const;
+    QString backwardSql(int skip, int rows) const;
     // Visits rows from the first on (what is held, then the rest read past) until visit says stop.
     // With `columns`, only those are read from the engine for the rows past the window.
     int

@@ -70,6 +70,12 @@ int main(int argc, char** argv) {
     const double cliAll = bench::sqliteCli(file, all);
     const QString lastNo = db.scalar("select 员工编号 from filedata order by rowid desc limit 1").toString();
     bench::timeEndOfList(grid, query, all, lastNo, cliAll, "sqlite3 ms");
+    // The same on the list sorted by name (going down): ties among the names end with the highest row id.
+    const QString lastSorted =
+        db.scalar(
+              "select 员工编号 from filedata order by gbk_order(姓名) asc nulls first, rowid desc limit 1")
+            .toString();
+    bench::timeEndOfList(grid, query, sorted, lastSorted, bench::sqliteCli(file, binarySorted), "sqlite3 ms");
     std::printf("peak memory %ld MB\n", bench::peakRssMb());
     return 0;
 }
