@@ -370,10 +370,34 @@ QString tableDefinition(const QString& table, const QStringList& names, const QS
 }
 } // namespace
 
+namespace {
+// While a table is made from a select, the file is read through a memory map. A grouped select
+// walks an index and fetches each row's page at random: read one call at a time, every fetch copies
+// 4 KB out of the system's cache, and that copying was half the time of the statistics. The map
+// ends with the statement, so that plain reads keep their small resident memory.
+class MappedReads {
+  public:
+    explicit MappedReads(sqlite3* db) : db_(db) { set(kMapBytes); }
+    ~MappedReads() { set(0); }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+    static constexpr qint64 kMapBytes = qint64(1) << 30; // a larger file is mapped this far
+
+  private:
+    void set(qint64 bytes) {
+        // Without the map the same pages are read the ordinary way, so a refusal is no failure.
+        sqlite3_exec(db_, QByteArray("PRAGMA mmap_size = " + QByteArray::number(bytes)).constData(), nullptr,
+                     nullptr, nullptr);
+    }
+    sqlite3* db_;
+};
+} // namespace
+
 // The kinds of computed columns are read from the rows written, not from a trial run: a grouped
 // statement would otherwise do all its work twice.
 int SqliteConnection::replaceTable(const QString& name, const QString& select,
                                    const std::function<void(Statement&)>& bind) {
+    const MappedReads mapped(db_);
     QStringList names, types;
     {
         auto st = prepare(select);
