@@ -100,6 +100,15 @@ void SqliteStatement::bind(int index, const QVariant& value) {
     }
 }
 
+void SqliteStatement::bindFrom(int index, const Statement& source, int column) {
+    const auto* same = dynamic_cast<const SqliteStatement*>(&source);
+    if (!same) {
+        Statement::bindFrom(index, source, column);
+        return;
+    }
+    check(sqlite3_bind_value(st_, index, sqlite3_column_value(same->st_, column)));
+}
+
 void SqliteStatement::clearBindings() {
     sqlite3_clear_bindings(st_);
 }

@@ -14,6 +14,7 @@ class SqliteStatement final : public Statement {
     int parameterCount() const override;
     QString parameterName(int index) const override;
     void bind(int index, const QVariant& value) override;
+    void bindFrom(int index, const Statement& source, int column) override;
     void clearBindings() override;
 
     bool step() override;
