@@ -194,6 +194,12 @@ class DatasetTest : public QObject {
         if (!testing::onServer()) {
             QVERIFY2(during > 0, qPrintable(QString::number(during)));
             QCOMPARE(mapSize(), 0);
+            // Tables made in one transaction share the map; it goes with the commit.
+            Transaction tx(*db);
+            db->exec("select 员工编号 into made2 from Work");
+            QVERIFY(mapSize() > 0);
+            tx.commit();
+            QCOMPARE(mapSize(), 0);
         }
         // New rows go in after the copied ones, each with a key of its own.
         Table t(db.get(), "made");

@@ -81,6 +81,8 @@ class SqliteConnection final : public Connection {
     QString path_;
     // The file's auto-vacuum mode, read once: it changes only by a VACUUM of the whole file.
     int autoVacuum_ = -1;
+    void mapReads(bool on);
+    bool mapped_ = false;
 };
 
 } // namespace db
