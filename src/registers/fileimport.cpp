@@ -29,26 +29,30 @@ ImportCount importFromFileData(db::Database& db, const QString& table, const QSt
         QStringLiteral("insert into %1 (%2) values (%3)")
             .arg(target, targetColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     int done = 0;
+    // The values go from the row read to the statements as stored: read into QVariants and bound
+    // back, they cost more than the engine's own work for the row.
     while (source->step()) {
-        const QVariant number = source->value(0);
         try {
             check->reset();
-            check->bind(1, number);
+            check->bindFrom(1, *source, 0);
             const bool present = check->step();
             check->reset();
             if (present) {
                 ++count.present;
                 if (tellPresent)
-                    tellPresent = feedback.alreadyPresent(number.toString(), source->value(1).toString());
+                    tellPresent =
+                        feedback.alreadyPresent(source->value(0).toString(), source->value(1).toString());
             } else {
                 insert->reset();
-                QVariantList copied;
-                for (int i = 0; i < columns.size(); ++i) {
-                    copied << source->value(i);
-                    insert->bind(i + 1, copied.last());
+                for (int i = 0; i < columns.size(); ++i)
+                    insert->bindFrom(i + 1, *source, i);
+                if (!derived.isEmpty()) {
+                    QVariantList copied;
+                    for (int i = 0; i < columns.size(); ++i)
+                        copied << source->value(i);
+                    for (int i = 0; i < derived.size(); ++i)
+                        insert->bind(columns.size() + i + 1, derived[i].value(copied));
                 }
-                for (int i = 0; i < derived.size(); ++i)
-                    insert->bind(columns.size() + i + 1, derived[i].value(copied));
                 insert->step();
                 insert->reset();
                 ++count.inserted;

@@ -176,6 +176,45 @@ class DatasetTest : public QObject {
         QCOMPARE(Database::parseMakeTable("select 'into x' from FileData").matched, false);
     }
 
+    // A table made from a select reads the file through the memory map while its rows are written
+    // (the statistics' grouped reads copy a page per row otherwise), and plain reads afterwards
+    // go without it. On the server the made table takes new rows after the copied ones.
+    void madeTableReadsMappedAndTakesNewRows() {
+        fillWork(30);
+        auto mapSize = [&] {
+            auto st = db->connection().prepare("PRAGMA mmap_size");
+            return st->step() ? st->intValue(0) : -1;
+        };
+        qint64 during = -1;
+        const int rows = db->connection().replaceTable(
+            "made", "select 员工编号, 工作单位 from Work where 员工编号 < '0020'", [&](Statement&) {
+                if (!testing::onServer()) during = mapSize();
+            });
+        QCOMPARE(rows, 20);
+        if (!testing::onServer()) {
+            QVERIFY2(during > 0, qPrintable(QString::number(during)));
+            QCOMPARE(mapSize(), 0);
+            // Tables made in one transaction share the map; it goes with the commit.
+            Transaction tx(*db);
+            db->exec("select 员工编号 into made2 from Work");
+            QVERIFY(mapSize() > 0);
+            tx.commit();
+            QCOMPARE(mapSize(), 0);
+        }
+        // New rows go in after the copied ones, each with a key of its own.
+        Table t(db.get(), "made");
+        t.open();
+        t.append();
+        t.fieldByName("员工编号").setAsString("new");
+        t.post();
+        QCOMPARE(count("select count(*) from made"), 21);
+        QCOMPARE(count("select count(distinct rowid) from made"), 21);
+        QCOMPARE(db->scalar("select 员工编号 from made order by rowid desc limit 1").toString(),
+                 QString("new"));
+        QCOMPARE(db->scalar("select 工作单位 from made where 员工编号 = '0019'").toString(),
+                 QString("单位19"));
+    }
+
     void tableNamesIgnoreCaseLikeKeepsCase() {
         db->exec("insert into changes (员工编号, 新职务) values ('a1', '经理')");
         Table t(db.get(), "Changes");

@@ -1,6 +1,7 @@
 // The certificates window over a database of its own beside the test program.
 #include "accessnames.h"
 #include "data/datamodules.h"
+#include "dbengine.h"
 #include "image/fixtures.h"
 #include "platform/image/bmp.h"
 #include "platform/text/appdirs.h"
@@ -276,6 +277,27 @@ class ChittyTest : public QObject {
             Dialogs::ScopedRecorder rec; // answered Yes every time: one message per employee
             form->ToolButton5->click();
             QCOMPARE(rec->shown.size(), 5);
+        }
+    }
+
+    // The import copies each value as the employee's row holds it: a name in bytes that are not
+    // UTF-8 (an old file's, say) byte for byte, an empty sex as empty.
+    void batchImportCopiesValuesAsStored() {
+        if (testing::onServer()) QSKIP("the server holds only valid text");
+        database().exec("insert into FileData (员工编号, 姓名, 性别, 身份证号) "
+                        "values ('E9', cast(x'd5c5c8fd' as text), null, '110101199001011234')");
+        Dialogs::ScopedRecorder rec;
+        form->ToolButton5->click();
+        QCOMPARE(rec->shown.last().text, QString("导入完成：新插入 1 条记录，0 条已存在未插入。"));
+        const QString both = "select %1 from FileData f, ZJ z where f.员工编号 = 'E9' and z.员工编号 = 'E9'";
+        for (const QString& column : QStringList{"姓名", "性别", "身份证号"}) {
+            const QString shown =
+                QString("typeof(f.%1) || ' ' || hex(f.%1) || ' / ' || typeof(z.%1) || ' ' || "
+                        "hex(z.%1)")
+                    .arg(column);
+            const QString same = QString("typeof(f.%1) = typeof(z.%1) and hex(f.%1) = hex(z.%1)").arg(column);
+            QVERIFY2(database().scalar(both.arg(same)).toBool(),
+                     qPrintable(column + ": " + database().scalar(both.arg(shown)).toString()));
         }
     }
 

@@ -23,6 +23,11 @@ class Statement {
     virtual int parameterCount() const = 0;
     virtual QString parameterName(int index) const = 0; // 1-based, with its leading ':'
     virtual void bind(int index, const QVariant& value) = 0;
+    // Binds the value `source` holds in `column` on its current row, as stored; a statement of the
+    // same engine takes it without a round trip through QVariant (a copy of many rows is mostly that).
+    virtual void bindFrom(int index, const Statement& source, int column) {
+        bind(index, source.value(column));
+    }
     virtual void clearBindings() = 0;
 
     virtual bool step() = 0; // true while a row is there

@@ -100,6 +100,15 @@ void SqliteStatement::bind(int index, const QVariant& value) {
     }
 }
 
+void SqliteStatement::bindFrom(int index, const Statement& source, int column) {
+    const auto* same = dynamic_cast<const SqliteStatement*>(&source);
+    if (!same) {
+        Statement::bindFrom(index, source, column);
+        return;
+    }
+    check(sqlite3_bind_value(st_, index, sqlite3_column_value(same->st_, column)));
+}
+
 void SqliteStatement::clearBindings() {
     sqlite3_clear_bindings(st_);
 }
@@ -370,10 +379,31 @@ QString tableDefinition(const QString& table, const QStringList& names, const QS
 }
 } // namespace
 
+// While tables are made from selects, the file is read through a memory map. A grouped select
+// walks an index and fetches each row's page at random: read one call at a time, every fetch copies
+// 4 KB out of the system's cache, and that copying was half the time of the statistics. The map
+// lasts to the end of the transaction (the statistics make four tables in one), so that its pages
+// are not faulted in anew for each, and is given up then: plain reads keep their small resident
+// memory. Without the map the same pages are read the ordinary way, so a refusal is no failure.
+void SqliteConnection::mapReads(bool on) {
+    constexpr qint64 kMapBytes = qint64(1) << 30; // a larger file is mapped this far
+    if (mapped_ == on) return;
+    sqlite3_exec(db_, QByteArray("PRAGMA mmap_size = " + QByteArray::number(on ? kMapBytes : 0)).constData(),
+                 nullptr, nullptr, nullptr);
+    mapped_ = on;
+}
+
 // The kinds of computed columns are read from the rows written, not from a trial run: a grouped
 // statement would otherwise do all its work twice.
 int SqliteConnection::replaceTable(const QString& name, const QString& select,
                                    const std::function<void(Statement&)>& bind) {
+    mapReads(true);
+    struct Unmap {
+        SqliteConnection& c;
+        ~Unmap() {
+            if (!c.inTransaction()) c.mapReads(false);
+        }
+    } unmap{*this};
     QStringList names, types;
     {
         auto st = prepare(select);
@@ -431,6 +461,7 @@ void SqliteConnection::releaseFreeSpace(bool all) {
     // A picture of a few hundred kilobytes is worth a truncation; a row's odd freed page is not.
     constexpr qint64 kWorthIt = 1024 * 1024;
     if (inTransaction()) return;
+    mapReads(false);
     try {
         auto number = [this](const char* pragma) {
             auto st = prepare(QString::fromLatin1(pragma));

@@ -14,6 +14,7 @@ class SqliteStatement final : public Statement {
     int parameterCount() const override;
     QString parameterName(int index) const override;
     void bind(int index, const QVariant& value) override;
+    void bindFrom(int index, const Statement& source, int column) override;
     void clearBindings() override;
 
     bool step() override;
@@ -80,6 +81,8 @@ class SqliteConnection final : public Connection {
     QString path_;
     // The file's auto-vacuum mode, read once: it changes only by a VACUUM of the whole file.
     int autoVacuum_ = -1;
+    void mapReads(bool on);
+    bool mapped_ = false;
 };
 
 } // namespace db
