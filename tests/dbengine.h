@@ -2,10 +2,22 @@
 // The engine a test runs on: the embedded file (the default) or the test server named by
 // HR_TEST_SERVER (libpq connection settings), which CTest sets for the "…_server" entries.
 #include "platform/db/database.h"
+#include "platform/db/sqlerror.h"
 
 #include <QFile>
+#include <functional>
 
 namespace testing {
+
+// The engine's words for the failure `action` ends in; empty when it does not fail.
+inline QString failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const db::SqlError& e) {
+        return e.text();
+    }
+    return QString();
+}
 
 inline QString testServer() {
     return qEnvironmentVariable("HR_TEST_SERVER");

@@ -49,16 +49,9 @@ QString categoryStatement(int mode, const QString& n, const QString& d) {
 
 OrderSplit splitOrderBy(const QString& sql) {
     const std::vector<db::sql::Token> tokens = db::sql::tokenize(sql);
-    int depth = 0, orderAt = -1;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        depth += tokens[i].isPunct("(") - tokens[i].isPunct(")");
-        if (depth != 0 || !tokens[i].is("order")) continue;
-        size_t next = i + 1;
-        while (next < tokens.size() && tokens[next].blank())
-            ++next;
-        if (next < tokens.size() && tokens[next].is("by")) orderAt = tokens[i].pos;
-    }
-    if (orderAt < 0) return {sql, QString()};
+    const db::sql::OrderByAt at = db::sql::orderByAt(tokens);
+    if (at.order < 0) return {sql, QString()};
+    const int orderAt = tokens[at.order].pos;
     QString base = sql.left(orderAt);
     while (!base.isEmpty() && base.back().isSpace())
         base.chop(1);

@@ -14,14 +14,7 @@
 #include <sqlite3.h>
 
 namespace {
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const db::SqlError& e) {
-        return e.text();
-    }
-    return QString();
-}
+using testing::failureOf;
 
 // Every line but the detail line is the clerk's: no English words there.
 bool clerkLinesChinese(const QString& message) {

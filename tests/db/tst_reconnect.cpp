@@ -10,14 +10,7 @@
 #include <functional>
 
 namespace {
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const db::SqlError& e) {
-        return e.text();
-    }
-    return QString();
-}
+using testing::failureOf;
 
 const QString kLost = QStringLiteral("与数据库服务器的连接已断开，正在重新连接…");
 const QString kStillLost = QStringLiteral("与数据库服务器的连接仍然断开");

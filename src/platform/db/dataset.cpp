@@ -340,20 +340,10 @@ struct OrderTerm {
 // or a term cannot be read.
 bool splitOrder(const QString& sql, QString* before, std::vector<OrderTerm>* terms) {
     const std::vector<sql::Token> tokens = sql::tokenize(sql);
-    int depth = 0;
-    size_t by = 0;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        depth += tokens[i].isPunct("(") - tokens[i].isPunct(")");
-        if (depth != 0 || !tokens[i].is("order")) continue;
-        size_t next = i + 1;
-        while (next < tokens.size() && tokens[next].blank())
-            ++next;
-        if (next < tokens.size() && tokens[next].is("by")) {
-            *before = sql.left(tokens[i].pos);
-            by = next + 1;
-        }
-    }
-    if (by == 0) return false;
+    const sql::OrderByAt at = sql::orderByAt(tokens);
+    if (at.order < 0) return false;
+    *before = sql.left(tokens[at.order].pos);
+    const size_t by = at.by + 1;
     terms->clear();
     std::vector<const sql::Token*> term;
     auto finish = [&] {
@@ -377,7 +367,7 @@ bool splitOrder(const QString& sql, QString* before, std::vector<OrderTerm>* ter
         term.clear();
         return true;
     };
-    depth = 0;
+    int depth = 0;
     for (size_t i = by; i < tokens.size(); ++i) {
         const sql::Token& t = tokens[i];
         if (t.blank()) continue;
@@ -458,49 +448,38 @@ bool inRowidOrder(Database& db, const QString& sql, const Params& params) {
     }
 }
 
+// Column i of the statement's current row as stored, the way a packed row gives it.
+inline void viewCell(const Statement& st, int i, CellView& c) {
+    c.type = st.type(i);
+    switch (c.type) {
+    case ValueType::Integer:
+        c.integer = st.intValue(i);
+        break;
+    case ValueType::Float:
+        c.real = st.floatValue(i);
+        break;
+    case ValueType::Text:
+    case ValueType::Blob:
+        c.bytes = st.bytes(i, c.type);
+        break;
+    default:
+        break;
+    }
+}
+
 // The statement's values as stored, the way a packed row gives them.
 void viewStatement(const Statement& st, int skipColumn, CellView* out) {
     const int n = st.columnCount();
     for (int i = 0, k = 0; i < n; ++i) {
         if (i == skipColumn) continue;
-        CellView& c = out[k++];
-        c.type = st.type(i);
-        switch (c.type) {
-        case ValueType::Integer:
-            c.integer = st.intValue(i);
-            break;
-        case ValueType::Float:
-            c.real = st.floatValue(i);
-            break;
-        case ValueType::Text:
-        case ValueType::Blob:
-            c.bytes = st.bytes(i, c.type);
-            break;
-        default:
-            break;
-        }
+        viewCell(st, i, out[k++]);
     }
 }
 // The same for `columns` only, the other cells left as they are.
 void viewColumns(const Statement& st, int skipColumn, CellView* out, const std::vector<int>& columns) {
     for (const int k : columns) {
         const int i = skipColumn >= 0 && k >= skipColumn ? k + 1 : k;
-        CellView& c = out[k];
-        c.type = st.type(i);
-        switch (c.type) {
-        case ValueType::Integer:
-            c.integer = st.intValue(i);
-            break;
-        case ValueType::Float:
-            c.real = st.floatValue(i);
-            break;
-        case ValueType::Text:
-        case ValueType::Blob:
-            c.bytes = st.bytes(i, c.type);
-            break;
-        default:
-            break;
-        }
+        viewCell(st, i, out[k]);
     }
 }
 } // namespace

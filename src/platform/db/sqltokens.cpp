@@ -95,4 +95,18 @@ int lastTopLevel(const std::vector<Token>& tokens, const char* word) {
     return at;
 }
 
+OrderByAt orderByAt(const std::vector<Token>& tokens) {
+    OrderByAt at;
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        depth += tokens[i].isPunct("(") - tokens[i].isPunct(")");
+        if (depth != 0 || !tokens[i].is("order")) continue;
+        size_t next = i + 1;
+        while (next < tokens.size() && tokens[next].blank())
+            ++next;
+        if (next < tokens.size() && tokens[next].is("by")) at = {int(i), int(next)};
+    }
+    return at;
+}
+
 } // namespace db::sql

@@ -29,4 +29,12 @@ std::vector<Token> tokenize(const QString& sql);
 // ORDER BY); -1 when there is none. Top level: outside parentheses.
 int lastTopLevel(const std::vector<Token>& tokens, const char* word);
 
+// The indexes in `tokens` of the ORDER and the BY of the statement's last top-level ORDER BY;
+// order is -1 when there is none.
+struct OrderByAt {
+    int order = -1;
+    int by = -1;
+};
+OrderByAt orderByAt(const std::vector<Token>& tokens);
+
 } // namespace db::sql

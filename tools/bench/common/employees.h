@@ -15,6 +15,18 @@
 
 namespace bench {
 
+// Processor time (user and system) in ms, of this process or of its finished children.
+inline double cpuMs(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Timing {
+    double wall = 0; // ms
+    double cpu = 0;  // ms
+};
+
 inline long peakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

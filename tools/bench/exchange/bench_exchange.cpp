@@ -21,17 +21,8 @@ using bench::peakRssMb;
 
 namespace {
 
-// Processor time (user and system) in ms, of this process or of its finished children.
-double cpuMs(int who) {
-    rusage u{};
-    getrusage(who, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-struct Timing {
-    double wall = 0; // ms
-    double cpu = 0;  // ms
-};
+using bench::cpuMs;
+using bench::Timing;
 
 double sqlite(const QString& db, const QStringList& args, const QString& out = QString()) {
     QElapsedTimer t;
