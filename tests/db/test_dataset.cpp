@@ -348,6 +348,73 @@ class DatasetTest : public QObject {
             << QStringList{"级别", "工作单位"} << 0;
         QTest::newRow("the table's own order") << "select * from Work" << QStringList{} << 0;
     }
+    // A walk read a slice at a time sees every row once, in the list's order, and leaves the list's
+    // window alone; anything that may change the rows ends it.
+    void walkBySlicesBesideTheWindow() {
+        const int rows = 3000;
+        fillWork(rows);
+        Query t(db.get());
+        t.setRequestLive(true);
+        t.setSql("select * from Work order by 工作单位 desc");
+        t.setWindowRows(600);
+        t.open();
+        const int no = t.fieldByName("员工编号").index();
+        QStringList forward;
+        {
+            Query all(db.get());
+            all.setSql("select * from Work order by 工作单位 desc");
+            all.open();
+            all.walkRows({no},
+                         [&](int, const CellView* cells) { forward << cells[no].toVariant().toString(); });
+        }
+        t.moveTo(1200);
+        const int held = t.heldRowCount();
+        const QString current = t.fieldByName("员工编号").asString();
+        QCOMPARE(t.knownRowCount(), -1);
+
+        QStringList walked;
+        const auto visit = [&](int row, const CellView* cells) {
+            QCOMPARE(row, int(walked.size()));
+            walked << cells[no].toVariant().toString();
+        };
+        t.beginWalk();
+        int slices = 0;
+        while (!t.walkOn({no}, 700, visit)) {
+            QVERIFY(t.isWalking());
+            QCOMPARE(t.walkedRows(), int(walked.size()));
+            ++slices;
+        }
+        QCOMPARE(slices, 4);
+        QVERIFY(!t.isWalking());
+        QCOMPARE(walked, forward);
+        QCOMPARE(t.walkedRows(), rows);
+        QCOMPARE(t.knownRowCount(), rows); // the length comes with the walk
+        QCOMPARE(t.heldRowCount(), held);
+        QCOMPARE(t.currentRow(), 1200);
+        QCOMPARE(t.fieldByName("员工编号").asString(), current);
+
+        const auto ends = [&](const std::function<void()>& change) {
+            walked.clear();
+            t.beginWalk();
+            QVERIFY(!t.walkOn({no}, 100, visit));
+            change();
+            QVERIFY(!t.isWalking());
+            QVERIFY(!t.walkOn({no}, 100, visit)); // nothing more is read
+            QCOMPARE(walked.size(), 100);
+        };
+        ends([&] { db->exec("update Work set 工作单位 = '甲' where 员工编号 = '0007'"); });
+        ends([&] { t.edit(); });
+        t.cancel();
+        ends([&] { t.append(); });
+        t.cancel();
+        ends([&] { t.refresh(); });
+        ends([&] { t.close(); });
+        QVERIFY_THROWS_EXCEPTION(SqlError, t.beginWalk());
+        t.open();
+        t.edit();
+        QVERIFY_THROWS_EXCEPTION(SqlError, t.beginWalk());
+    }
+
     void theEndReadsAsAReadFromTheStart() {
         QFETCH(QString, sql);
         QFETCH(QStringList, key);

@@ -603,6 +603,7 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isActive()) return;
     pending_.reset();
+    walk_.reset();
     total_ = -1;
     counted_ = false;
     rows_.clear();
@@ -873,6 +874,7 @@ int Dataset::knownRowCount() const {
 // Reading on changes no row that was there: a grid that counted the rows has nothing to redraw. A
 // short rest is read now; what is past the window is read again, by window, when it is asked for.
 void Dataset::finishPendingRead() {
+    walk_.reset();
     if (!offsetReads_) {
         fetchAll();
         return;
@@ -884,6 +886,7 @@ void Dataset::finishPendingRead() {
 
 void Dataset::dropPendingRead() {
     pending_.reset();
+    walk_.reset();
 }
 
 // A list being browsed is read again once control is back in the event loop (not in the middle of
@@ -892,6 +895,7 @@ void Dataset::dropPendingRead() {
 void Dataset::connectionRenewed() {
     const bool unread = bool(pending_);
     pending_.reset();
+    walk_.reset();
     total_ = -1;
     counted_ = false;
     if (state_ == DatasetState::Browse) {
@@ -1024,6 +1028,48 @@ int Dataset::walkRows(const std::vector<int>& columns,
             return true;
         },
         &columns);
+}
+
+void Dataset::beginWalk() {
+    requireActive();
+    if (state_ != DatasetState::Browse) throw SqlError(QStringLiteral("数据集正在编辑，不能逐行读取"));
+    walk_.reset();
+    walk_ = db_->prepare(openedSql_, openedParams_);
+    walked_ = 0;
+}
+
+bool Dataset::walkOn(const std::vector<int>& columns, int rows,
+                     const std::function<void(int row, const CellView* cells)>& visit) {
+    if (!walk_) return false;
+    if (state_ != DatasetState::Browse) {
+        walk_.reset();
+        return false;
+    }
+    for (const int c : columns)
+        if (c < 0 || c >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(c));
+    std::vector<CellView> cells(size_t(qMax(int(fields_.size()), 1)));
+    for (int i = 0; i < rows; ++i) {
+        bool more;
+        try {
+            more = walk_->step();
+        } catch (...) {
+            walk_.reset();
+            throw;
+        }
+        if (!more) {
+            walk_.reset();
+            const bool differs = total_ >= 0 && total_ != walked_;
+            total_ = walked_;
+            counted_ = false;
+            if (differs) notify(&Dataset::rowsChanged);
+            return true;
+        }
+        ++fetched_;
+        viewColumns(*walk_, rowidColumn_, cells.data(), columns);
+        visit(walked_, cells.data());
+        ++walked_;
+    }
+    return false;
 }
 
 Field& Dataset::field(int i) {
@@ -1238,6 +1284,7 @@ void Dataset::gotoBookmark(const Bookmark& b) {
 void Dataset::append() {
     checkBrowseMode();
     if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
+    walk_.reset();
     const int rows = totalRows();
     savedCur_ = cur_;
     insertAt_ = rows;
@@ -1263,6 +1310,7 @@ void Dataset::edit() {
     if (isEditing()) return;
     if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
     if (!holdRow(cur_)) throw SqlError(QStringLiteral("没有可以修改的记录"));
+    walk_.reset();
     state_ = DatasetState::Edit;
     loadCurrent();
     modified_ = false;

@@ -183,6 +183,19 @@ class Dataset : public QObject {
     // few columns of a wide result costs far less.
     int walkRows(const std::vector<int>& columns,
                  const std::function<void(int row, const CellView* cells)>& visit);
+    // A walk over every row read a slice at a time, for work done while the clerk does something
+    // else. It reads by a statement of its own, so the list's window stays as it is; a write through
+    // the database, an edit, a close, a read again or a lost connection ends it, and whoever walks
+    // must begin again (the rows may have changed). beginWalk starts one over (the list must be
+    // browsed); walkOn reads on for at most `rows` rows of `columns` from where the last call stopped
+    // and is true once the last row was read, which ends the walk with the length of the result known
+    // from it (walkedRows() then is that length).
+    void beginWalk();
+    bool isWalking() const { return bool(walk_); }
+    bool walkOn(const std::vector<int>& columns, int rows,
+                const std::function<void(int row, const CellView* cells)>& visit);
+    int walkedRows() const { return walked_; }
+    void endWalk() { walk_.reset(); }
     int currentRow() const { return cur_; }
     int insertRow() const { return state_ == DatasetState::Insert ? insertAt_ : -1; }
 
@@ -270,6 +283,8 @@ class Dataset : public QObject {
     QByteArray pinned_;
     qint64 pinnedRowid_ = -1;
     qint64 fetched_ = 0;
+    std::unique_ptr<Statement> walk_; // a walk's own read, between its slices
+    int walked_ = 0;                  // rows it has read
     int cur_ = -1;
     bool bof_ = true;
     bool eof_ = true;
