@@ -4,13 +4,17 @@
 #include "platform/db/sqltokens.h"
 #include "platform/text/hzspell.h"
 
-#include <QHash>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace records {
@@ -96,45 +100,71 @@ const QStringList& quickLocateFields() {
 namespace {
 
 // Keys of one column of a list, row by row, kept while the list's rows stay as they are: the first
-// search reads them, later ones only compare bytes.
+// search reads them (or they are made ahead, while the clerk types), later ones only compare bytes.
 struct ColumnKeys {
     QString field;
     bool pinyin = false;       // the name's pinyin, else the value itself
     int column = -1;           // where the field was when the keys were read; -1 when it was not listed
     std::string bytes;         // each row's key, one after another
     std::vector<quint32> ends; // where each row's key ends in `bytes`
+    // Pinyin keys: the rows by their first syllable and the first letter of the second (26 for none,
+    // 27 for what is no letter), in list order, made by the first search that needs them.
+    struct FirstSyllable {
+        std::string_view syllable;
+        std::array<std::vector<int>, 28> byNext;
+    };
+    std::vector<FirstSyllable> index;
+    bool indexed = false;
+
+    void clear() {
+        bytes.clear();
+        ends.clear();
+        index.clear();
+        indexed = false;
+    }
 };
 
 struct ListKeys {
     std::vector<ColumnKeys> columns; // every column a search has asked for, read in one pass
+    std::vector<int> wanted;         // the list's columns that pass reads
     int rows = -1;                   // rows the keys were read of; -1 when they must be read again
+    bool walking = false;            // a walk of the list is making them
     bool watched = false;
+    bool ahead = false;     // made ahead of the searches, and made again after each change
+    bool scheduled = false; // a slice of the walk is waiting for the event loop
+    int slice = 1024;       // rows a slice reads, fitted to the time a slice may take
 };
 
-QHash<const db::Dataset*, ListKeys>& listKeys() {
-    static QHash<const db::Dataset*, ListKeys> lists;
+// Node-based: a list's keys stay where they are while other lists come and go.
+std::unordered_map<const db::Dataset*, ListKeys>& listKeys() {
+    static std::unordered_map<const db::Dataset*, ListKeys> lists;
     return lists;
 }
+
+void scheduleKeys(db::Dataset& rows, ListKeys& list, int delayMs);
 
 ListKeys& keysOf(db::Dataset& rows) {
     ListKeys& keys = listKeys()[&rows];
     if (!keys.watched) {
         keys.watched = true;
-        const db::Dataset* list = &rows;
+        db::Dataset* list = &rows;
         // Any change of the rows, an edit of one of them included, makes the keys read again.
         const auto forget = [list] {
             const auto it = listKeys().find(list);
             if (it == listKeys().end()) return;
-            it->rows = -1;
-            for (ColumnKeys& c : it->columns) {
-                c.bytes.clear();
-                c.ends.clear();
-            }
+            ListKeys& keys = it->second;
+            keys.rows = -1;
+            for (ColumnKeys& c : keys.columns)
+                c.clear();
+            if (keys.walking) list->endWalk();
+            keys.walking = false;
+            // A burst of changes (a list read again, an edit posted) is over before they are made.
+            if (keys.ahead) scheduleKeys(*list, keys, 150);
         };
         QObject::connect(&rows, &db::Dataset::rowsChanged, &rows, forget);
         QObject::connect(&rows, &db::Dataset::layoutChanged, &rows, forget);
         QObject::connect(&rows, &db::Dataset::fieldChanged, &rows, forget);
-        QObject::connect(&rows, &QObject::destroyed, [list] { listKeys().remove(list); });
+        QObject::connect(&rows, &QObject::destroyed, [list] { listKeys().erase(list); });
     }
     return keys;
 }
@@ -167,48 +197,71 @@ ColumnKeys* findKeys(ListKeys& list, const QString& field, bool pinyin) {
     return nullptr;
 }
 
-void wantKeys(ListKeys& list, const QString& field, bool pinyin) {
+void wantKeys(db::Dataset& rows, ListKeys& list, const QString& field, bool pinyin) {
     if (findKeys(list, field, pinyin)) return;
     ColumnKeys c;
     c.field = field;
     c.pinyin = pinyin;
     list.columns.push_back(std::move(c));
-    list.rows = -1; // the new column is read with the others
+    // The new column is read with the others, from the first row.
+    list.rows = -1;
+    if (list.walking) rows.endWalk();
+    list.walking = false;
 }
 
-// Every wanted key of every row of the list, read in one pass over the rows (the rest of the list is
-// read). An edit is posted first, which forgets the keys; a second pass when the rows changed while
-// they were read.
+bool keysCurrent(const db::Dataset& rows, const ListKeys& list) {
+    return list.rows >= 0 && !rows.isEditing() && rows.knownRowCount() == list.rows;
+}
+
+// Starts the walk that reads every wanted key of every row of the list in one pass.
+void beginKeys(db::Dataset& rows, ListKeys& list) {
+    list.rows = -1;
+    list.wanted.clear();
+    for (ColumnKeys& c : list.columns) {
+        c.clear();
+        const db::Field* f = rows.findField(c.field);
+        c.column = f ? f->index() : -1;
+        if (c.column >= 0 && std::find(list.wanted.begin(), list.wanted.end(), c.column) == list.wanted.end())
+            list.wanted.push_back(c.column);
+    }
+    rows.beginWalk();
+    list.walking = true;
+}
+
+// Reads on for at most `count` rows; once the walk is over the keys are whole, unless the rows
+// changed while they were read (the change forgot what was read).
+void keyOn(db::Dataset& rows, ListKeys& list, int count) {
+    const bool done = rows.walkOn(list.wanted, count, [&list](int row, const db::CellView* cells) {
+        for (ColumnKeys& c : list.columns) {
+            if (c.column < 0 || row != int(c.ends.size())) continue;
+            const db::CellView& cell = cells[c.column];
+            if (!c.pinyin)
+                appendValueKey(c.bytes, cell);
+            else if (cell.type == db::ValueType::Text)
+                hzspell::appendNameKey(c.bytes, QString::fromUtf8(cell.bytes));
+            else
+                hzspell::appendNameKey(c.bytes, cell.toVariant().toString());
+            c.ends.push_back(quint32(c.bytes.size()));
+        }
+    });
+    if (!list.walking || rows.isWalking()) return;
+    list.walking = false;
+    const int read = rows.walkedRows();
+    bool whole = done;
+    for (const ColumnKeys& c : list.columns)
+        whole = whole && (c.column < 0 || int(c.ends.size()) == read);
+    list.rows = whole ? read : -1;
+}
+
+// Every wanted key of every row of the list, now: a walk that was making them ahead goes on from
+// where it stopped. An edit is posted first, which forgets the keys; a second pass when the rows
+// changed while they were read.
 ListKeys& readKeys(db::Dataset& rows) {
     ListKeys& list = keysOf(rows);
-    for (int pass = 0; pass < 2 && (list.rows < 0 || rows.isEditing() || rows.knownRowCount() != list.rows);
-         ++pass) {
-        std::vector<int> wanted;
-        for (ColumnKeys& c : list.columns) {
-            c.bytes.clear();
-            c.ends.clear();
-            const db::Field* f = rows.findField(c.field);
-            c.column = f ? f->index() : -1;
-            if (c.column >= 0 && std::find(wanted.begin(), wanted.end(), c.column) == wanted.end())
-                wanted.push_back(c.column);
-        }
-        const int read = rows.walkRows(wanted, [&](int row, const db::CellView* cells) {
-            for (ColumnKeys& c : list.columns) {
-                if (c.column < 0 || row != int(c.ends.size())) continue;
-                const db::CellView& cell = cells[c.column];
-                if (!c.pinyin)
-                    appendValueKey(c.bytes, cell);
-                else if (cell.type == db::ValueType::Text)
-                    hzspell::appendNameKey(c.bytes, QString::fromUtf8(cell.bytes));
-                else
-                    hzspell::appendNameKey(c.bytes, cell.toVariant().toString());
-                c.ends.push_back(quint32(c.bytes.size()));
-            }
-        });
-        bool whole = true;
-        for (const ColumnKeys& c : list.columns)
-            whole = whole && (c.column < 0 || int(c.ends.size()) == read);
-        list.rows = whole ? read : -1;
+    for (int pass = 0; pass < 2 && !keysCurrent(rows, list); ++pass) {
+        rows.checkBrowseMode();
+        if (!list.walking || !rows.isWalking()) beginKeys(rows, list);
+        keyOn(rows, list, std::numeric_limits<int>::max());
     }
     return list;
 }
@@ -217,6 +270,112 @@ ListKeys& readKeys(db::Dataset& rows) {
 std::string_view keyAt(const ColumnKeys& keys, size_t row) {
     const quint32 begin = row == 0 ? 0 : keys.ends[row - 1];
     return std::string_view(keys.bytes.data() + begin, keys.ends[row] - begin);
+}
+
+int letterSlot(char c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' : 27;
+}
+
+void indexSyllables(ColumnKeys& keys) {
+    if (keys.indexed) return;
+    keys.index.clear();
+    std::unordered_map<std::string_view, size_t> at;
+    for (size_t row = 0; row < keys.ends.size(); ++row) {
+        const std::string_view key = keyAt(keys, row);
+        const size_t space = key.find(' ');
+        if (key.empty() || space == 0) continue; // no name, or none a search can reach
+        const std::string_view first = key.substr(0, space);
+        const auto [it, made] = at.try_emplace(first, keys.index.size());
+        if (made) keys.index.push_back({first, {}});
+        const size_t next = space == std::string_view::npos ? key.size() : space + 1;
+        keys.index[it->second].byNext[next < key.size() ? letterSlot(key[next]) : 26].push_back(int(row));
+    }
+    keys.indexed = true;
+}
+
+// The rows whose pinyin key `query` picks, in list order. A first syllable that takes all of the
+// typed letters picks all of its rows; one that takes only the start of them leaves the rest to the
+// second syllable on, so only the rows whose second syllable begins with the letter that follows
+// are compared.
+std::vector<int> pinyinRows(ColumnKeys& keys, const QByteArray& query) {
+    indexSyllables(keys);
+    std::vector<int> rows;
+    const char* typed = query.constData();
+    const qsizetype typedSize = query.size();
+    for (const ColumnKeys::FirstSyllable& first : keys.index) {
+        const std::string_view s = first.syllable;
+        qsizetype common = 0;
+        while (common < qsizetype(s.size()) && common < typedSize && typed[common] == s[size_t(common)])
+            ++common;
+        if (common == 0) continue;
+        if (common == typedSize) {
+            for (const auto& list : first.byNext)
+                rows.insert(rows.end(), list.begin(), list.end());
+            continue;
+        }
+        bool tried[28] = {};
+        for (qsizetype used = common; used >= 1; --used) {
+            qsizetype after = used;
+            if (typed[after] == ' ') {
+                if (used < qsizetype(s.size())) continue; // a space closes a syllable typed whole only
+                ++after;
+            }
+            const int slot = letterSlot(typed[after]);
+            if (tried[slot]) continue;
+            tried[slot] = true;
+            for (const int row : first.byNext[slot]) {
+                const std::string_view key = keyAt(keys, size_t(row));
+                if (hzspell::keyMatches(query, key.data(), qsizetype(key.size()))) rows.push_back(row);
+            }
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// One slice of the walk that makes the keys ahead: a few milliseconds, so that the clerk's typing
+// and scrolling go on between slices. An edit in progress waits for its end (which forgets the
+// keys and asks for them again); a failure leaves the search to read them and say what went wrong.
+void keysAhead(db::Dataset& rows) {
+    const auto it = listKeys().find(&rows);
+    if (it == listKeys().end()) return;
+    ListKeys& list = it->second;
+    list.scheduled = false;
+    if (!rows.isActive() || rows.state() != db::DatasetState::Browse || keysCurrent(rows, list)) return;
+    try {
+        if (!list.walking || !rows.isWalking()) beginKeys(rows, list);
+        QElapsedTimer clock;
+        clock.start();
+        keyOn(rows, list, list.slice);
+        constexpr qint64 kSliceNs = 8'000'000;
+        const qint64 ns = qMax<qint64>(clock.nsecsElapsed(), 100'000);
+        list.slice = int(std::clamp<qint64>(qint64(list.slice) * kSliceNs / ns, 256, 65536));
+    } catch (const std::exception&) {
+        if (list.walking) rows.endWalk();
+        list.walking = false;
+        list.rows = -1;
+        return;
+    }
+    if (list.walking) {
+        scheduleKeys(rows, list, 0);
+        return;
+    }
+    // The last slice: the names' index is made too, while the clerk still types.
+    for (ColumnKeys& c : list.columns)
+        if (c.pinyin && list.rows >= 0) indexSyllables(c);
+}
+
+void scheduleKeys(db::Dataset& rows, ListKeys& list, int delayMs) {
+    if (list.scheduled) return;
+    list.scheduled = true;
+    db::Dataset* target = &rows;
+    QTimer::singleShot(delayMs, &rows, [target] { keysAhead(*target); });
+}
+
+void wantNameKeys(db::Dataset& rows, ListKeys& list) {
+    wantKeys(rows, list, QStringLiteral("姓名"), true);
+    wantKeys(rows, list, QStringLiteral("姓名"), false);
+    wantKeys(rows, list, QStringLiteral("员工编号"), false);
 }
 
 QString valueText(std::string_view key) {
@@ -235,24 +394,16 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
     rows.fieldByName(name); // an unknown field throws in the engine's words
     rows.fieldByName(number);
     ListKeys& list = keysOf(rows);
-    wantKeys(list, name, true);
-    wantKeys(list, name, false);
-    wantKeys(list, number, false);
+    wantNameKeys(rows, list);
     readKeys(rows);
     // The number and the name come with the keys: a match far from the rows held is not read again.
-    const ColumnKeys& keys = *findKeys(list, name, true);
+    ColumnKeys& keys = *findKeys(list, name, true);
     const ColumnKeys& names = *findKeys(list, name, false);
     const ColumnKeys& numbers = *findKeys(list, number, false);
-    const char first = query.at(0);
-    quint32 begin = 0;
-    for (size_t row = 0; row < keys.ends.size(); ++row) {
-        const quint32 end = keys.ends[row];
-        // Most names fail on their first letter already.
-        if (end > begin && keys.bytes[begin] == first &&
-            hzspell::keyMatches(query, keys.bytes.data() + begin, end - begin))
-            found.append({valueText(keyAt(numbers, row)), valueText(keyAt(names, row))});
-        begin = end;
-    }
+    const std::vector<int> picked = pinyinRows(keys, query);
+    found.reserve(qsizetype(picked.size()));
+    for (const int row : picked)
+        found.append({valueText(keyAt(numbers, size_t(row))), valueText(keyAt(names, size_t(row))), row});
     return found;
 }
 
@@ -261,13 +412,9 @@ bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) 
     // An unknown field is refused in the engine's words, not "not found".
     rows.fieldByName(field);
     ListKeys& list = keysOf(rows);
-    wantKeys(list, field, false);
+    wantKeys(rows, list, field, false);
     // Letters that are no value go on to the pinyin of the names: their keys are read in the same pass.
-    if (hzspell::isPinyinQuery(value)) {
-        wantKeys(list, QStringLiteral("姓名"), true);
-        wantKeys(list, QStringLiteral("姓名"), false);
-        wantKeys(list, QStringLiteral("员工编号"), false);
-    }
+    if (hzspell::isPinyinQuery(value)) wantNameKeys(rows, list);
     readKeys(rows);
     const ColumnKeys& keys = *findKeys(list, field, false);
     const std::string wanted = valueKey(value);
@@ -282,6 +429,35 @@ bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) 
         begin = end;
     }
     return false;
+}
+
+void prepareLocate(db::Dataset& rows) {
+    if (!rows.isActive()) return;
+    ListKeys& list = keysOf(rows);
+    if (!list.ahead) {
+        list.ahead = true;
+        wantKeys(rows, list, QStringLiteral("员工编号"), false);
+        wantNameKeys(rows, list);
+    }
+    if (!keysCurrent(rows, list)) scheduleKeys(rows, list, 0);
+}
+
+bool locateReady(const db::Dataset& rows) {
+    const auto it = listKeys().find(&rows);
+    return it != listKeys().end() && !it->second.columns.empty() && keysCurrent(rows, it->second);
+}
+
+bool showMatch(db::Dataset& rows, const NameMatch& match) {
+    if (!rows.isActive()) return false;
+    ListKeys& list = keysOf(rows);
+    // Straight to its place while the list is as it was when it was found.
+    if (const ColumnKeys* numbers = findKeys(list, QStringLiteral("员工编号"), false);
+        numbers && keysCurrent(rows, list) && match.row >= 0 && match.row < int(numbers->ends.size()) &&
+        keyAt(*numbers, size_t(match.row)) == valueKey(match.number)) {
+        rows.moveTo(match.row);
+        return true;
+    }
+    return quickLocate(rows, QStringLiteral("员工编号"), match.number);
 }
 
 } // namespace records

@@ -45,10 +45,22 @@ bool quickLocate(db::Dataset& rows, const QString& field, const QString& value);
 struct NameMatch {
     QString number; // 员工编号
     QString name;
+    int row = -1; // its place in the list when it was found
 };
 
 // The listed employees whose name `typed` picks as pinyin (hzspell::pinyinMatches), in list order;
 // empty when `typed` is not pinyin. The rows' cursor stays where it was.
 QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed);
+
+// Moves `rows` to `match`: straight to its place while the list is as it was when it was found, else
+// by its number. False when it is listed no longer.
+bool showMatch(db::Dataset& rows, const NameMatch& match);
+
+// The clerk turned to the quick locate: the keys it compares are made now, a slice at a time while
+// the event loop runs, and made again after each change of the rows, so that a search compares
+// bytes only.
+void prepareLocate(db::Dataset& rows);
+// Whether the keys are made, for the rows the list holds now.
+bool locateReady(const db::Dataset& rows);
 
 } // namespace records

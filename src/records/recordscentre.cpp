@@ -13,6 +13,7 @@
 #include "records/recordshooks.h"
 #include "records/treeview.h"
 
+#include <QAbstractListModel>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
@@ -38,23 +38,50 @@ QWidget* showRecordsCentre(QWidget* owner) {
     return ShowChildForm(Datainputs_Form, owner);
 }
 
-void setUpMatchList(QListWidget* list) {
-    list->setUniformItemSizes(true);
-    list->setLayoutMode(QListView::Batched);
-    list->setBatchSize(50);
+class MatchList::Rows : public QAbstractListModel {
+  public:
+    explicit Rows(MatchList* list) : QAbstractListModel(list), list_(list) {}
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : list_->count(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return QVariant();
+        return list_->text(index.row());
+    }
+    void reset(const std::function<void()>& change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+
+  private:
+    MatchList* list_;
+};
+
+MatchList::MatchList(QWidget* parent) : QListView(parent), rows_(new Rows(this)) {
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setModel(rows_);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                emit currentRowChanged(current.isValid() ? current.row() : -1);
+            });
 }
 
-void listMatches(QListWidget* list, const QList<NameMatch>& found) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    QStringList rows;
-    rows.reserve(found.size());
-    for (const NameMatch& match : found)
-        rows << match.number + QLatin1Char(' ') + match.name;
-    // All rows in one go: hundreds of matches inserted one by one would each lay the list out.
-    list->addItems(rows);
-    for (int i = 0; i < found.size(); ++i)
-        list->item(i)->setData(Qt::UserRole, found[i].number);
+void MatchList::setMatches(QList<NameMatch> found) {
+    rows_->reset([&] { found_ = std::move(found); });
+}
+
+QString MatchList::text(int row) const {
+    if (row < 0 || row >= found_.size()) return QString();
+    const NameMatch& m = found_[row];
+    return m.number + QLatin1Char(' ') + m.name;
+}
+
+void MatchList::setCurrentRow(int row) {
+    setCurrentIndex(rows_->index(row, 0));
+}
+
+QRect MatchList::rowRect(int row) const {
+    return visualRect(rows_->index(row, 0));
 }
 
 } // namespace records
@@ -142,14 +169,13 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     auto* locateLayout = dbui::quickLocateGrid(locateBox, ComboBox1, search, SpeedButton1);
     locateLayout->setContentsMargins(6, 4, 6, 6);
     // The people a pinyin finds, when there are several: picking one moves the list to them.
-    Matches = new QListWidget(locateBox);
+    Matches = new records::MatchList(locateBox);
     Matches->setObjectName(QStringLiteral("Matches"));
     Matches->setAccessibleName(QStringLiteral("拼音相符的人员"));
     Matches->setMaximumHeight(110);
-    records::setUpMatchList(Matches);
     Matches->hide();
     locateLayout->addWidget(Matches, 2, 0, 1, 3);
-    connect(Matches, &QListWidget::currentRowChanged, this, [this](int row) { showMatch(row); });
+    connect(Matches, &records::MatchList::currentRowChanged, this, [this](int row) { showMatch(row); });
 
     auto* categoryLabel = new QLabel(QStringLiteral("员工类别"), this);
     auto* category = new CloseUpComboBox(this);
@@ -251,6 +277,9 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { guard(this, &TDatainputs_Form::locateTyped); });
     connect(search, &QLineEdit::returnPressed, this, [this] { guard(this, &TDatainputs_Form::locateTyped); });
+    // The clerk turned to the box: what a search compares is made while they type.
+    connect(search, &QLineEdit::textEdited, this, [this] { records::prepareLocate(DM->File_Query1); });
+    search->installEventFilter(this);
     connect(DBGrid1, &dbui::DBGrid::titleClicked, this,
             [this](int column) { ui::guarded([this, column] { sortByColumn(column); }); });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -360,7 +389,7 @@ void TDatainputs_Form::sortByColumn(int column) {
 }
 
 void TDatainputs_Form::locateTyped() {
-    Matches->clear();
+    Matches->setMatches({});
     Matches->hide();
     if (records::quickLocate(DM->File_Query1, ComboBox1->currentText(), search->text())) {
         search->clear();
@@ -370,7 +399,7 @@ void TDatainputs_Form::locateTyped() {
     // Not a value of the field: letters may be the pinyin of a name.
     const QList<records::NameMatch> found = records::pinyinLocate(DM->File_Query1, search->text());
     if (!found.isEmpty()) {
-        records::listMatches(Matches, found);
+        Matches->setMatches(found);
         Matches->setToolTip(QStringLiteral("拼音相符 %1 人").arg(found.size()));
         Matches->setVisible(found.size() > 1);
         Matches->setCurrentRow(0);
@@ -380,12 +409,14 @@ void TDatainputs_Form::locateTyped() {
                      Dialogs::Icon::Error);
 }
 
+bool TDatainputs_Form::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == search && e->type() == QEvent::FocusIn) records::prepareLocate(DM->File_Query1);
+    return MdiChildForm::eventFilter(watched, e);
+}
+
 void TDatainputs_Form::showMatch(int row) {
-    const QListWidgetItem* item = Matches->item(row);
-    if (!item) return;
-    if (records::quickLocate(DM->File_Query1, QStringLiteral("员工编号"),
-                             item->data(Qt::UserRole).toString()))
-        DBGrid1->syncToCursor();
+    if (row < 0 || row >= Matches->count()) return;
+    if (records::showMatch(DM->File_Query1, Matches->matches()[row])) DBGrid1->syncToCursor();
 }
 
 void TDatainputs_Form::addEmployeeToDepartment() {

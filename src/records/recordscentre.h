@@ -3,6 +3,7 @@
 // delete and print employees.
 #include "platform/ui/childforms.h"
 #include "records/centrestatements.h"
+#include <QListView>
 #include <QPointer>
 
 #include <QString>
@@ -11,7 +12,6 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -21,11 +21,27 @@ class DBGrid;
 }
 
 namespace records {
-// The list of the people a pinyin found, made to show hundreds of them at once: rows of one height,
-// laid out a screenful at a time.
-void setUpMatchList(QListWidget* list);
-// Fills it, "编号 姓名" a row, each row keeping its number.
-void listMatches(QListWidget* list, const QList<NameMatch>& found);
+// The list of the people a pinyin found, made to show hundreds of them at once: a view of the
+// matches themselves, no item made for each, "编号 姓名" a row, rows of one height.
+class MatchList : public QListView {
+    Q_OBJECT
+  public:
+    explicit MatchList(QWidget* parent = nullptr);
+    void setMatches(QList<NameMatch> found);
+    const QList<NameMatch>& matches() const { return found_; }
+    int count() const { return int(found_.size()); }
+    QString text(int row) const;
+    void setCurrentRow(int row);
+    QRect rowRect(int row) const;
+
+  signals:
+    void currentRowChanged(int row);
+
+  private:
+    QList<NameMatch> found_;
+    class Rows;
+    Rows* rows_;
+};
 } // namespace records
 
 class TDatainputs_Form : public MdiChildForm {
@@ -46,7 +62,7 @@ class TDatainputs_Form : public MdiChildForm {
     QComboBox* ComboBox1;
     QLineEdit* search;
     QToolButton* SpeedButton1;
-    QListWidget* Matches; // the people a pinyin finds, shown when there are several
+    records::MatchList* Matches; // the people a pinyin finds, shown when there are several
     QComboBox* LBCB;
     TDeptTreeView* dbtree;
     dbui::DBGrid* DBGrid1;
@@ -66,6 +82,7 @@ class TDatainputs_Form : public MdiChildForm {
 
   protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void FormCreate();

@@ -306,19 +306,23 @@ class RecordsCentreTest : public QObject {
         clickNode("000");
         DM->File_Query1.locate("员工编号", "E4");
         form->ComboBox1->setCurrentText("员工编号");
-        form->search->setText(typed);
+        form->search->clear();
+        // What the search compares is made while the clerk types.
+        QVERIFY(!records::locateReady(DM->File_Query1));
+        QTest::keyClicks(form->search, typed);
+        QTRY_VERIFY(records::locateReady(DM->File_Query1));
         QTest::keyClick(form->search, Qt::Key_Return);
         QVERIFY2(rec->shown.isEmpty(), qPrintable(rec->texts().join('|')));
         QCOMPARE(DM->File_Query1.fieldByName("员工编号").asString(), shown);
         QStringList rows;
         for (int i = 0; i < form->Matches->count(); ++i)
-            rows << form->Matches->item(i)->text();
+            rows << form->Matches->text(i);
         QCOMPARE(form->Matches->isVisible(), !listed.isEmpty());
         if (!listed.isEmpty()) {
             QCOMPARE(rows, listed);
             // Picking the second person moves the list to them.
             QTest::mouseClick(form->Matches->viewport(), Qt::LeftButton, {},
-                              form->Matches->visualItemRect(form->Matches->item(1)).center());
+                              form->Matches->rowRect(1).center());
             QCOMPARE(DM->File_Query1.fieldByName("员工编号").asString(), QString("E7"));
         }
     }

@@ -1,5 +1,6 @@
 // The rules of the records centre and the employee record, without a window.
 #include "platform/db/dataset.h"
+#include "platform/text/hzspell.h"
 #include "records/centrestatements.h"
 #include "records/employeerules.h"
 #include "store/schema.h"
@@ -251,6 +252,125 @@ class RecordRulesTest : public QObject {
         QCOMPARE(found("s"), (QStringList{"G1990 单田芳", "G1995 孙二娘"}));
         QVERIFY(records::quickLocate(q, "姓名", "孙二娘"));
         QCOMPARE(q.fieldByName("员工编号").asString(), QString("G1995"));
+    }
+
+    // The keys are made while the clerk types, a slice at a time, beside the list's window; a search
+    // then reads nothing. A change of the rows, made in the middle of the walk or after it, is in the
+    // keys the next search compares.
+    void keysMadeAheadWhileTheClerkTypes() {
+        const int rows = 30000;
+        {
+            db::Transaction tx(*db);
+            for (int i = 0; i < rows; ++i)
+                addEmployee(QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0')),
+                            i == 29990 ? "孙悟空"
+                            : i == 5   ? "沈平"
+                                       : "王五",
+                            "000");
+            tx.commit();
+        }
+        db::Query q(db.get());
+        q.setRequestLive(true);
+        q.setWindowRows(512);
+        q.setSql("select * from filedata");
+        q.open();
+        const auto found = [&q](const QString& typed) {
+            QStringList out;
+            for (const records::NameMatch& m : records::pinyinLocate(q, typed))
+                out << m.number + ' ' + m.name;
+            return out;
+        };
+        records::prepareLocate(q);
+        QVERIFY(!records::locateReady(q));
+        QCoreApplication::processEvents(); // one slice
+        QVERIFY(q.isWalking());
+        QVERIFY(!records::locateReady(q));
+        // Written by another part of the program while the walk is half done: it begins again.
+        db->exec("update FileData set 姓名 = '单田芳' where 员工编号 = 'G29990'");
+        QVERIFY(!q.isWalking());
+        const int held = q.heldRowCount(); // a write reads on to the end of the window first
+        QTRY_VERIFY(records::locateReady(q));
+        QCOMPARE(q.heldRowCount(), held);
+        QCOMPARE(q.currentRow(), 0);
+        const qint64 read = q.rowsFetched();
+        QCOMPARE(found("stf"), QStringList{"G29990 单田芳"});
+        QVERIFY(found("swk").isEmpty());
+        QVERIFY(records::quickLocate(q, "员工编号", "G00005"));
+        QCOMPARE(q.rowsFetched(), read);
+
+        // An edit open keeps the keys from being made; once posted they are made again.
+        q.edit();
+        q.fieldByName("姓名").setAsString("单平");
+        QTest::qWait(250);
+        QVERIFY(q.isEditing());
+        QVERIFY(!records::locateReady(q));
+        q.post();
+        QTRY_VERIFY(records::locateReady(q));
+        const qint64 after = q.rowsFetched();
+        const QList<records::NameMatch> sp = records::pinyinLocate(q, "sp");
+        QCOMPARE(sp.size(), 1);
+        QCOMPARE(sp[0].number + ' ' + sp[0].name, QString("G00005 单平"));
+        QCOMPARE(q.rowsFetched(), after);
+
+        // A match is shown straight at its place, or by its number once the list has changed.
+        const QList<records::NameMatch> far = records::pinyinLocate(q, "stf");
+        QCOMPARE(far.size(), 1);
+        QCOMPARE(far[0].row, 29990);
+        QVERIFY(records::showMatch(q, far[0]));
+        QCOMPARE(q.currentRow(), 29990);
+        q.first();
+        db->exec("delete from FileData where 员工编号 = 'G00001'");
+        q.refresh();
+        QVERIFY(records::showMatch(q, far[0]));
+        QCOMPARE(q.fieldByName("员工编号").asString(), QString("G29990"));
+        QCOMPARE(q.currentRow(), 29989);
+        db->exec("delete from FileData where 员工编号 = 'G29990'");
+        q.refresh();
+        QVERIFY(!records::showMatch(q, far[0]));
+    }
+
+    // The names indexed by their first syllable pick the same rows, in the same order, as comparing
+    // every name's key.
+    void pinyinIndexPicksWhatEveryKeyPicks() {
+        const QStringList names{"张三",   "张三丰",   "章散", "赵四",   "单平",   "沈平",   "曾国藩",
+                                "欧阳修", "区晓",     "仇英", "刘",     "柳如是", "李",     "李娜",
+                                "黎明",   "解缙",     "朴树", "查良镛", "诸葛亮", "司马光", "万俟卨",
+                                "尉迟恭", "长孙无忌", "",     " 张三 ", "Anna",   "张a",    "郎平",
+                                "长江",   "乐嘉",     "覃",   "翟",     "张1号",  "李.娜"};
+        QStringList numbers; // in the list's order
+        {
+            db::Transaction tx(*db);
+            for (int i = 0; i < names.size(); ++i) {
+                numbers.prepend(QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')));
+                addEmployee(numbers.first(), names[i], "000");
+            }
+            addEmployee("N99", QString(), "000");
+            db->exec("update FileData set 姓名 = null where 员工编号 = 'N99'");
+            tx.commit();
+        }
+        numbers.prepend("N99");
+        db::Query q(db.get());
+        q.setSql("select * from filedata order by 员工编号 desc");
+        q.open();
+        const QStringList typed{"z",    "zs",     "zsf",     "zhang", "zhangs", "zhang san", "zhan", "zh s",
+                                "zha",  "s",      "sp",      "shanp", "shan p", "shen",      "zeng", "zgf",
+                                "oy",   "ouyang", "ouyangx", "ou x",  "qiu",    "liu",       "li",   "lin",
+                                "lim",  "xie",    "pia",     "zhalr", "zg",     "zhuge",     "sm",   "smg",
+                                "mq",   "yuchi",  "ycg",     "zsw",   "a",      "an",        "anna", "za",
+                                "lang", "chang",  "zhangj",  "yue",   "qin",    "zhai",      "x",    "q"};
+        for (const QString& t : typed) {
+            const QByteArray query = hzspell::pinyinQuery(t);
+            QStringList expected;
+            for (const QString& no : numbers) {
+                std::string key;
+                hzspell::appendNameKey(key, no == "N99" ? QString() : names[no.mid(1).toInt()]);
+                if (hzspell::keyMatches(query, key.data(), qsizetype(key.size()))) expected << no;
+            }
+            QStringList got;
+            for (const records::NameMatch& m : records::pinyinLocate(q, t))
+                got << m.number;
+            QVERIFY2(got == expected, qPrintable(t + ": " + got.join(',') + " / " + expected.join(',')));
+        }
     }
 
     void serviceYears_data() {
