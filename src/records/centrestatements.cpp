@@ -159,7 +159,7 @@ ListKeys& keysOf(db::Dataset& rows) {
             if (keys.walking) list->endWalk();
             keys.walking = false;
             // A burst of changes (a list read again, an edit posted) is over before they are made.
-            if (keys.ahead) scheduleKeys(*list, keys, 150);
+            if (keys.ahead) scheduleKeys(*list, keys, 30);
         };
         QObject::connect(&rows, &db::Dataset::rowsChanged, &rows, forget);
         QObject::connect(&rows, &db::Dataset::layoutChanged, &rows, forget);
@@ -224,14 +224,14 @@ void beginKeys(db::Dataset& rows, ListKeys& list) {
         if (c.column >= 0 && std::find(list.wanted.begin(), list.wanted.end(), c.column) == list.wanted.end())
             list.wanted.push_back(c.column);
     }
-    rows.beginWalk();
+    rows.beginWalk(list.wanted);
     list.walking = true;
 }
 
 // Reads on for at most `count` rows; once the walk is over the keys are whole, unless the rows
 // changed while they were read (the change forgot what was read).
 void keyOn(db::Dataset& rows, ListKeys& list, int count) {
-    const bool done = rows.walkOn(list.wanted, count, [&list](int row, const db::CellView* cells) {
+    const bool done = rows.walkOn(count, [&list](int row, const db::CellView* cells) {
         for (ColumnKeys& c : list.columns) {
             if (c.column < 0 || row != int(c.ends.size())) continue;
             const db::CellView& cell = cells[c.column];
@@ -341,28 +341,34 @@ void keysAhead(db::Dataset& rows) {
     if (it == listKeys().end()) return;
     ListKeys& list = it->second;
     list.scheduled = false;
-    if (!rows.isActive() || rows.state() != db::DatasetState::Browse || keysCurrent(rows, list)) return;
+    if (!rows.isActive() || rows.state() != db::DatasetState::Browse) return;
+    if (keysCurrent(rows, list)) {
+        // The walk is over: the names' index is made in a slice of its own.
+        for (ColumnKeys& c : list.columns)
+            if (c.pinyin) indexSyllables(c);
+        return;
+    }
     try {
-        if (!list.walking || !rows.isWalking()) beginKeys(rows, list);
+        // A walk starts small: its first rows cost more (the statement begun, pages read).
+        if (!list.walking || !rows.isWalking()) {
+            beginKeys(rows, list);
+            list.slice = 1024;
+        }
         QElapsedTimer clock;
         clock.start();
         keyOn(rows, list, list.slice);
         constexpr qint64 kSliceNs = 8'000'000;
         const qint64 ns = qMax<qint64>(clock.nsecsElapsed(), 100'000);
-        list.slice = int(std::clamp<qint64>(qint64(list.slice) * kSliceNs / ns, 256, 65536));
+        list.slice =
+            int(std::clamp<qint64>(qint64(list.slice) * kSliceNs / ns, 256, qMin(list.slice * 4, 65536)));
     } catch (const std::exception&) {
         if (list.walking) rows.endWalk();
         list.walking = false;
         list.rows = -1;
         return;
     }
-    if (list.walking) {
-        scheduleKeys(rows, list, 0);
-        return;
-    }
-    // The last slice: the names' index is made too, while the clerk still types.
-    for (ColumnKeys& c : list.columns)
-        if (c.pinyin && list.rows >= 0) indexSyllables(c);
+    // Read on, or make the index once the keys are whole.
+    if (list.walking || list.rows >= 0) scheduleKeys(rows, list, 0);
 }
 
 void scheduleKeys(db::Dataset& rows, ListKeys& list, int delayMs) {
@@ -444,7 +450,10 @@ void prepareLocate(db::Dataset& rows) {
 
 bool locateReady(const db::Dataset& rows) {
     const auto it = listKeys().find(&rows);
-    return it != listKeys().end() && !it->second.columns.empty() && keysCurrent(rows, it->second);
+    if (it == listKeys().end() || it->second.columns.empty() || !keysCurrent(rows, it->second)) return false;
+    for (const ColumnKeys& c : it->second.columns)
+        if (c.pinyin && !c.indexed) return false;
+    return true;
 }
 
 bool showMatch(db::Dataset& rows, const NameMatch& match) {

@@ -350,23 +350,39 @@ class DatasetTest : public QObject {
     }
     // A walk read a slice at a time sees every row once, in the list's order, and leaves the list's
     // window alone; anything that may change the rows ends it.
+    void walkBySlicesBesideTheWindow_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("its own order") << "select * from Work order by 工作单位 desc";
+        QTest::newRow("the table's order") << "select * from Work";
+        QTest::newRow("the table's order, filtered") << "select * from Work where 工作单位 like '%1%'";
+        QTest::newRow("an index's order") << "select * from Work where 员工编号 >= '0100'";
+    }
     void walkBySlicesBesideTheWindow() {
-        const int rows = 3000;
-        fillWork(rows);
+        QFETCH(QString, sql);
+        {
+            // Numbers in another order than the rows': an index on them reads the rows in its own.
+            Transaction tx(*db);
+            for (int i = 0; i < 3000; ++i)
+                addWork(workNo(i * 7 % 3000), "单位" + QString::number(i));
+            tx.commit();
+        }
         Query t(db.get());
         t.setRequestLive(true);
-        t.setSql("select * from Work order by 工作单位 desc");
+        t.setSql(sql);
         t.setWindowRows(600);
         t.open();
         const int no = t.fieldByName("员工编号").index();
         QStringList forward;
         {
             Query all(db.get());
-            all.setSql("select * from Work order by 工作单位 desc");
+            all.setRequestLive(true);
+            all.setSql(sql);
             all.open();
             all.walkRows({no},
                          [&](int, const CellView* cells) { forward << cells[no].toVariant().toString(); });
         }
+        const int rows = int(forward.size());
+        QVERIFY(rows > 1200);
         t.moveTo(1200);
         const int held = t.heldRowCount();
         const QString current = t.fieldByName("员工编号").asString();
@@ -377,14 +393,14 @@ class DatasetTest : public QObject {
             QCOMPARE(row, int(walked.size()));
             walked << cells[no].toVariant().toString();
         };
-        t.beginWalk();
+        t.beginWalk({no});
         int slices = 0;
-        while (!t.walkOn({no}, 700, visit)) {
+        while (!t.walkOn(700, visit)) {
             QVERIFY(t.isWalking());
             QCOMPARE(t.walkedRows(), int(walked.size()));
             ++slices;
         }
-        QCOMPARE(slices, 4);
+        QCOMPARE(slices, (rows - 1) / 700);
         QVERIFY(!t.isWalking());
         QCOMPARE(walked, forward);
         QCOMPARE(t.walkedRows(), rows);
@@ -395,11 +411,11 @@ class DatasetTest : public QObject {
 
         const auto ends = [&](const std::function<void()>& change) {
             walked.clear();
-            t.beginWalk();
-            QVERIFY(!t.walkOn({no}, 100, visit));
+            t.beginWalk({no});
+            QVERIFY(!t.walkOn(100, visit));
             change();
             QVERIFY(!t.isWalking());
-            QVERIFY(!t.walkOn({no}, 100, visit)); // nothing more is read
+            QVERIFY(!t.walkOn(100, visit)); // nothing more is read
             QCOMPARE(walked.size(), 100);
         };
         ends([&] { db->exec("update Work set 工作单位 = '甲' where 员工编号 = '0007'"); });
@@ -409,10 +425,10 @@ class DatasetTest : public QObject {
         t.cancel();
         ends([&] { t.refresh(); });
         ends([&] { t.close(); });
-        QVERIFY_THROWS_EXCEPTION(SqlError, t.beginWalk());
+        QVERIFY_THROWS_EXCEPTION(SqlError, t.beginWalk({no}));
         t.open();
         t.edit();
-        QVERIFY_THROWS_EXCEPTION(SqlError, t.beginWalk());
+        QVERIFY_THROWS_EXCEPTION(SqlError, t.beginWalk({no}));
     }
 
     void theEndReadsAsAReadFromTheStart() {

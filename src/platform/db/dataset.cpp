@@ -1030,23 +1030,45 @@ int Dataset::walkRows(const std::vector<int>& columns,
         &columns);
 }
 
-void Dataset::beginWalk() {
+void Dataset::beginWalk(const std::vector<int>& columns) {
     requireActive();
     if (state_ != DatasetState::Browse) throw SqlError(QStringLiteral("数据集正在编辑，不能逐行读取"));
+    for (const int c : columns)
+        if (c < 0 || c >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(c));
     walk_.reset();
-    walk_ = db_->prepare(openedSql_, openedParams_);
+    walkColumns_ = columns;
     walked_ = 0;
+    // A list read in row-id order is walked by its row ids with only the columns wanted: the same
+    // rows in the same order, at a fraction of the cost of every column of a wide table. Names that
+    // one column could be taken for another (the same but for case) keep the whole statement.
+    walkNarrow_ = false;
+    if (rowidColumn_ >= 0 && !columns.empty() && fieldIndex_.size() == qsizetype(fields_.size())) {
+        const QString inner = withoutTrailingSemicolons(openedSql_);
+        if (inRowidOrder(*db_, inner, openedParams_)) {
+            QStringList names;
+            for (const int c : columns)
+                names << QStringLiteral("walk_rows.") + Database::quoteIdentifier(fields_[size_t(c)]->name());
+            try {
+                walk_ = db_->prepare(
+                    QStringLiteral("SELECT %1 FROM (\n%2\n) AS walk_rows ORDER BY walk_rows.__rowid__")
+                        .arg(names.join(QStringLiteral(", ")), inner),
+                    openedParams_);
+                walkNarrow_ = true;
+                return;
+            } catch (const SqlError&) {
+                // Read as it is written.
+            }
+        }
+    }
+    walk_ = db_->prepare(openedSql_, openedParams_);
 }
 
-bool Dataset::walkOn(const std::vector<int>& columns, int rows,
-                     const std::function<void(int row, const CellView* cells)>& visit) {
+bool Dataset::walkOn(int rows, const std::function<void(int row, const CellView* cells)>& visit) {
     if (!walk_) return false;
     if (state_ != DatasetState::Browse) {
         walk_.reset();
         return false;
     }
-    for (const int c : columns)
-        if (c < 0 || c >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(c));
     std::vector<CellView> cells(size_t(qMax(int(fields_.size()), 1)));
     for (int i = 0; i < rows; ++i) {
         bool more;
@@ -1065,7 +1087,12 @@ bool Dataset::walkOn(const std::vector<int>& columns, int rows,
             return true;
         }
         ++fetched_;
-        viewColumns(*walk_, rowidColumn_, cells.data(), columns);
+        if (walkNarrow_) {
+            for (size_t k = 0; k < walkColumns_.size(); ++k)
+                viewCell(*walk_, int(k), cells[size_t(walkColumns_[k])]);
+        } else {
+            viewColumns(*walk_, rowidColumn_, cells.data(), walkColumns_);
+        }
         visit(walked_, cells.data());
         ++walked_;
     }

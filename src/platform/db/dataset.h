@@ -186,14 +186,13 @@ class Dataset : public QObject {
     // A walk over every row read a slice at a time, for work done while the clerk does something
     // else. It reads by a statement of its own, so the list's window stays as it is; a write through
     // the database, an edit, a close, a read again or a lost connection ends it, and whoever walks
-    // must begin again (the rows may have changed). beginWalk starts one over (the list must be
-    // browsed); walkOn reads on for at most `rows` rows of `columns` from where the last call stopped
-    // and is true once the last row was read, which ends the walk with the length of the result known
-    // from it (walkedRows() then is that length).
-    void beginWalk();
+    // must begin again (the rows may have changed). beginWalk starts one over `columns` (the list must
+    // be browsed); walkOn reads on for at most `rows` rows from where the last call stopped and is true
+    // once the last row was read, which ends the walk with the length of the result known from it
+    // (walkedRows() then is that length). Only `columns` of cells[] are filled in.
+    void beginWalk(const std::vector<int>& columns);
     bool isWalking() const { return bool(walk_); }
-    bool walkOn(const std::vector<int>& columns, int rows,
-                const std::function<void(int row, const CellView* cells)>& visit);
+    bool walkOn(int rows, const std::function<void(int row, const CellView* cells)>& visit);
     int walkedRows() const { return walked_; }
     void endWalk() { walk_.reset(); }
     int currentRow() const { return cur_; }
@@ -284,6 +283,8 @@ class Dataset : public QObject {
     qint64 pinnedRowid_ = -1;
     qint64 fetched_ = 0;
     std::unique_ptr<Statement> walk_; // a walk's own read, between its slices
+    std::vector<int> walkColumns_;    // the columns it reads
+    bool walkNarrow_ = false;         // its statement gives those columns only, in that order
     int walked_ = 0;                  // rows it has read
     int cur_ = -1;
     bool bof_ = true;

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -61,7 +62,7 @@ double typeInto(db::Query& rows, const QString& typed, double& longest) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         longest = std::max(longest, (t.nsecsElapsed() - before) / 1e6);
         if (ready < 0 && records::locateReady(rows)) ready = t.nsecsElapsed() / 1e6;
-        if (ready >= 0) QThread::usleep(500);
+        if (ready >= 0) QThread::usleep(500); // the loop waits for the next key
     }
     return ready;
 }
@@ -244,38 +245,41 @@ int main(int argc, char** argv) {
     std::printf("largest ratio of a search on the open list: %.3f (medians of 5), %.3f (best of 5)\n", worst,
                 worstBest);
 
-    // A name changed in the list, then the next search typed: the keys are made again meanwhile.
-    double afterEdit = 0;
-    {
-        records::quickLocate(rows, QStringLiteral("员工编号"), QStringLiteral("E050000"));
+    // Five times each: a name changed in the list, or the list opened again (as a click on the tree
+    // or "全部显示" does), then the next search typed; the keys are made anew meanwhile. Medians of the
+    // five, against sqlite3's median.
+    const auto typedAfter = [&](const char* what, const std::function<void(int)>& change) {
+        std::vector<double> clis, totals, readies, longests;
+        int found = 0;
+        Timing t;
+        for (int run = 0; run < 5; ++run) {
+            clis.push_back(bench::sqliteCli(file, everyName));
+            change(run);
+            double longest = 0;
+            readies.push_back(typeInto(rows, typed[0], longest));
+            longests.push_back(longest);
+            found = search(rows, shown, typed[0], t);
+            totals.push_back(t.total());
+        }
+        const double ratio = median(totals) / median(clis);
+        std::printf(
+            "%-12s %8d %32s %10.2f %11.1f %8.3f  (%s, medians of 5; keys ready %.0f ms after the click, "
+            "the loop held %.1f ms at most)\n",
+            qPrintable(typed[0]), found, "", median(totals), median(clis), ratio, what, median(readies),
+            *std::max_element(longests.begin(), longests.end()));
+        return ratio;
+    };
+    const double afterEdit = typedAfter("after a name was changed", [&](int run) {
+        records::quickLocate(rows, QStringLiteral("员工编号"),
+                             QStringLiteral("E0500%1").arg(run, 2, 10, QChar('0')));
         rows.edit();
         rows.fieldByName(QStringLiteral("姓名")).setAsString(QStringLiteral("张三丰"));
         rows.post();
-        const double cli = bench::sqliteCli(file, everyName);
-        double longest = 0;
-        const double ready = typeInto(rows, typed[0], longest);
-        Timing t;
-        const int found = search(rows, shown, typed[0], t);
-        report(typed[0], found, t, cli,
-               QStringLiteral("  (after a name was changed; keys ready %1 ms after the click)")
-                   .arg(ready, 0, 'f', 0));
-        afterEdit = t.total() / cli;
-    }
-    // The list opened again (as a click on the tree or "全部显示" does): the keys are made anew.
-    double reopened = 0;
-    {
+    });
+    const double reopened = typedAfter("list opened again", [&](int) {
         rows.close();
         rows.open();
-        const double cli = bench::sqliteCli(file, everyName);
-        double longest = 0;
-        const double ready = typeInto(rows, typed[0], longest);
-        Timing t;
-        const int found = search(rows, shown, typed[0], t);
-        report(
-            typed[0], found, t, cli,
-            QStringLiteral("  (list opened again; keys ready %1 ms after the click)").arg(ready, 0, 'f', 0));
-        reopened = t.total() / cli;
-    }
+    });
     std::printf(
         "first search on a list, typed at %d ms a key: ratio %.3f (keys ready %.0f ms after the click, the "
         "loop held %.1f ms at most); after an edit %.3f; list opened again %.3f\n",
