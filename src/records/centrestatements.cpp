@@ -114,13 +114,15 @@ struct ColumnKeys {
         std::array<std::vector<int>, 28> byNext;
     };
     std::vector<FirstSyllable> index;
-    bool indexed = false;
+    std::unordered_map<std::string_view, size_t> syllableAt; // where in `index` a first syllable is
+    size_t indexedRows = 0;                                  // rows in the index so far
 
     void clear() {
         bytes.clear();
         ends.clear();
         index.clear();
-        indexed = false;
+        syllableAt.clear();
+        indexedRows = 0;
     }
 };
 
@@ -276,21 +278,22 @@ int letterSlot(char c) {
     return c >= 'a' && c <= 'z' ? c - 'a' : 27;
 }
 
-void indexSyllables(ColumnKeys& keys) {
-    if (keys.indexed) return;
-    keys.index.clear();
-    std::unordered_map<std::string_view, size_t> at;
-    for (size_t row = 0; row < keys.ends.size(); ++row) {
+// Indexes at most `count` more rows of whole keys; true once every row is in the index.
+bool indexSyllables(ColumnKeys& keys, size_t count = std::numeric_limits<size_t>::max()) {
+    const size_t end =
+        keys.ends.size() - keys.indexedRows > count ? keys.indexedRows + count : keys.ends.size();
+    for (size_t row = keys.indexedRows; row < end; ++row) {
         const std::string_view key = keyAt(keys, row);
         const size_t space = key.find(' ');
         if (key.empty() || space == 0) continue; // no name, or none a search can reach
         const std::string_view first = key.substr(0, space);
-        const auto [it, made] = at.try_emplace(first, keys.index.size());
+        const auto [it, made] = keys.syllableAt.try_emplace(first, keys.index.size());
         if (made) keys.index.push_back({first, {}});
         const size_t next = space == std::string_view::npos ? key.size() : space + 1;
         keys.index[it->second].byNext[next < key.size() ? letterSlot(key[next]) : 26].push_back(int(row));
     }
-    keys.indexed = true;
+    keys.indexedRows = end;
+    return end == keys.ends.size();
 }
 
 // The rows whose pinyin key `query` picks, in list order. A first syllable that takes all of the
@@ -343,9 +346,11 @@ void keysAhead(db::Dataset& rows) {
     list.scheduled = false;
     if (!rows.isActive() || rows.state() != db::DatasetState::Browse) return;
     if (keysCurrent(rows, list)) {
-        // The walk is over: the names' index is made in a slice of its own.
+        // The walk is over: the names' index is made in slices of its own.
+        bool whole = true;
         for (ColumnKeys& c : list.columns)
-            if (c.pinyin) indexSyllables(c);
+            if (c.pinyin) whole = indexSyllables(c, 100'000) && whole;
+        if (!whole) scheduleKeys(rows, list, 0);
         return;
     }
     try {
@@ -407,6 +412,14 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
     const ColumnKeys& names = *findKeys(list, name, false);
     const ColumnKeys& numbers = *findKeys(list, number, false);
     const std::vector<int> picked = pinyinRows(keys, query);
+    // The matches are scattered over the list: their places, then their bytes, are asked of memory
+    // all at once before they are read one by one.
+    for (const ColumnKeys* c : {&names, &numbers})
+        for (const int row : picked)
+            __builtin_prefetch(c->ends.data() + (row > 0 ? row - 1 : 0));
+    for (const ColumnKeys* c : {&names, &numbers})
+        for (const int row : picked)
+            __builtin_prefetch(c->bytes.data() + (row > 0 ? c->ends[size_t(row) - 1] : 0));
     found.reserve(qsizetype(picked.size()));
     for (const int row : picked)
         found.append({valueText(keyAt(numbers, size_t(row))), valueText(keyAt(names, size_t(row))), row});
@@ -452,7 +465,7 @@ bool locateReady(const db::Dataset& rows) {
     const auto it = listKeys().find(&rows);
     if (it == listKeys().end() || it->second.columns.empty() || !keysCurrent(rows, it->second)) return false;
     for (const ColumnKeys& c : it->second.columns)
-        if (c.pinyin && !c.indexed) return false;
+        if (c.pinyin && c.indexedRows != c.ends.size()) return false;
     return true;
 }
 

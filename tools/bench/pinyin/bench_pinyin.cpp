@@ -184,9 +184,14 @@ int main(int argc, char** argv) {
     const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     // A search straight after the list opens, with no time to type: it reads the rest of the list
     // (the columns it keys) itself; the first of all makes the table of the characters' readings.
+    // These two happen once each: they are set against sqlite3's median of five.
+    std::vector<double> references;
+    for (int run = 0; run < 5; ++run)
+        references.push_back(bench::sqliteCli(file, everyName));
+    const double reference = median(references);
     double noLead = 0;
     {
-        const double cli = bench::sqliteCli(file, everyName);
+        const double cli = reference;
         rows.open();
         Timing t;
         const int found = search(rows, shown, typed[0], t);
@@ -198,7 +203,7 @@ int main(int argc, char** argv) {
     double firstTyped = 0, readyMs = 0, longestMs = 0;
     {
         rows.open();
-        const double cli = bench::sqliteCli(file, everyName);
+        const double cli = reference;
         double longest = 0;
         const double ready = typeInto(rows, typed[0], longest);
         Timing t;
