@@ -132,9 +132,10 @@ struct ListKeys {
     int rows = -1;                   // rows the keys were read of; -1 when they must be read again
     bool walking = false;            // a walk of the list is making them
     bool watched = false;
-    bool ahead = false;     // made ahead of the searches, and made again after each change
-    bool scheduled = false; // a slice of the walk is waiting for the event loop
-    int slice = 1024;       // rows a slice reads, fitted to the time a slice may take
+    bool ahead = false;                // made ahead of the searches, and made again after each change
+    const QObject* aheadFor = nullptr; // ... while this lives (the window that searches)
+    bool scheduled = false;            // a slice of the walk is waiting for the event loop
+    int slice = 1024;                  // rows a slice reads, fitted to the time a slice may take
 };
 
 // Node-based: a list's keys stay where they are while other lists come and go.
@@ -450,13 +451,35 @@ bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) 
     return false;
 }
 
-void prepareLocate(db::Dataset& rows) {
+void prepareLocate(db::Dataset& rows, const QObject* owner) {
     if (!rows.isActive()) return;
     ListKeys& list = keysOf(rows);
     if (!list.ahead) {
         list.ahead = true;
         wantKeys(rows, list, QStringLiteral("员工编号"), false);
         wantNameKeys(rows, list);
+    }
+    if (owner && list.aheadFor != owner) {
+        list.aheadFor = owner;
+        // Once the window is gone the list is no longer searched: nothing more is made, and what was
+        // made is let go of.
+        db::Dataset* target = &rows;
+        QObject::connect(owner, &QObject::destroyed, &rows, [target, owner] {
+            const auto it = listKeys().find(target);
+            if (it == listKeys().end() || it->second.aheadFor != owner) return;
+            ListKeys& keys = it->second;
+            keys.ahead = false;
+            keys.aheadFor = nullptr;
+            if (keys.walking) target->endWalk();
+            keys.walking = false;
+            keys.rows = -1;
+            for (ColumnKeys& c : keys.columns) {
+                ColumnKeys none;
+                none.field = c.field;
+                none.pinyin = c.pinyin;
+                c = std::move(none);
+            }
+        });
     }
     if (!keysCurrent(rows, list)) scheduleKeys(rows, list, 0);
 }

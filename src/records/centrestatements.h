@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 namespace db {
 class Dataset;
 }
@@ -57,9 +59,9 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed);
 bool showMatch(db::Dataset& rows, const NameMatch& match);
 
 // The clerk turned to the quick locate: the keys it compares are made now, a slice at a time while
-// the event loop runs, and made again after each change of the rows, so that a search compares
-// bytes only.
-void prepareLocate(db::Dataset& rows);
+// the event loop runs, and made again after each change of the rows while `owner` (the window that
+// searches; null: the list itself) lives, so that a search compares bytes only.
+void prepareLocate(db::Dataset& rows, const QObject* owner);
 // Whether the keys are made, for the rows the list holds now.
 bool locateReady(const db::Dataset& rows);
 

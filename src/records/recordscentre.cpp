@@ -278,7 +278,7 @@ TDatainputs_Form::TDatainputs_Form(QWidget* owner) : MdiChildForm(owner) {
             [this] { guard(this, &TDatainputs_Form::locateTyped); });
     connect(search, &QLineEdit::returnPressed, this, [this] { guard(this, &TDatainputs_Form::locateTyped); });
     // The clerk turned to the box: what a search compares is made while they type.
-    connect(search, &QLineEdit::textEdited, this, [this] { records::prepareLocate(DM->File_Query1); });
+    connect(search, &QLineEdit::textEdited, this, [this] { records::prepareLocate(DM->File_Query1, this); });
     search->installEventFilter(this);
     connect(DBGrid1, &dbui::DBGrid::titleClicked, this,
             [this](int column) { ui::guarded([this, column] { sortByColumn(column); }); });
@@ -410,7 +410,7 @@ void TDatainputs_Form::locateTyped() {
 }
 
 bool TDatainputs_Form::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == search && e->type() == QEvent::FocusIn) records::prepareLocate(DM->File_Query1);
+    if (watched == search && e->type() == QEvent::FocusIn) records::prepareLocate(DM->File_Query1, this);
     return MdiChildForm::eventFilter(watched, e);
 }
 

@@ -280,7 +280,8 @@ class RecordRulesTest : public QObject {
                 out << m.number + ' ' + m.name;
             return out;
         };
-        records::prepareLocate(q);
+        auto window = std::make_unique<QObject>();
+        records::prepareLocate(q, window.get());
         QVERIFY(!records::locateReady(q));
         QCoreApplication::processEvents(); // one slice
         QVERIFY(q.isWalking());
@@ -327,6 +328,16 @@ class RecordRulesTest : public QObject {
         db->exec("delete from FileData where 员工编号 = 'G29990'");
         q.refresh();
         QVERIFY(!records::showMatch(q, far[0]));
+
+        // The window that searched is gone: the keys go with it, and no change makes them again.
+        QTRY_VERIFY(records::locateReady(q));
+        window.reset();
+        QVERIFY(!records::locateReady(q));
+        q.refresh();
+        const qint64 closed = q.rowsFetched();
+        QTest::qWait(200);
+        QVERIFY(!q.isWalking());
+        QCOMPARE(q.rowsFetched(), closed);
     }
 
     // The names indexed by their first syllable pick the same rows, in the same order, as comparing

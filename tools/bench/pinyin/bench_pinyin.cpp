@@ -51,7 +51,7 @@ int search(db::Query& rows, records::MatchList& list, const QString& typed, Timi
 // loop was held at once, the most a keystroke waited.
 constexpr int kKeyMs = 120;
 double typeInto(db::Query& rows, const QString& typed, double& longest) {
-    records::prepareLocate(rows); // the box took the focus
+    records::prepareLocate(rows, nullptr); // the box took the focus
     QElapsedTimer t;
     t.start();
     double ready = -1;
