@@ -367,7 +367,8 @@ void keysAhead(db::Dataset& rows) {
         const qint64 ns = qMax<qint64>(clock.nsecsElapsed(), 100'000);
         list.slice =
             int(std::clamp<qint64>(qint64(list.slice) * kSliceNs / ns, 256, qMin(list.slice * 4, 65536)));
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Nothing thrown here may leave the event loop's call.
         if (list.walking) rows.endWalk();
         list.walking = false;
         list.rows = -1;

@@ -61,6 +61,30 @@ class ReconnectTest : public QObject {
         QCOMPARE(list.rowValue(299, 1).toString(), QString("v300"));
     }
 
+    // A walk read a slice at a time meets the restarted server once and ends; begun again, it reads
+    // every row.
+    void walkOverARestartedServer() {
+        db::Table list(&d, "t");
+        list.setIndexFieldNames("k");
+        list.open();
+        const int k = list.fieldByName("k").index();
+        int seen = 0;
+        const auto count = [&seen](int, const db::CellView*) { ++seen; };
+        list.beginWalk({k});
+        QVERIFY(!list.walkOn(100, count));
+        QVERIFY(testing::stopServer());
+        QVERIFY(testing::startServer());
+
+        const QString lost = failureOf([&] { list.walkOn(1000, count); });
+        QVERIFY2(!lost.isEmpty(), "read on over a broken connection");
+        QVERIFY(!list.isWalking());
+        QVERIFY(!list.walkOn(1000, count)); // nothing more is read
+        seen = 0;
+        list.beginWalk({k});
+        QVERIFY(list.walkOn(1000, count));
+        QCOMPARE(seen, 300);
+    }
+
     void editKeptForTheSave() {
         db::Table record(&d, "t");
         record.setIndexFieldNames("k");
