@@ -27,6 +27,14 @@ class DatasetTest : public QObject {
         tx.commit();
     }
 
+    // A list as a grid holds it: live, read by windows of 600 rows.
+    static void openLive(Query& t, const QString& sql) {
+        t.setRequestLive(true);
+        t.setSql(sql);
+        t.setWindowRows(600);
+        t.open();
+    }
+
   private slots:
     void init() {
         db = std::make_unique<Database>();
@@ -367,10 +375,7 @@ class DatasetTest : public QObject {
             tx.commit();
         }
         Query t(db.get());
-        t.setRequestLive(true);
-        t.setSql(sql);
-        t.setWindowRows(600);
-        t.open();
+        openLive(t, sql);
         const int no = t.fieldByName("员工编号").index();
         QStringList forward;
         {
@@ -450,10 +455,7 @@ class DatasetTest : public QObject {
         db->exec("update Work set 附加说明 = :t where 员工编号 in ('0005', '1500', '2990')",
                  {{"t", QString(300, QChar(u'长'))}});
         Query t(db.get());
-        t.setRequestLive(true);
-        t.setSql(sql);
-        t.setWindowRows(600);
-        t.open();
+        openLive(t, sql);
         const int no = t.fieldByName("员工编号").index();
         std::vector<int> keyCols;
         for (const QString& k : key)

@@ -5,6 +5,7 @@
 #include "records/employeerules.h"
 #include "store/schema.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +25,28 @@ class RecordRulesTest : public QObject {
         q.open();
         for (q.first(); !q.eof(); q.next())
             out << q.fieldByName(QStringLiteral("员工编号")).asString();
+        return out;
+    }
+
+    // `count` employees numbered G0…, named 王五 but for those in `named`.
+    void addNumbered(int count, int width, const QHash<int, QString>& named) {
+        db::Transaction tx(*db);
+        for (int i = 0; i < count; ++i)
+            addEmployee(QStringLiteral("G%1").arg(i, width, 10, QLatin1Char('0')), named.value(i, "王五"),
+                        "000");
+        tx.commit();
+    }
+    // Every employee, as the records centre lists them: live, held by windows of 512 rows.
+    void openLongList(db::Query& q) {
+        q.setRequestLive(true);
+        q.setWindowRows(512);
+        q.setSql("select * from filedata");
+        q.open();
+    }
+    static QStringList pinyinFound(db::Query& q, const QString& typed) {
+        QStringList out;
+        for (const records::NameMatch& m : records::pinyinLocate(q, typed))
+            out << m.number + ' ' + m.name;
         return out;
     }
 
@@ -203,26 +226,10 @@ class RecordRulesTest : public QObject {
     // A list longer than the rows the dataset holds: the search reads it once, lists every match with
     // its own number wherever it lies, and after a rename finds the new name and no longer the old.
     void pinyinLocateOnAListLongerThanItsWindow() {
-        db::Transaction tx(*db);
-        for (int i = 0; i < 2000; ++i)
-            addEmployee(QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')),
-                        i == 1990   ? "孙悟空"
-                        : i == 1995 ? "单平"
-                        : i == 3    ? "沈平"
-                                    : "王五",
-                        "000");
-        tx.commit();
+        addNumbered(2000, 4, {{1990, "孙悟空"}, {1995, "单平"}, {3, "沈平"}});
         db::Query q(db.get());
-        q.setRequestLive(true);
-        q.setWindowRows(512);
-        q.setSql("select * from filedata");
-        q.open();
-        const auto found = [&q](const QString& typed) {
-            QStringList out;
-            for (const records::NameMatch& m : records::pinyinLocate(q, typed))
-                out << m.number + ' ' + m.name;
-            return out;
-        };
+        openLongList(q);
+        const auto found = [&q](const QString& typed) { return pinyinFound(q, typed); };
         QVERIFY(!records::quickLocate(q, "员工编号", "sp"));
         const qint64 read = q.rowsFetched();
         QCOMPARE(found("swk"), QStringList{"G1990 孙悟空"});
@@ -259,27 +266,10 @@ class RecordRulesTest : public QObject {
     // keys the next search compares.
     void keysMadeAheadWhileTheClerkTypes() {
         const int rows = 30000;
-        {
-            db::Transaction tx(*db);
-            for (int i = 0; i < rows; ++i)
-                addEmployee(QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0')),
-                            i == 29990 ? "孙悟空"
-                            : i == 5   ? "沈平"
-                                       : "王五",
-                            "000");
-            tx.commit();
-        }
+        addNumbered(rows, 5, {{29990, "孙悟空"}, {5, "沈平"}});
         db::Query q(db.get());
-        q.setRequestLive(true);
-        q.setWindowRows(512);
-        q.setSql("select * from filedata");
-        q.open();
-        const auto found = [&q](const QString& typed) {
-            QStringList out;
-            for (const records::NameMatch& m : records::pinyinLocate(q, typed))
-                out << m.number + ' ' + m.name;
-            return out;
-        };
+        openLongList(q);
+        const auto found = [&q](const QString& typed) { return pinyinFound(q, typed); };
         auto window = std::make_unique<QObject>();
         records::prepareLocate(q, window.get());
         QVERIFY(!records::locateReady(q));
