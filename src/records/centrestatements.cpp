@@ -117,11 +117,17 @@ struct ColumnKeys {
     std::unordered_map<std::string_view, size_t> syllableAt; // where in `index` a first syllable is
     size_t indexedRows = 0;                                  // rows in the index so far
 
-    void clear() {
+    // Forgets the keys; `release` gives their memory back too.
+    void clear(bool release = false) {
+        if (release) {
+            std::string().swap(bytes);
+            std::vector<quint32>().swap(ends);
+            std::vector<FirstSyllable>().swap(index);
+        }
         bytes.clear();
         ends.clear();
         index.clear();
-        syllableAt.clear();
+        syllableAt = {};
         indexedRows = 0;
     }
 };
@@ -146,6 +152,13 @@ std::unordered_map<const db::Dataset*, ListKeys>& listKeys() {
 
 void scheduleKeys(db::Dataset& rows, ListKeys& list, int delayMs);
 
+// The keys must be read again: a walk making them stops.
+void dropWalk(db::Dataset& rows, ListKeys& list) {
+    if (list.walking) rows.endWalk();
+    list.walking = false;
+    list.rows = -1;
+}
+
 ListKeys& keysOf(db::Dataset& rows) {
     ListKeys& keys = listKeys()[&rows];
     if (!keys.watched) {
@@ -156,11 +169,9 @@ ListKeys& keysOf(db::Dataset& rows) {
             const auto it = listKeys().find(list);
             if (it == listKeys().end()) return;
             ListKeys& keys = it->second;
-            keys.rows = -1;
+            dropWalk(*list, keys);
             for (ColumnKeys& c : keys.columns)
                 c.clear();
-            if (keys.walking) list->endWalk();
-            keys.walking = false;
             // A burst of changes (a list read again, an edit posted) is over before they are made.
             if (keys.ahead) scheduleKeys(*list, keys, 30);
         };
@@ -207,9 +218,7 @@ void wantKeys(db::Dataset& rows, ListKeys& list, const QString& field, bool piny
     c.pinyin = pinyin;
     list.columns.push_back(std::move(c));
     // The new column is read with the others, from the first row.
-    list.rows = -1;
-    if (list.walking) rows.endWalk();
-    list.walking = false;
+    dropWalk(rows, list);
 }
 
 bool keysCurrent(const db::Dataset& rows, const ListKeys& list) {
@@ -369,9 +378,7 @@ void keysAhead(db::Dataset& rows) {
             int(std::clamp<qint64>(qint64(list.slice) * kSliceNs / ns, 256, qMin(list.slice * 4, 65536)));
     } catch (...) {
         // Nothing thrown here may leave the event loop's call.
-        if (list.walking) rows.endWalk();
-        list.walking = false;
-        list.rows = -1;
+        dropWalk(rows, list);
         return;
     }
     // Read on, or make the index once the keys are whole.
@@ -457,7 +464,6 @@ void prepareLocate(db::Dataset& rows, const QObject* owner) {
     ListKeys& list = keysOf(rows);
     if (!list.ahead) {
         list.ahead = true;
-        wantKeys(rows, list, QStringLiteral("员工编号"), false);
         wantNameKeys(rows, list);
     }
     if (owner && list.aheadFor != owner) {
@@ -471,15 +477,9 @@ void prepareLocate(db::Dataset& rows, const QObject* owner) {
             ListKeys& keys = it->second;
             keys.ahead = false;
             keys.aheadFor = nullptr;
-            if (keys.walking) target->endWalk();
-            keys.walking = false;
-            keys.rows = -1;
-            for (ColumnKeys& c : keys.columns) {
-                ColumnKeys none;
-                none.field = c.field;
-                none.pinyin = c.pinyin;
-                c = std::move(none);
-            }
+            dropWalk(*target, keys);
+            for (ColumnKeys& c : keys.columns)
+                c.clear(true);
         });
     }
     if (!keysCurrent(rows, list)) scheduleKeys(rows, list, 0);

@@ -482,6 +482,15 @@ void viewColumns(const Statement& st, int skipColumn, CellView* out, const std::
         viewCell(st, i, out[k]);
     }
 }
+// Steps `st`; a step that fails lets it go, so that nothing reads on from a broken read.
+bool stepOrDrop(std::unique_ptr<Statement>& st) {
+    try {
+        return st->step();
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+}
 } // namespace
 
 // ---- Dataset
@@ -626,14 +635,7 @@ bool Dataset::fetchRows(int n) {
     if (!pending_) return false;
     int got = 0;
     while (got < n) {
-        bool more;
-        try {
-            more = pending_->step();
-        } catch (...) {
-            pending_.reset();
-            throw;
-        }
-        if (!more) {
+        if (!stepOrDrop(pending_)) {
             pending_.reset();
             break;
         }
@@ -998,13 +1000,22 @@ int Dataset::scan(const std::function<bool(int, const CellView*, qint64, const S
         }
         ++row;
     }
-    if (!stopped) {
-        const bool differs = total_ >= 0 && total_ != row;
-        total_ = row;
-        counted_ = false;
-        if (differs) notify(&Dataset::rowsChanged);
-    }
+    if (!stopped) readToTheEnd(row);
     return row;
+}
+
+// A read to the end of the statement found `rows` rows: the length is known, and whoever showed
+// another one must look again.
+void Dataset::readToTheEnd(int rows) {
+    const bool differs = total_ >= 0 && total_ != rows;
+    total_ = rows;
+    counted_ = false;
+    if (differs) notify(&Dataset::rowsChanged);
+}
+
+void Dataset::checkColumns(const std::vector<int>& columns) const {
+    for (const int c : columns)
+        if (c < 0 || c >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(c));
 }
 
 int Dataset::walkRows(const std::function<void(int row, const CellView* cells)>& visit) {
@@ -1020,8 +1031,7 @@ int Dataset::walkRows(const std::vector<int>& columns,
                       const std::function<void(int row, const CellView* cells)>& visit) {
     requireActive();
     checkBrowseMode();
-    for (const int c : columns)
-        if (c < 0 || c >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(c));
+    checkColumns(columns);
     return scan(
         [&](int row, const CellView* cells, qint64, const Statement*) {
             visit(row, cells);
@@ -1033,8 +1043,7 @@ int Dataset::walkRows(const std::vector<int>& columns,
 void Dataset::beginWalk(const std::vector<int>& columns) {
     requireActive();
     if (state_ != DatasetState::Browse) throw SqlError(QStringLiteral("数据集正在编辑，不能逐行读取"));
-    for (const int c : columns)
-        if (c < 0 || c >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(c));
+    checkColumns(columns);
     walk_.reset();
     walkColumns_ = columns;
     walked_ = 0;
@@ -1071,19 +1080,9 @@ bool Dataset::walkOn(int rows, const std::function<void(int row, const CellView*
     }
     std::vector<CellView> cells(size_t(qMax(int(fields_.size()), 1)));
     for (int i = 0; i < rows; ++i) {
-        bool more;
-        try {
-            more = walk_->step();
-        } catch (...) {
+        if (!stepOrDrop(walk_)) {
             walk_.reset();
-            throw;
-        }
-        if (!more) {
-            walk_.reset();
-            const bool differs = total_ >= 0 && total_ != walked_;
-            total_ = walked_;
-            counted_ = false;
-            if (differs) notify(&Dataset::rowsChanged);
+            readToTheEnd(walked_);
             return true;
         }
         ++fetched_;

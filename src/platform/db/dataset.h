@@ -261,6 +261,8 @@ class Dataset : public QObject {
     qint64 storedRowid(int row) const;
     void replaceStored(int row, const QByteArray& packed);
     QVector<QVariant> rowValuesStored(int row) const;
+    void readToTheEnd(int rows);
+    void checkColumns(const std::vector<int>& columns) const;
     void forgetCurrent();
 
     Database* db_;
