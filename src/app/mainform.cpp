@@ -7,6 +7,7 @@
 #include "app/usermanage.h"
 #include "data/datamodules.h"
 #include "exchange/commands.h"
+#include "platform/db/database.h"
 #include "platform/text/appdirs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/childforms.h"
@@ -61,6 +62,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->start();
     showClock();
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TForm1::updateWindowCommands);
+    // A window brought forward shows what is stored now, other clerks' changes included.
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [] { db::Database::checkOthersEverywhere(); });
+    ui::watchOtherClerks();
     MdiArea->installEventFilter(this);
     updateWindowCommands();
     if (!Form1) Form1 = this;

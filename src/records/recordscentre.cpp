@@ -452,7 +452,17 @@ bool TDatainputs_Form::moveTableToListedEmployee() {
 
 void TDatainputs_Form::pmeditClick() {
     // With no listed employee nothing opens: the form would show whichever record the table stood on.
-    if (!moveTableToListedEmployee()) return;
+    db::Query& q = DM->File_Query1;
+    if (!q.isActive() || q.isEmpty()) return;
+    if (!moveTableToListedEmployee()) {
+        const QString number = q.fieldByName(QStringLiteral("员工编号")).asString();
+        q.refresh();
+        Dialogs::message(
+            this, QStringLiteral("提示"),
+            QStringLiteral("没有找到员工“%1”的档案，它可能已被其他用户删除或改了编号。列表已重新读出。")
+                .arg(number));
+        return;
+    }
     db::Table& t = DM->File_Table1;
     t.edit();
     IsNewRecord = 0;
@@ -480,6 +490,13 @@ void TDatainputs_Form::pmdelClick() {
         question +=
             QStringLiteral("\n该员工的 %1 条子记录（工作简历、调动、证件等）将一并删除。").arg(dependents);
     if (!Dialogs::question(this, QStringLiteral("提示"), question)) return;
+    if (!q.isActive() || q.isEmpty() || q.fieldByName(QStringLiteral("员工编号")).asString() != number) {
+        // The list was read again while the question was open and the employee is no longer there.
+        Dialogs::message(
+            this, QStringLiteral("提示"),
+            QStringLiteral("员工“%1”的记录已被其他用户修改或删除，没有删除任何记录。").arg(number));
+        return;
+    }
     db::Transaction tx(db);
     records::deleteEmployeeDependents(db, number);
     q.remove();

@@ -8,6 +8,11 @@
 //   crash_child share NUMBER NAME COUNT
 //                                    adds "NAME-i" to the employee's 备注说明 COUNT times, as another
 //                                    clerk edits the same employee; a refused save is read again and retried
+//   crash_child watch NUMBER         the records centre's list of every employee, standing on NUMBER;
+//                                    says "ready", then answers each line from stdin: "rows N" or
+//                                    "phone TEXT" waits (at most 20 s, the event loop running as in
+//                                    the program) until the list shows N rows, or TEXT as the current
+//                                    employee's 电话, and says what it shows and after how long
 //   crash_child start                takes the database file as the program's start does; says "ready held"
 //                                    or "ready told: <notice>", and ends on a line from stdin
 //
@@ -34,6 +39,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QLockFile>
@@ -322,6 +328,38 @@ int share(const QString& number, const QString& name, int count) {
     return failed == 0 ? 0 : 1;
 }
 
+// A clerk who only looks: nothing is refreshed by hand, the list follows what the other one stores.
+int watch(const QString& number) {
+    data::createDataModules();
+    db::Query& list = DM->File_Query1;
+    list.close();
+    list.setSql(QStringLiteral("select * from FileData order by 员工编号"));
+    list.open();
+    if (!list.locate(QStringLiteral("员工编号"), number))
+        throw db::SqlError(QStringLiteral("employee %1 missing").arg(number));
+    say(QStringLiteral("ready"));
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const QStringList ask = QString::fromUtf8(line).trimmed().split(QLatin1Char(' '));
+        auto shown = [&] {
+            return QStringLiteral("rows %1 current %2 phone %3")
+                .arg(list.recordCount())
+                .arg(list.fieldByName(QStringLiteral("员工编号")).asString(),
+                     list.fieldByName(QStringLiteral("电话")).asString());
+        };
+        auto met = [&] {
+            if (ask.value(0) == QLatin1String("rows")) return list.recordCount() == ask.value(1).toInt();
+            return list.fieldByName(QStringLiteral("电话")).asString() == ask.value(1);
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!met() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        say(shown() + QStringLiteral(" after %1 ms").arg(waited.elapsed()));
+    }
+    return 0;
+}
+
 int start() {
     Dialogs::ScopedRecorder rec;
     const auto held = app::claimDatabaseFile(QDir(text::dataDir()).filePath(store::databaseFileName()));
@@ -347,14 +385,14 @@ int main(int argc, char** argv) {
         if (args.value(0) == QLatin1String("work")) return work(args.value(1).toUInt());
         if (args.value(0) == QLatin1String("edit")) return edit(args.value(1), args.value(2).toInt());
         if (args.value(0) == QLatin1String("start")) return start();
+        if (args.value(0) == QLatin1String("watch")) return watch(args.value(1));
         if (args.value(0) == QLatin1String("share"))
             return share(args.value(1), args.value(2), args.value(3).toInt());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 3;
     }
-    std::fprintf(
-        stderr,
-        "usage: crash_child setup N | work SEED | edit NUMBER COUNT | share NUMBER NAME COUNT | start\n");
+    std::fprintf(stderr, "usage: crash_child setup N | work SEED | edit NUMBER COUNT | share NUMBER NAME "
+                         "COUNT | watch NUMBER | start\n");
     return 2;
 }

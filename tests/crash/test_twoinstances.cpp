@@ -155,6 +155,43 @@ class TestTwoInstances : public QObject {
                                  .arg(told);
     }
 
+    // One clerk only looks at the list of employees; the other adds one, changes the phone of the one
+    // the first stands on, and deletes one. The first copy's list shows each within its check
+    // interval, without a refresh, still standing on the same employee.
+    void listFollowsTheOtherCopy() {
+        QProcess watcher;
+        watcher.setProcessEnvironment(crash::childEnvironment());
+        watcher.start(child, {"watch", "E00003"});
+        QVERIFY(watcher.waitForStarted());
+        auto answer = [&](const QByteArray& ask) {
+            if (!ask.isEmpty()) {
+                watcher.write(ask + "\n");
+                watcher.waitForBytesWritten();
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (!watcher.canReadLine() && watcher.state() == QProcess::Running && waited.elapsed() < 60000)
+                watcher.waitForReadyRead(1000);
+            return QString::fromUtf8(watcher.readLine()).trimmed();
+        };
+        QCOMPARE(answer(QByteArray()), QStringLiteral("ready"));
+        db::Database db;
+        openResult(db);
+        db.exec("insert into FileData (员工编号, 姓名) values ('N0100', '新人')");
+        const QString added = answer("rows 21");
+        QVERIFY2(added.startsWith("rows 21 current E00003"), qPrintable(added));
+        db.exec("update FileData set 电话 = '5550123' where 员工编号 = 'E00003'");
+        const QString changed = answer("phone 5550123");
+        QVERIFY2(changed.startsWith("rows 21 current E00003 phone 5550123"), qPrintable(changed));
+        db.exec("delete from FileData where 员工编号 = 'E00010'");
+        const QString deleted = answer("rows 20");
+        QVERIFY2(deleted.startsWith("rows 20 current E00003"), qPrintable(deleted));
+        watcher.closeWriteChannel();
+        QVERIFY(watcher.waitForFinished());
+        QCOMPARE(watcher.exitCode(), 0);
+        qInfo().noquote() << "the other copy's list:" << added << "|" << changed << "|" << deleted;
+    }
+
     // The first copy holds the file; the second is told so, with the first's process, and goes on;
     // once the first has died without cleaning up, the next start takes the file over silently.
     void secondCopyToldAtStart() {

@@ -948,6 +948,134 @@ class DatasetTest : public QObject {
         QCOMPARE(got, expected);
     }
 
+    // A second connection on the same database: another copy of the program on the file, another
+    // clerk on the server.
+    std::unique_ptr<Database> otherCopy() {
+        auto other = std::make_unique<Database>();
+        if (testing::onServer())
+            other->openServer(testing::testServer());
+        else
+            other->open(dir.filePath("t.db"));
+        return other;
+    }
+    static QStringList units(Dataset& d) {
+        QStringList out;
+        d.walkRows([&](int, const CellView* cells) { out << cells[1].toVariant().toString(); });
+        return out;
+    }
+
+    // A list notices what another copy stores: an insert, a change and a delete each show within the
+    // check interval, read again in place with the current record kept; 刷新 shows it at once.
+    void listsFollowOtherCopies() {
+        addWork("1", "甲");
+        addWork("3", "丙");
+        auto other = otherCopy();
+        other->setWatchInterval(50);
+        Query list(other.get());
+        openLive(list, "select 员工编号, 工作单位 from Work order by 员工编号");
+        QVERIFY(list.locate("员工编号", "3"));
+        addWork("2", "乙");
+        QTRY_COMPARE_WITH_TIMEOUT(list.recordCount(), 3, 5000);
+        QCOMPARE(list.fieldByName("员工编号").asString(), QString("3")); // still the one the clerk was on
+        QCOMPARE(list.recNo(), 3);
+        db->exec("update Work set 工作单位 = '丙改' where 员工编号 = '3'");
+        QTRY_COMPARE_WITH_TIMEOUT(list.fieldByName("工作单位").asString(), QString("丙改"), 5000);
+        db->exec("delete from Work where 员工编号 = '1'");
+        QTRY_COMPARE_WITH_TIMEOUT(list.recordCount(), 2, 5000);
+        QCOMPARE(units(list), QStringList({"乙", "丙改"}));
+
+        // Without waiting for the check: a refresh reads what is committed now, and a record added
+        // meanwhile is found.
+        other->setWatchInterval(3600 * 1000);
+        addWork("4", "丁");
+        list.refresh();
+        QCOMPARE(list.recordCount(), 3);
+        db->exec("insert into Work (员工编号, 工作单位) values ('5', '戊')");
+        // (On the server the other clerk's notice may still be on its way for a moment.)
+        QTRY_VERIFY_WITH_TIMEOUT(list.locate("员工编号", "5"), 2000);
+        QCOMPARE(list.fieldByName("工作单位").asString(), QString("戊"));
+    }
+
+    // This copy's own writes show at once in every other list that reads the table, not in the one
+    // that wrote them (it holds them already); a record being edited keeps the clerk's values.
+    void ownWritesShowInEveryList() {
+        addWork("1", "王小明");
+        addWork("2", "李四");
+        Table form(db.get(), "Work");
+        form.open();
+        Query list(db.get());
+        openLive(list, "select 员工编号, 工作单位 from Work order by 工作单位");
+        Query editing(db.get());
+        openLive(editing, "select 员工编号, 工作单位 from Work order by 员工编号");
+        editing.edit();
+        editing.fieldByName("工作单位").setAsString("正在改");
+        form.edit();
+        form.fieldByName("工作单位").setAsString("王晓敏");
+        form.post();
+        QTRY_COMPARE_WITH_TIMEOUT(units(list), QStringList({"李四", "王晓敏"}), 2000);
+        QCOMPARE(editing.fieldByName("工作单位").asString(), QString("正在改"));
+        QVERIFY(editing.isStale());
+        editing.cancel(); // the edit ends: the list reads what is stored
+        QTRY_COMPARE_WITH_TIMEOUT(editing.fieldByName("工作单位").asString(), QString("王晓敏"), 2000);
+        QCOMPARE(form.fieldByName("工作单位").asString(), QString("王晓敏"));
+    }
+
+    // Once control is back in the event loop, no read is left open: on the file a write of another
+    // copy is seen by the next statement, on the server no connection of the program is idle in a
+    // transaction.
+    void noReadOutlivesTheAction() {
+        fillWork(3000);
+        Query list(db.get());
+        openLive(list, "select * from Work order by 员工编号");
+        list.fetchUntil(700);
+        list.moveTo(650);
+        auto other = otherCopy();
+        other->exec("insert into Work (员工编号, 工作单位) values ('x', '新')");
+        QCoreApplication::processEvents();
+        QCOMPARE(count("select count(*) from Work"), 3001);
+        if (testing::onServer()) {
+            auto idle = [&] {
+                return int(
+                    other
+                        ->scalar("select count(*) from pg_stat_activity where datname = current_database() "
+                                 "and state like 'idle in transaction%'")
+                        .toLongLong());
+            };
+            QCOMPARE(idle(), 0);
+            list.last();
+            list.prior();
+            QCoreApplication::processEvents();
+            QCOMPARE(idle(), 0);
+        }
+    }
+
+    // A delete removes the record only as the clerk saw it: after another copy deleted it and a new
+    // record took its row id (the last row's, on the file), nothing is deleted and the clerk is told.
+    void deleteOnlyWhatWasSeen() {
+        addWork("N0000", "甲");
+        addWork("N0001", "乙");
+        auto other = otherCopy();
+        other->setWatchInterval(3600 * 1000);
+        Query list(other.get());
+        openLive(list, "select 员工编号, 工作单位 from Work");
+        list.last();
+        QCOMPARE(list.fieldByName("员工编号").asString(), QString("N0001"));
+        db->exec("delete from Work where 员工编号 = 'N0001'");
+        addWork("N0002", "丙");
+        const QString refused = testing::failureOf([&] { list.remove(); });
+        QVERIFY2(refused.contains("已被其他用户修改或删除"), qPrintable(refused));
+        QCOMPARE(count("select count(*) from Work where 员工编号 = 'N0002'"), 1);
+        QCOMPARE(count("select count(*) from Work"), 2);
+        // A record changed since it was read is not deleted either; read again, it is.
+        list.refresh();
+        list.first();
+        db->exec("update Work set 工作单位 = '甲改' where 员工编号 = 'N0000'");
+        QVERIFY(testing::failureOf([&] { list.remove(); }).contains("已被其他用户修改或删除"));
+        QCOMPARE(list.fieldByName("工作单位").asString(), QString("甲改"));
+        list.remove();
+        QCOMPARE(count("select count(*) from Work"), 1);
+    }
+
     void textIsKeptExactly() {
         const QString mixed = QString::fromUtf8("0123 Ελληνικά 한국어 𠀋 emoji 😀");
         addWork("0123", mixed);

@@ -6,13 +6,36 @@
 #include "platform/db/sqltokens.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace db {
 
-Database::Database(QObject* parent) : QObject(parent) {}
+namespace {
+QSet<Database*>& openDatabases() {
+    static QSet<Database*> all;
+    return all;
+}
+} // namespace
+
+Database::Database(QObject* parent) : QObject(parent) {
+    openDatabases().insert(this);
+}
 
 Database::~Database() {
+    openDatabases().remove(this);
     close();
+}
+
+void Database::checkOthersEverywhere() {
+    const auto all = openDatabases();
+    for (Database* db : all) {
+        if (!openDatabases().contains(db)) continue;
+        try {
+            db->checkOthers();
+        } catch (const SqlError&) {
+            // Out of reach: the clerk's next action says so.
+        }
+    }
 }
 
 void Database::open(const QString& path, bool create) {
@@ -20,6 +43,7 @@ void Database::open(const QString& path, bool create) {
     conn_ = SqliteConnection::openProgramFile(path, create);
     path_ = path;
     depth_ = 0;
+    startWatching();
 }
 
 void Database::openServer(const QString& conninfo) {
@@ -29,6 +53,7 @@ void Database::openServer(const QString& conninfo) {
     conn_ = std::move(conn);
     path_ = conn_->path();
     depth_ = 0;
+    startWatching();
 }
 
 Engine Database::engine() const {
@@ -41,6 +66,10 @@ void Database::close() {
     if (conn_) conn_->releaseFreeSpace(true);
     conn_.reset();
     depth_ = 0;
+    if (watch_) watch_->stop();
+    changed_.clear();
+    unannounced_.clear();
+    seenChanges_ = -1;
 }
 
 Connection& Database::connection() {
@@ -75,7 +104,161 @@ void Database::bindAll(Statement& st, const Params& params) {
 std::unique_ptr<Statement> Database::prepare(const QString& sql, const Params& params) {
     auto st = ready().prepare(sql);
     bindAll(*st, params);
+    noteStatement(sql);
     return st;
+}
+
+// ---- Changes
+
+namespace {
+// The table a statement writes to: "" when it writes none, "*" when it cannot be told.
+QString writtenTable(const QString& sql) {
+    int at = 0;
+    while (at < sql.size() && sql.at(at).isSpace())
+        ++at;
+    const QString head = sql.mid(at, 7).toLower();
+    static const char* const writes[] = {"insert", "replace", "update", "delete",
+                                         "drop",   "create",  "alter",  "with"};
+    bool writing = false;
+    for (const char* w : writes)
+        writing = writing || head.startsWith(QLatin1String(w));
+    if (!writing && !head.startsWith(QLatin1String("--")) && !head.startsWith(QLatin1String("/*"))) return {};
+    std::vector<const sql::Token*> t;
+    const std::vector<sql::Token> all = sql::tokenize(sql);
+    for (const sql::Token& token : all)
+        if (!token.blank()) t.push_back(&token);
+    if (t.empty()) return {};
+    size_t i = 1;
+    auto skip = [&](const char* word) {
+        if (i < t.size() && t[i]->is(word)) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    auto nameHere = [&]() -> QString {
+        if (i >= t.size() || (t[i]->kind != sql::Kind::Word && t[i]->kind != sql::Kind::Quoted))
+            return QStringLiteral("*");
+        // schema.table: the table
+        if (i + 2 < t.size() && t[i + 1]->isPunct(".")) return t[i + 2]->name();
+        return t[i]->name();
+    };
+    const sql::Token& first = *t[0];
+    if (first.is("insert") || first.is("replace")) {
+        if (skip("or")) ++i;
+        skip("into");
+        return nameHere();
+    }
+    if (first.is("update")) {
+        if (skip("or")) ++i;
+        return nameHere();
+    }
+    if (first.is("delete")) {
+        skip("from");
+        return nameHere();
+    }
+    if (first.is("drop") || first.is("create") || first.is("alter")) {
+        skip("temp") || skip("temporary");
+        skip("unique");
+        if (!skip("table")) return {}; // an index, a view, a trigger: no rows change
+        if (skip("if")) {
+            skip("not");
+            skip("exists");
+        }
+        return nameHere();
+    }
+    // WITH … or a statement after a comment: whatever it writes, if anything.
+    for (const sql::Token* k : t)
+        if (k->is("insert") || k->is("update") || k->is("delete") || k->is("replace"))
+            return QStringLiteral("*");
+    return {};
+}
+} // namespace
+
+void Database::noteStatement(const QString& sql) {
+    const QString table = writtenTable(sql);
+    if (!table.isEmpty()) noteWrite(table);
+}
+
+void Database::noteWrite(const QString& table) {
+    const QString key = table.isEmpty() ? QStringLiteral("*") : table.toLower();
+    changed_[key].insert(writer_);
+    unannounced_.insert(key);
+    flushLater();
+}
+
+void Database::flushLater() {
+    if (flushQueued_) return;
+    flushQueued_ = true;
+    QTimer::singleShot(0, this, &Database::flushChanges);
+}
+
+// Once the write is over: the others are told, then every dataset that reads a changed table.
+void Database::flushChanges() {
+    flushQueued_ = false;
+    if (!conn_) {
+        changed_.clear();
+        unannounced_.clear();
+        return;
+    }
+    if (depth_ > 0) return; // the end of the transaction comes back here
+    const qint64 total = conn_->totalChanges();
+    // Rows written past the kit (a statement prepared on the connection itself): which table is not
+    // known, so every list reads again.
+    if (total >= 0 && seenChanges_ >= 0 && total != seenChanges_ && changed_.isEmpty())
+        changed_[QStringLiteral("*")].insert(nullptr);
+    seenChanges_ = total;
+    if (!unannounced_.isEmpty()) {
+        const QStringList tables(unannounced_.begin(), unannounced_.end());
+        unannounced_.clear();
+        try {
+            conn_->announce(tables);
+        } catch (const SqlError&) {
+            // The server went away: the others notice when it comes back (they read everything then).
+        }
+    }
+    if (changed_.isEmpty()) return;
+    const Changes changes = changed_;
+    changed_.clear();
+    const auto list = datasets_;
+    for (Dataset* ds : list)
+        if (datasets_.contains(ds)) ds->tablesChanged(changes);
+    emit dataChanged();
+}
+
+void Database::checkOthers() {
+    if (!conn_ || depth_ > 0) return;
+    const QStringList tables = conn_->changedByOthers();
+    if (tables.isEmpty()) return;
+    for (const QString& t : tables)
+        changed_[t].insert(nullptr);
+    flushChanges();
+}
+
+void Database::setWatchInterval(int ms) {
+    watchMs_ = ms;
+    if (watch_) watch_->setInterval(ms);
+}
+
+void Database::startWatching() {
+    seenChanges_ = conn_ ? conn_->totalChanges() : -1;
+    if (!watch_) {
+        watch_ = new QTimer(this);
+        connect(watch_, &QTimer::timeout, this, [this] {
+            if (!Dataset::mayReadAgain()) return;
+            try {
+                checkOthers();
+            } catch (const SqlError&) {
+                // Out of reach: the clerk's next action says so.
+            }
+        });
+    }
+    watch_->setInterval(watchMs_);
+    watch_->start();
+    try {
+        conn_->changedByOthers(); // starts counting (and listening)
+    } catch (const SqlError&) {
+    }
 }
 
 qint64 Database::lastInsertRowId() const {
@@ -92,7 +275,19 @@ int Database::exec(const QString& sql, const Params& params) {
     }
     const int changed = connection().changes();
     st.reset();
-    if (depth_ == 0) conn_->releaseFreeSpace(false);
+    if (depth_ == 0) {
+        conn_->releaseFreeSpace(false);
+        // Committed already: the others are told now, not once control is back in the event loop.
+        if (!unannounced_.isEmpty()) {
+            const QStringList tables(unannounced_.begin(), unannounced_.end());
+            unannounced_.clear();
+            try {
+                conn_->announce(tables);
+            } catch (const SqlError&) {
+                // The server went away: the others read everything once it is back.
+            }
+        }
+    }
     return changed;
 }
 
@@ -140,6 +335,7 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
 // image an image.
 int Database::makeTable(const MakeTable& mt, const Params& params) {
     Transaction tx(*this);
+    noteWrite(mt.table);
     const int rows =
         connection().replaceTable(mt.table, mt.select, [&](Statement& st) { bindAll(st, params); });
     tx.commit();
@@ -199,18 +395,29 @@ void Database::begin() {
 
 void Database::commit() {
     if (depth_ <= 0) throw SqlError(QStringLiteral("没有进行中的事务"));
+    if (depth_ == 1 && !unannounced_.isEmpty()) {
+        // Heard by the others when (and only if) the transaction commits. A failure here leaves the
+        // transaction to be rolled back, never committed unannounced.
+        connection().announce(QStringList(unannounced_.begin(), unannounced_.end()));
+        unannounced_.clear();
+    }
     --depth_;
     connection().execScript(depth_ == 0 ? QStringLiteral("COMMIT")
                                         : QStringLiteral("RELEASE sp%1").arg(depth_));
-    if (depth_ == 0) conn_->releaseFreeSpace(false);
+    if (depth_ == 0) {
+        conn_->releaseFreeSpace(false);
+        flushLater();
+    }
 }
 
 void Database::rollback() {
     if (depth_ <= 0) return;
     --depth_;
-    if (depth_ == 0)
+    if (depth_ == 0) {
+        unannounced_.clear(); // nothing changed for the others
+        flushLater();         // this copy's lists may hold rows that were rolled back
         connection().execScript(QStringLiteral("ROLLBACK"));
-    else
+    } else
         connection().execScript(QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(depth_));
 }
 

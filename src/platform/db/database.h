@@ -2,12 +2,15 @@
 #include "platform/db/engine.h"
 #include "platform/db/sqlerror.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+
+class QTimer;
 
 namespace db {
 
@@ -65,6 +68,32 @@ class Database : public QObject {
 
     Connection& connection();
 
+    // Changes, so that every list shows what is stored. A write of this program is noted with the
+    // table it changed (and the dataset that wrote it, which holds its own rows already); once the
+    // write is done (its transaction committed or rolled back), the datasets that read that table
+    // read their rows again and the other copies are told. Other copies' and other clerks' changes
+    // are asked for every watchInterval() ms and by checkOthers() (a window activated, 刷新).
+    void noteWrite(const QString& table);
+    void checkOthers();
+    // The same for every open database of the program (a window of it was activated).
+    static void checkOthersEverywhere();
+    void setWatchInterval(int ms);
+    int watchInterval() const { return watchMs_; }
+    // Writes made while it lives are the dataset's own.
+    class WriterScope {
+      public:
+        WriterScope(Database& db, const Dataset* ds) : db_(db), before_(db.writer_) { db.writer_ = ds; }
+        ~WriterScope() { db_.writer_ = before_; }
+        WriterScope(const WriterScope&) = delete;
+        WriterScope& operator=(const WriterScope&) = delete;
+
+      private:
+        Database& db_;
+        const Dataset* before_;
+    };
+    // Table (lower case) -> the datasets that wrote it (null: anyone else); "*": any table.
+    using Changes = QHash<QString, QSet<const Dataset*>>;
+
     // Makes the statement text of the program's dialect into one the engine takes.
     struct MakeTable {
         bool matched = false;
@@ -75,6 +104,8 @@ class Database : public QObject {
 
   signals:
     void tableReplaced(const QString& table);
+    // Something stored changed (here or elsewhere); the datasets have been told.
+    void dataChanged();
 
   private:
     int makeTable(const MakeTable& mt, const Params& params);
@@ -82,11 +113,22 @@ class Database : public QObject {
     Connection& ready();
     void connectionRenewed();
     void bindAll(Statement& st, const Params& params);
+    void noteStatement(const QString& sql);
+    void flushLater();
+    void flushChanges();
+    void startWatching();
 
     std::unique_ptr<Connection> conn_;
     QString path_;
     int depth_ = 0;
     QSet<Dataset*> datasets_;
+    Changes changed_;
+    QSet<QString> unannounced_; // tables changed in this transaction, for the other copies
+    const Dataset* writer_ = nullptr;
+    qint64 seenChanges_ = -1; // the connection's count of written rows when last flushed
+    bool flushQueued_ = false;
+    int watchMs_ = 2000;
+    QTimer* watch_ = nullptr;
 };
 
 // Commits on commit(), rolls back when it leaves scope without it.

@@ -530,6 +530,7 @@ void Dataset::notify(void (Dataset::*sig)()) {
 
 void Dataset::notifyState() {
     notify(&Dataset::stateChanged);
+    if (stale_ && state_ == DatasetState::Browse) rereadLater();
 }
 
 void Dataset::open() {
@@ -573,6 +574,10 @@ void Dataset::open() {
     pending_ = std::move(st);
     openedSql_ = opened;
     openedParams_ = params;
+    words_.clear();
+    for (const sql::Token& t : sql::tokenize(opened))
+        if (t.kind == sql::Kind::Word || t.kind == sql::Kind::Quoted) words_.insert(t.name().toLower());
+    stale_ = false;
     total_ = -1;
     counted_ = false;
     state_ = DatasetState::Browse;
@@ -612,6 +617,7 @@ void Dataset::open() {
 void Dataset::close() {
     if (!isActive()) return;
     pending_.reset();
+    stale_ = false;
     walk_.reset();
     total_ = -1;
     counted_ = false;
@@ -653,7 +659,32 @@ bool Dataset::fetchRows(int n) {
         if (differs) notify(&Dataset::rowsChanged);
     }
     if (offsetReads_) trimWindow(base_ + rows_.size() - 1);
+    if (pending_) settleLater();
     return got > 0;
+}
+
+void Dataset::settleLater() {
+    if (settleQueued_) return;
+    settleQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        settleQueued_ = false;
+        try {
+            settleRead();
+        } catch (const SqlError&) {
+            // A read that breaks here is told by the next action that needs those rows.
+            pending_.reset();
+        }
+    });
+}
+
+// The rest of a list is read again by window when it is wanted; a statement that cannot be read from
+// a row's place on is read to its end now.
+void Dataset::settleRead() {
+    if (!pending_) return;
+    if (offsetReads_)
+        pending_.reset();
+    else
+        fetchAll();
 }
 
 void Dataset::fetchAll() {
@@ -1241,13 +1272,14 @@ int Dataset::recordCount() {
 
 bool Dataset::locate(const QString& fieldName, const QVariant& value) {
     checkBrowseMode();
+    catchUp();
     const int col = fieldByName(fieldName).index();
     const QString wanted = value.toString();
     const bool wantNull = !value.isValid() || value.isNull();
     int found = -1;
     QByteArray packed;
     qint64 rowid = -1;
-    scan([&](int row, const CellView* cells, qint64 id, const Statement* st) {
+    const auto match = [&](int row, const CellView* cells, qint64 id, const Statement* st) {
         const QVariant v = cells[col].toVariant();
         const bool isNull = !v.isValid() || v.isNull();
         if (!(wantNull ? isNull : (!isNull && v.toString() == wanted))) return true;
@@ -1255,7 +1287,13 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value) {
         if (st) packed = RowStore::pack(*st, rowidColumn_);
         rowid = id;
         return false;
-    });
+    };
+    scan(match);
+    if (found < 0 && db_) {
+        // Perhaps another clerk has just added it: ask, and look once more in what is stored now.
+        db_->checkOthers();
+        if (catchUp()) scan(match);
+    }
     if (found < 0) return false;
     if (!stored(found)) {
         pinnedRow_ = found;
@@ -1376,7 +1414,10 @@ void Dataset::insertRow(const QStringList& cols, const Params& params) {
                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    db_->exec(sql, params);
+    {
+        Database::WriterScope writer(*db_, this);
+        db_->exec(sql, params);
+    }
     const QByteArray row = RowStore::pack(buffer_);
     const qint64 rowid = db_->lastInsertRowId();
     if (!pending_ && base_ + rows_.size() == insertAt_) {
@@ -1401,7 +1442,15 @@ int Dataset::updateRow(const QStringList& cols, Params params) {
     for (int i = 0; i < cols.size(); ++i)
         sets << QStringLiteral("%1 = :p%2").arg(cols[i]).arg(i);
     params.insert(QStringLiteral("rid"), storedRowid(cur_));
-    QString where = QStringLiteral("rowid = :rid");
+    const QString where = QStringLiteral("rowid = :rid") + asRead(params);
+    Database::WriterScope writer(*db_, this);
+    return db_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                         .arg(Database::quoteIdentifier(target_), sets.join(QLatin1Char(',')), where),
+                     params);
+}
+
+QString Dataset::asRead(Params& params) const {
+    QString where;
     const QVector<QVariant> read = rowValuesStored(cur_);
     for (const auto& f : fields_) {
         if (f->originName().isEmpty()) continue;
@@ -1410,14 +1459,12 @@ int Dataset::updateRow(const QStringList& cols, Params params) {
                      .arg(Database::quoteIdentifier(f->originName()), key);
         params.insert(key, read[f->index()]);
     }
-    return db_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                         .arg(Database::quoteIdentifier(target_), sets.join(QLatin1Char(',')), where),
-                     params);
+    return where;
 }
 
 // Another connection changed or deleted the record meanwhile: it is read again (or dropped), the
 // edit ends and the clerk is told.
-void Dataset::rereadAfterConflict() {
+void Dataset::rereadAfterConflict(bool deleting) {
     QStringList cols;
     std::vector<int> at;
     for (const auto& f : fields_) {
@@ -1439,10 +1486,14 @@ void Dataset::rereadAfterConflict() {
     QString text;
     if (still) {
         replaceStored(cur_, RowStore::pack(row));
-        text = QStringLiteral("该记录已被其他用户修改，已重新读出它现在的内容，您的修改没有保存。");
+        text =
+            deleting
+                ? QStringLiteral("该记录已被其他用户修改或删除，已重新读出它现在的内容，没有删除任何记录。")
+                : QStringLiteral("该记录已被其他用户修改，已重新读出它现在的内容，您的修改没有保存。");
     } else {
         forgetCurrent();
-        text = QStringLiteral("该记录已被其他用户删除，您的修改没有保存。");
+        text = deleting ? QStringLiteral("该记录已被其他用户修改或删除，已重新读出，没有删除任何记录。")
+                        : QStringLiteral("该记录已被其他用户删除，您的修改没有保存。");
     }
     loadCurrent();
     notify(&Dataset::rowsChanged);
@@ -1486,8 +1537,17 @@ void Dataset::remove() {
     if (!holdRow(cur_)) throw SqlError(QStringLiteral("没有可以删除的记录"));
     if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
     if (beforeDelete) beforeDelete(*this);
-    db_->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = :rid").arg(Database::quoteIdentifier(target_)),
-              {{QStringLiteral("rid"), storedRowid(cur_)}});
+    // Only the record the clerk saw: a row id another clerk's new record took since, or a record
+    // changed meanwhile, is not deleted.
+    Params params{{QStringLiteral("rid"), storedRowid(cur_)}};
+    const QString where = QStringLiteral("rowid = :rid") + asRead(params);
+    int deleted = 0;
+    {
+        Database::WriterScope writer(*db_, this);
+        deleted = db_->exec(
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(Database::quoteIdentifier(target_), where), params);
+    }
+    if (deleted == 0) rereadAfterConflict(true);
     forgetCurrent();
     notify(&Dataset::rowsChanged);
     scrolled();
@@ -1496,6 +1556,8 @@ void Dataset::remove() {
 void Dataset::refresh() {
     requireActive();
     checkBrowseMode();
+    // What other copies committed is read too (and the other lists are told).
+    if (db_) db_->checkOthers();
     const Bookmark b = bookmark();
     // Asked first whether the statement can be prepared: a list that cannot be read again (the
     // server out of reach) keeps what it shows.
@@ -1520,6 +1582,133 @@ void Dataset::refresh() {
         throw;
     }
     enableControls();
+}
+
+namespace {
+std::function<bool()>& readAgainGate() {
+    static std::function<bool()> gate;
+    return gate;
+}
+} // namespace
+
+void Dataset::setReadAgainGate(std::function<bool()> gate) {
+    readAgainGate() = std::move(gate);
+}
+
+bool Dataset::mayReadAgain() {
+    const auto& gate = readAgainGate();
+    return !gate || gate();
+}
+
+void Dataset::tablesChanged(const Database::Changes& changes) {
+    if (!isActive()) return;
+    bool affected = false;
+    for (auto it = changes.begin(); it != changes.end() && !affected; ++it) {
+        // Its own writes are in its rows already.
+        if (it.value().size() == 1 && it.value().contains(this)) continue;
+        affected = it.key() == QLatin1String("*") || words_.contains(it.key());
+    }
+    if (!affected) return;
+    stale_ = true;
+    rereadLater();
+}
+
+void Dataset::rereadLater(int delayMs) {
+    if (rereadQueued_) return;
+    rereadQueued_ = true;
+    QTimer::singleShot(delayMs, this, [this] {
+        rereadQueued_ = false;
+        if (!stale_ || !isActive() || state_ != DatasetState::Browse) return; // an edit ends: notifyState
+        if (!mayReadAgain()) {
+            rereadLater(200);
+            return;
+        }
+        try {
+            readAgainInPlace();
+        } catch (const SqlError&) {
+            // Out of reach: it keeps what it shows, and the next action says what happened.
+        }
+    });
+}
+
+// A list that has gone stale and is being asked about now reads again first.
+bool Dataset::catchUp() {
+    if (!stale_ || state_ != DatasetState::Browse) return false;
+    readAgainInPlace();
+    return true;
+}
+
+void Dataset::readAgainInPlace() {
+    requireActive();
+    if (state_ != DatasetState::Browse) {
+        stale_ = true;
+        return;
+    }
+    // Asked first: a list that cannot be read again (the server out of reach) keeps what it shows.
+    auto st = db_->prepare(openedSql_, openedParams_);
+    bool sameColumns = st->columnCount() == int(fields_.size()) + (rowidColumn_ >= 0 ? 1 : 0);
+    for (int i = 0, k = 0; sameColumns && i < st->columnCount(); ++i) {
+        if (i == rowidColumn_) {
+            sameColumns = st->columnName(i) == QLatin1String("__rowid__");
+            continue;
+        }
+        sameColumns = st->columnName(i) == fields_[size_t(k++)]->name();
+    }
+    if (!sameColumns) {
+        // The table was made anew with other columns: opened afresh.
+        st.reset();
+        refresh();
+        return;
+    }
+    stale_ = false;
+    walk_.reset();
+    pending_.reset();
+    const int oldCur = cur_;
+    const qint64 rowid = storedRowid(cur_);
+    const QByteArray before = stored(cur_) ? *stored(cur_) : QByteArray();
+    const int oldBase = base_;
+    const int held = qMin(rows_.size(), keep_);
+    total_ = -1;
+    counted_ = false;
+    rows_.clear();
+    base_ = 0;
+    pinnedRow_ = -1;
+    pinned_.clear();
+    if (oldBase == 0 || !offsetReads_) {
+        pending_ = std::move(st);
+        fetchRows(qMax(64, held));
+    } else {
+        st.reset();
+        const int n = totalRows();
+        const int rows = qMin(n, qMax(kReadRows, held));
+        if (rows > 0) readWindow(qMax(0, qMin(oldBase, n - rows)), rows);
+    }
+    auto heldAt = [&](qint64 id) {
+        for (int i = 0; i < rows_.size(); ++i)
+            if (rows_.rowid(i) == id) return base_ + i;
+        return -1;
+    };
+    int found = rowid >= 0 ? heldAt(rowid) : -1;
+    // Rows came before it: it may be a little further on.
+    while (found < 0 && rowid >= 0 && pending_ && rows_.size() < keep_) {
+        const int from = rows_.size();
+        fetchRows(kReadRows);
+        for (int i = from; i < rows_.size() && found < 0; ++i)
+            if (rows_.rowid(i) == rowid) found = base_ + i;
+    }
+    if (found < 0 && oldCur >= 0) {
+        // Gone (or far away now): the record at its place is current, or the last.
+        found = oldCur;
+        if (!holdRow(found)) {
+            const int n = totalRows();
+            found = n > 0 && holdRow(n - 1) ? n - 1 : -1;
+        }
+    }
+    cur_ = found;
+    bof_ = eof_ = cur_ < 0;
+    notify(&Dataset::rowsChanged);
+    const QByteArray* now = stored(cur_);
+    if (cur_ != oldCur || storedRowid(cur_) != rowid || !now || *now != before) scrolled();
 }
 
 void Dataset::disableControls() {

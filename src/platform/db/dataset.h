@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -198,6 +199,18 @@ class Dataset : public QObject {
     int currentRow() const { return cur_; }
     int insertRow() const { return state_ == DatasetState::Insert ? insertAt_ : -1; }
 
+    // Called by the database once a write is over: a dataset that reads a table changed by anyone
+    // but itself reads its rows again in place (at once, or once its edit ends).
+    void tablesChanged(const Database::Changes& changes);
+    // Reads the rows it holds again, where they are: the current record stays current (by its row
+    // id) as long as it is still there; a grid redraws, and only what changed moves.
+    void readAgainInPlace();
+    bool isStale() const { return stale_; }
+    // Whether lists may be read again now; the windows close it while a question is open, so that
+    // nothing moves under a clerk who is answering about the current record.
+    static void setReadAgainGate(std::function<bool()> gate);
+    static bool mayReadAgain();
+
     // Called by the database before writes.
     void finishPendingRead();
     void dropPendingRead();
@@ -241,7 +254,15 @@ class Dataset : public QObject {
     // the row read again when another writer came first (throws to tell the clerk).
     void insertRow(const QStringList& cols, const Params& params);
     int updateRow(const QStringList& cols, Params params);
-    [[noreturn]] void rereadAfterConflict();
+    [[noreturn]] void rereadAfterConflict(bool deleting = false);
+    // " AND column IS NOT DISTINCT FROM :oN" for every stored column of the current record as read.
+    QString asRead(Params& params) const;
+    // Reads in progress end before control goes back to the event loop: no snapshot, no server
+    // transaction outlives the action that read.
+    void settleLater();
+    void settleRead();
+    void rereadLater(int delayMs = 0);
+    bool catchUp();
     bool fetchRows(int n);
     void fetchAll();
     int countRows();
@@ -299,6 +320,10 @@ class Dataset : public QObject {
     int savedCur_ = -1;
     int disabled_ = 0;
     bool missed_ = false;
+    bool stale_ = false;        // a table it reads changed since it read it
+    bool rereadQueued_ = false; // rereadLater is on its way
+    bool settleQueued_ = false;
+    QSet<QString> words_; // the names in its statement, lower case: the tables it may read
 };
 
 // A whole table, optionally ordered by IndexFieldNames ("a;b").

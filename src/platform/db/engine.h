@@ -95,6 +95,15 @@ class Connection {
     // made anew (throws SqlError while that fails). An engine without a connection to lose does nothing.
     virtual void reconnectIfLost() {}
 
+    // Other copies of the program and other clerks. changedByOthers gives the tables (in lower case)
+    // that other connections changed since it was last asked, "*" when the engine cannot tell which;
+    // the first call only starts listening. announce tells the others which tables this connection
+    // changed (inside a transaction it is heard when the transaction commits).
+    virtual QStringList changedByOthers() { return {}; }
+    virtual void announce(const QStringList& tables) { (void)tables; }
+    // Rows this connection has written since it was made (-1 when the engine does not count them).
+    virtual qint64 totalChanges() const { return -1; }
+
   protected:
     Connection() = default;
 };

@@ -361,8 +361,51 @@ void PgConnection::reconnectIfLost() {
         ++mainGeneration_;
     }
     lost_ = false;
+    if (listening_) {
+        listening_ = false;
+        missed_ = true;
+    }
     refreshNames();
     if (onReconnected) onReconnected();
+}
+
+// Every copy of the program listens on one channel; a writer names the tables it changed, and the
+// server delivers that when (and only if) the writer's transaction commits.
+static const char kChangesChannel[] = "hr_changes";
+
+QStringList PgConnection::changedByOthers() {
+    QStringList out;
+    if (!listening_) {
+        PQclear(runPlain((QByteArray("LISTEN ") + kChangesChannel).constData()));
+        listening_ = true;
+        if (missed_) out << QStringLiteral("*");
+        missed_ = false;
+        return out;
+    }
+    if (!PQconsumeInput(conn_)) {
+        lost_ = true;
+        return out;
+    }
+    const int self = PQbackendPID(conn_);
+    while (PGnotify* n = PQnotifies(conn_)) {
+        if (n->be_pid != self && qstrcmp(n->relname, kChangesChannel) == 0) {
+            const QString table = QString::fromUtf8(n->extra).toLower();
+            if (!out.contains(table)) out << (table.isEmpty() ? QStringLiteral("*") : table);
+        }
+        PQfreemem(n);
+    }
+    return out;
+}
+
+void PgConnection::announce(const QStringList& tables) {
+    if (tables.isEmpty()) return;
+    QByteArray sql;
+    for (const QString& t : tables) {
+        QByteArray name = t.toUtf8();
+        name.replace('\'', "''");
+        sql += QByteArray("NOTIFY ") + kChangesChannel + ", '" + name + "';";
+    }
+    PQclear(runPlain(sql.constData()));
 }
 
 void PgConnection::fail(PGresult* r) {
@@ -523,6 +566,7 @@ void PgConnection::execScript(const QString& sql) {
                       : tr.insert || tr.rows ? run(text)
                                              : guarded([&] { return PQexec(conn_, text.constData()); });
         changes_ = std::atoi(PQcmdTuples(r));
+        totalChanges_ += changes_;
         if (tr.insert && PQntuples(r) > 0) lastId_ = std::atoll(PQgetvalue(r, PQntuples(r) - 1, 0));
         PQclear(r);
         if (tr.catalogue) refreshNames();
@@ -626,6 +670,7 @@ int PgConnection::bulkLoad(const QString& table, const QStringList& columns, Sta
         return last;
     }));
     changes_ = rows;
+    totalChanges_ += rows;
     return rows;
 }
 
@@ -867,6 +912,7 @@ bool PgStatement::step() {
             conn_->quietReaderBefore(tr_);
             PGresult* r = conn_->run(translated_, values_, binary_);
             conn_->changes_ = std::atoi(PQcmdTuples(r));
+            conn_->totalChanges_ += conn_->changes_;
             if (tr_.insert && PQntuples(r) > 0)
                 conn_->lastId_ = std::atoll(PQgetvalue(r, PQntuples(r) - 1, 0));
             PQclear(r);
@@ -1042,6 +1088,7 @@ int PgStatement::copyInto(const QString& table) {
                            .arg(qint64(rows) + 1)
                            .toUtf8()));
     conn_->changes_ = rows;
+    conn_->totalChanges_ += rows;
     conn_->refreshNames();
     return rows;
 }

@@ -140,6 +140,9 @@ class PgConnection final : public Connection {
     QStringList columnNames(const QString& canonicalTable) override;
     void beginTransaction() override;
     void reconnectIfLost() override;
+    QStringList changedByOthers() override;
+    void announce(const QStringList& tables) override;
+    qint64 totalChanges() const override { return totalChanges_; }
     // Called after the connection was made anew: every cursor of the old one is gone.
     std::function<void()> onReconnected;
     bool lost() const { return lost_; }
@@ -198,6 +201,9 @@ class PgConnection final : public Connection {
     QSet<unsigned> knownTables_;
     qint64 lastId_ = 0;
     int changes_ = 0;
+    qint64 totalChanges_ = 0;
+    bool listening_ = false; // LISTEN was sent on the main connection
+    bool missed_ = false;    // made anew: what others announced meanwhile was not heard
     int cursors_ = 0;
     QByteArray lastState_; // the SQLSTATE of the last failure
     bool lost_ = false;    // a failure broke a connection; the next action connects again

@@ -300,6 +300,23 @@ qint64 SqliteConnection::lastInsertRowId() const {
 int SqliteConnection::changes() const {
     return sqlite3_changes(db_);
 }
+qint64 SqliteConnection::totalChanges() const {
+    return sqlite3_total_changes64(db_);
+}
+
+// The file's data version moves whenever another connection (another copy of the program) commits
+// a change; the engine cannot say to which table.
+QStringList SqliteConnection::changedByOthers() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) != SQLITE_OK) return {};
+    const qint64 version = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    if (version < 0) return {};
+    const bool changed = dataVersion_ >= 0 && version != dataVersion_;
+    dataVersion_ = version;
+    return changed ? QStringList{QStringLiteral("*")} : QStringList();
+}
+
 bool SqliteConnection::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }

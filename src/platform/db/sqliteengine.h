@@ -70,6 +70,8 @@ class SqliteConnection final : public Connection {
     int replaceTable(const QString& table, const QString& select,
                      const std::function<void(Statement&)>& bind) override;
     void releaseFreeSpace(bool all) override;
+    QStringList changedByOthers() override;
+    qint64 totalChanges() const override;
 
     // Copies the whole database into `target` (made or overwritten) with the engine's online backup:
     // one consistent snapshot even while other connections write. The copy ends up in rollback-journal
@@ -83,6 +85,7 @@ class SqliteConnection final : public Connection {
     int autoVacuum_ = -1;
     void mapReads(bool on);
     bool mapped_ = false;
+    qint64 dataVersion_ = -1; // the file's data version when last asked
 };
 
 } // namespace db

@@ -12,6 +12,9 @@ class Application : public QApplication {
 };
 
 namespace ui {
+// Lists follow what other copies of the program and other clerks store: checked when the program is
+// activated, and held still while a question is open. The application object does this at its start.
+void watchOtherClerks();
 // The message of the exception being handled (call inside a catch block).
 QString currentExceptionMessage();
 // Runs `work`, showing any exception in the default error box; returns false when one was raised.
