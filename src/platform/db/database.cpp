@@ -141,10 +141,10 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
             ++at;
             if (t[at]->is("table") && nameAt(at + 1) && !t[at + 1]->is("from")) ++at;
         }
-        if (!nameAt(at) || at + 1 >= t.size()) break;
+        if (!nameAt(at)) break;
         mt.matched = true;
         mt.table = t[at]->name();
-        mt.select = sql.left(t[i]->pos) + sql.mid(t[at + 1]->pos);
+        mt.select = sql.left(t[i]->pos) + (at + 1 < t.size() ? sql.mid(t[at + 1]->pos) : QString());
         mt.scope = temporary ? TableScope::Session : TableScope::Shared;
         break;
     }

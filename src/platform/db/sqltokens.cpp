@@ -148,7 +148,9 @@ QStringList tablesNamed(const QString& sql) {
             continue;
         }
         if (!expect) continue;
-        if (k.is("if") || k.is("not") || k.is("exists") || k.is("only")) continue;
+        if (k.is("if") || k.is("not") || k.is("exists") || k.is("only") || k.is("temp") ||
+            k.is("temporary") || k.is("table"))
+            continue;
         expect = false;
         if (k.kind != Kind::Word && k.kind != Kind::Quoted) continue;
         // schema.table: the table's name is the last part.
