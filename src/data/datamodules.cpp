@@ -292,6 +292,12 @@ TDM1::TDM1(QObject* parent)
 
 void TDM1::DataModuleCreate() {
     data::connectDataDirectory();
+    // Count and the work tables are each connection's own (the statistics make them as temporary
+    // tables): an empty Count to begin with, so that nothing shows the database's shared table of
+    // that name, which an older copy of the program may still be filling.
+    data::database().exec(QStringLiteral(
+        "select cast(null as text) as 隶属部门, cast(null as text) as 项目, cast(null as integer) as 男, "
+        "cast(null as integer) as 女, cast(null as integer) as 合计 into temp Count where 1 = 0"));
     Count_Table1.open();
 }
 

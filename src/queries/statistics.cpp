@@ -26,16 +26,18 @@ QStringList statisticsStatements(const QString& f) {
     // The joins match with IS NOT DISTINCT FROM, so that employees without a value for the item (null) get
     // their counts of men and women like every other group.
     return {
+        QStringLiteral("select \"隶属部门\",%1,count(*) as 合计 into temp tmp_all from FileData group by "
+                       "\"隶属部门\",%1")
+            .arg(f),
         QStringLiteral(
-            "select \"隶属部门\",%1,count(*) as 合计 into tmp_all from FileData group by \"隶属部门\",%1")
+            "select 隶属部门,%1,count(*) as 男 into temp tmp_gg from FileData where 性别='男' group by "
+            "隶属部门,%1")
             .arg(f),
-        QStringLiteral("select 隶属部门,%1,count(*) as 男 into tmp_gg from FileData where 性别='男' group by "
-                       "隶属部门,%1")
+        QStringLiteral(
+            "select 隶属部门,%1,count(*) as 女 into temp tmp_mm from FileData where 性别='女' group by "
+            "隶属部门,%1")
             .arg(f),
-        QStringLiteral("select 隶属部门,%1,count(*) as 女 into tmp_mm from FileData where 性别='女' group by "
-                       "隶属部门,%1")
-            .arg(f),
-        QStringLiteral("SELECT %2 as 隶属部门,%3 as 项目,a.男,b.女,c.合计 into count FROM tmp_all C "
+        QStringLiteral("SELECT %2 as 隶属部门,%3 as 项目,a.男,b.女,c.合计 into temp count FROM tmp_all C "
                        "LEFT JOIN tmp_gg A ON (A.%1 IS NOT DISTINCT FROM C.%1) "
                        "and (A.\"隶属部门\" IS NOT DISTINCT FROM C.\"隶属部门\") "
                        "LEFT JOIN tmp_mm B ON (B.%1 IS NOT DISTINCT FROM C.%1) "
@@ -46,7 +48,7 @@ QStringList statisticsStatements(const QString& f) {
 
 void runStatistics(db::Database& db, const QString& item) {
     const QString f = db.checkedColumn(QStringLiteral("FileData"), item);
-    db::Transaction tx(db);
+    db::Transaction tx(db, db::TableScope::Session);
     for (const QString& statement : statisticsStatements(f))
         db.exec(statement);
     tx.commit();

@@ -1,6 +1,8 @@
 #pragma once
 // The statistics: men, women and all employees of FileData for each department and value of one
-// column (the statistic item), written into the table Count through three work tables.
+// column (the statistic item), written into the table Count through three work tables. All four are
+// the connection's own (temporary) tables: clerks running statistics at once each get their own, and
+// none waits on another's (docs/engine.md).
 #include <QString>
 #include <QStringList>
 #include <QVector>

@@ -92,31 +92,14 @@ QStringList violations(const QString& file) {
             if (p != "-1" && !ids.contains(p)) out << "node under a missing parent " + p;
     }
 
-    // The statistics: Count made whole from the work tables of the same run.
-    if (!db.tableExists("Count")) {
+    // The statistics are the connection's own tables: whatever moment a run died at, nothing of it
+    // reached the file, and the database's table Count is as the installation made it.
+    if (!db.tableExists("Count"))
         out << "Count missing";
-    } else {
-        const int total = scalar(db, "select sum(合计) from Count").toInt();
-        const int bySex = scalar(db, "select sum(ifnull(男,0)) + sum(ifnull(女,0)) from Count").toInt();
-        if (!wholeFileData(total) || bySex != total)
-            out << QString("Count half made: 合计 %1, 男+女 %2").arg(total).arg(bySex);
-        const QString item = db.columnNames("tmp_all").value(1);
-        const int groups = scalar(db, "select count(*) from tmp_all").toInt();
-        if (scalar(db, "select count(*) from Count").toInt() != groups)
-            out << "Count and tmp_all from different runs";
-        // Count holds each group's value as text, the never filled and the empty ones by their labels.
-        auto labelled = [](const QString& column) {
-            return QString("(case when %1 is null then '%2' when cast(%1 as text) = '' then '%3' "
-                           "else cast(%1 as text) end)")
-                .arg(column, queries::notFilledLabel(), queries::blankLabel());
-        };
-        const int unmatched =
-            scalar(db, QString("select count(*) from Count c where not exists (select 1 from tmp_all a "
-                               "where %1 is c.项目 and %2 is c.隶属部门)")
-                           .arg(labelled("a." + db::Database::quoteIdentifier(item)), labelled("a.隶属部门")))
-                .toInt();
-        if (unmatched > 0) out << QString("%1 Count rows not from the item %2").arg(unmatched).arg(item);
-    }
+    else if (const int rows = scalar(db, "select count(*) from Count").toInt(); rows != 0)
+        out << QString("%1 rows of a statistics run in the file's Count").arg(rows);
+    for (const char* work : {"tmp_all", "tmp_gg", "tmp_mm"})
+        if (db.tableExists(work)) out << QString("work table %1 in the file").arg(work);
 
     for (const QString& table : {QString("AddBook"), QString("ZJ")}) {
         const int rows = scalar(db, "select count(*) from " + table).toInt();

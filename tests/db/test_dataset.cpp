@@ -184,6 +184,60 @@ class DatasetTest : public QObject {
         QCOMPARE(Database::parseMakeTable("select 'into x' from FileData").matched, false);
     }
 
+    // INTO TEMP and CREATE TEMP TABLE make the connection's own table; a table named temp stays shared.
+    void makeTableScope_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<QString>("select");
+        QTest::newRow("into") << "select a into t from x"
+                              << "t" << false << "select a from x";
+        QTest::newRow("into temp") << "select a into temp Count from x"
+                                   << "Count" << true << "select a from x";
+        QTest::newRow("into temporary table") << "select a into temporary table \"t 1\" from x"
+                                              << "t 1" << true << "select a from x";
+        QTest::newRow("a table named temp") << "select a into temp from x"
+                                            << "temp" << false << "select a from x";
+        QTest::newRow("no FROM") << "select 1 as a into temp t where 1 = 0"
+                                 << "t" << true << "select 1 as a where 1 = 0";
+        QTest::newRow("create temp table as") << "create temp table t as select a from x"
+                                              << "t" << true << "select a from x";
+        QTest::newRow("create table as") << "CREATE TABLE t AS SELECT a FROM x"
+                                         << "t" << false << "SELECT a FROM x";
+    }
+    void makeTableScope() {
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        QFETCH(bool, session);
+        QFETCH(QString, select);
+        const Database::MakeTable mt = Database::parseMakeTable(sql);
+        QVERIFY(mt.matched);
+        QCOMPARE(mt.table, table);
+        QCOMPARE(mt.scope == TableScope::Session, session);
+        QCOMPARE(mt.select.simplified(), select);
+    }
+
+    // A session table stands for its name on this connection alone; another connection still sees
+    // the shared table, which the session's runs leave alone.
+    void sessionTableShadowsShared() {
+        db->exec("create table made (v text)");
+        db->exec("insert into made (v) values ('shared')");
+        db->exec("select 'mine' as v, 1 as n into temp made");
+        QCOMPARE(db->scalar("select v from made").toString(), QString("mine"));
+        QCOMPARE(db->columnNames("MADE"), (QStringList{"v", "n"}));
+        Table t(db.get(), "made");
+        t.open();
+        QCOMPARE(t.fieldByName("v").asString(), QString("mine"));
+        QCOMPARE(t.recordCount(), 1);
+        Database other;
+        if (testing::onServer())
+            other.openServer(testing::testServer());
+        else
+            other.open(db->path());
+        QCOMPARE(other.scalar("select v from made").toString(), QString("shared"));
+        QCOMPARE(other.columnNames("made"), QStringList{"v"});
+    }
+
     // A table made from a select reads the file through the memory map while its rows are written
     // (the statistics' grouped reads copy a page per row otherwise), and plain reads afterwards
     // go without it. On the server the made table takes new rows after the copied ones.

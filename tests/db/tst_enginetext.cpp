@@ -6,6 +6,7 @@
 #include "platform/db/sqlerror.h"
 #include "platform/db/sqliteengine.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,6 +75,10 @@ class EngineTextTest : public QObject {
         QTest::newRow("BUSY") << "busy"
                               << "数据库正被其他用户或程序使用"
                               << "database is locked";
+        QTest::newRow("BUSY naming the table")
+            << "busy table"
+            << "数据正被其他用户使用（表 员工档案），本次操作没有完成。请稍后再试。"
+            << "database is locked";
         QTest::newRow("LOCKED") << "locked"
                                 << "要修改的数据正被其他操作锁定"
                                 << "table is locked";
@@ -141,6 +146,15 @@ class EngineTextTest : public QObject {
             other.execScript("PRAGMA busy_timeout = 0");
             holder.execScript("begin immediate; insert into t (v) values ('held')");
             message = failureOf([&] { other.execScript("begin immediate"); });
+            holder.execScript("rollback");
+        } else if (kind == "busy table") {
+            const QString path = fresh("busytable.db");
+            db::SqliteConnection holder(path, false);
+            holder.execScript("create table FileData (v text)");
+            db::SqliteConnection other(path, false);
+            other.execScript("PRAGMA busy_timeout = 0");
+            holder.execScript("begin immediate; insert into t (v) values ('held')");
+            message = failureOf([&] { other.prepare("insert into FileData (v) values ('x')")->step(); });
             holder.execScript("rollback");
         } else if (kind == "locked") {
             db::SqliteConnection c(fresh("locked.db"), false);
@@ -233,6 +247,70 @@ class EngineTextTest : public QObject {
                                  "server closed the connection unexpectedly", "something else entirely"})
             QVERIFY2(clerkLinesChinese(db::connectFailure(text)), text);
         QVERIFY(clerkLinesChinese(db::serverFailure({}, true, "no connection to the server")));
+    }
+
+    // A statement that waits for a lock another session holds ends once the lock timeout has run
+    // out, in Chinese, naming the tables in the clerk's words: a read of a list (on the reader), a
+    // statement still being looked at, a change of a record another session is saving, and a table
+    // made from a select.
+    void lockWaitEnds_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("list read") << "read";
+        QTest::newRow("statement prepared") << "prepare";
+        QTest::newRow("record saved elsewhere") << "update";
+        QTest::newRow("table made from a select") << "make";
+    }
+    void lockWaitEnds() {
+        if (!testing::onServer()) QSKIP("needs the test server");
+        QFETCH(QString, kind);
+        db::Database holder;
+        testing::openEmptyDatabase(holder, QString(), "locks");
+        holder.connection().execScript("create table FileData (员工编号 text, 姓名 text);"
+                                       "insert into FileData values ('1', '甲')");
+        db::Database waiter;
+        waiter.openServer(testing::testServer() + " options='-c search_path=locks'");
+        auto& pg = static_cast<db::PgConnection&>(waiter.connection());
+        QCOMPARE(pg.lockTimeout(), db::kLockTimeoutMs);
+        // On both connections: the reader's (a plain read) and the main one's (a read in a transaction).
+        const QString setting = "select current_setting('lock_timeout')";
+        QCOMPARE(waiter.scalar(setting).toString(), QString("10s"));
+        {
+            db::Transaction tx(waiter);
+            QCOMPARE(waiter.scalar(setting).toString(), QString("10s"));
+        }
+        constexpr int kShort = 400;
+        pg.setLockTimeout(kShort);
+
+        std::unique_ptr<db::Statement> prepared;
+        if (kind == "read") prepared = waiter.prepare("select 姓名 from FileData");
+        holder.begin();
+        if (kind == "update")
+            holder.exec("update FileData set 姓名 = '乙'");
+        else
+            holder.connection().execScript("lock table FileData in access exclusive mode");
+        QElapsedTimer clock;
+        clock.start();
+        const QString message = failureOf([&] {
+            if (kind == "read") {
+                prepared->step();
+            } else if (kind == "prepare") {
+                waiter.prepare("select 姓名 from FileData")->step();
+            } else if (kind == "update") {
+                waiter.exec("update FileData set 姓名 = '丙' where 员工编号 = '1'");
+            } else {
+                waiter.exec("select 姓名 into temp 名单 from FileData");
+            }
+        });
+        const qint64 waited = clock.elapsed();
+        holder.rollback();
+        QVERIFY2(message.startsWith(
+                     "数据正被其他用户使用（表 员工档案），本次操作没有完成。请稍后再试。\n详细信息："),
+                 qPrintable(message));
+        QVERIFY2(message.contains("lock timeout"), qPrintable(message));
+        QVERIFY2(clerkLinesChinese(message), qPrintable(message));
+        QVERIFY2(waited >= kShort && waited < db::kLockTimeoutMs, qPrintable(QString::number(waited)));
+        // Once the lock is let go the same connection goes on.
+        QCOMPARE(waiter.scalar("select 姓名 from FileData").toString(), QString("甲"));
     }
 
     void serverFailures_data() {

@@ -86,6 +86,36 @@ class SqlTokensTest : public QObject {
         QCOMPARE(tokenize(sql).front().name(), name);
     }
 
+    // The tables a statement names, for telling a clerk what it waited on.
+    void tablesNamed_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("a select with joins and aliases")
+            << "SELECT a.x FROM tmp_all C LEFT JOIN tmp_gg A ON (A.x = C.x) LEFT JOIN \"tmp_mm\" B ON 1"
+            << QStringList{"tmp_all", "tmp_gg", "tmp_mm"};
+        QTest::newRow("a FROM list, each once")
+            << "select * from FileData f, Work, filedata g where 1" << QStringList{"FileData", "Work"};
+        QTest::newRow("into, then from")
+            << "select 隶属部门 into temp Count from FileData group by 1" << QStringList{"Count", "FileData"};
+        QTest::newRow("a schema before the name, IF EXISTS")
+            << "DROP TABLE IF EXISTS pg_temp.\"Count\"" << QStringList{"Count"};
+        QTest::newRow("insert with columns, update, delete")
+            << "insert into Work (a, b) select a, b from ZJ where k in (select k from tb1)"
+            << QStringList{"Work", "ZJ", "tb1"};
+        QTest::newRow("a sub-query and a function after FROM are no tables")
+            << "select n from (select 1 as n) s, generate_series(1, 3) g" << QStringList{};
+        QTest::newRow("the engine's catalogue is left out")
+            << "select name from sqlite_master where x in (select relname from pg_class)" << QStringList{};
+        QTest::newRow("names inside strings and comments are no tables")
+            << "select 'from x' /* from y */ from \"z\" -- from w" << QStringList{"z"};
+        QTest::newRow("no table at all") << "BEGIN IMMEDIATE" << QStringList{};
+    }
+    void tablesNamed() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, tables);
+        QCOMPARE(db::sql::tablesNamed(sql), tables);
+    }
+
     void topLevelWords_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("at");

@@ -396,6 +396,56 @@ class QueryStatementsTest : public QObject {
         QCOMPARE(countRows(), (QList<QVariantList>{{"财务部", "财务部", 1, QVariant(), 1}}));
     }
 
+    // Two clerks run statistics at once, on two connections to one file or two sessions on the
+    // server: each sees the figures of their own item, and one's run neither waits for the other's
+    // open transaction nor touches the tables the other reads.
+    void statisticsOfTwoSessionsApart() {
+        for (int i = 0; i < 3; ++i)
+            addEmployee(QString("M%1").arg(i), "m", "男", "财务部", "本科");
+        addEmployee("W1", "w", "女", "销售部", "大专");
+        db::Database other;
+        if (testing::onServer())
+            // A wait that used to last for ever ends here (only an older build lacks a timeout of its own).
+            other.openServer(testing::testServer() + " options='-c lock_timeout=3000'");
+        else
+            other.open(dir.filePath("t.db"));
+        auto rowsOf = [](db::Database& d) {
+            QStringList out;
+            auto st = d.prepare(
+                "select 隶属部门, 项目, 合计 from Count order by gbk_order(隶属部门), gbk_order(项目)");
+            while (st->step())
+                out << QString("%1/%2/%3").arg(st->textValue(0), st->textValue(1), st->textValue(2));
+            return out;
+        };
+        const QStringList byDegree{"财务部/本科/3", "销售部/大专/1"};
+        const QStringList bySex{"财务部/男/3", "销售部/女/1"};
+
+        queries::runStatistics(*db, "学历");
+        queries::runStatistics(other, "性别");
+        QCOMPARE(rowsOf(*db), byDegree);
+        QCOMPARE(rowsOf(other), bySex);
+
+        // This clerk is in the middle of a save, having read their Count: the other's run goes ahead.
+        db->begin();
+        QCOMPARE(rowsOf(*db), byDegree);
+        addEmployee("W2", "w", "女", "财务部", "本科");
+        queries::runStatistics(other, "学历");
+        QCOMPARE(rowsOf(other), byDegree);
+        queries::runStatistics(*db, "性别");
+        QCOMPARE(rowsOf(*db), (QStringList{"财务部/男/3", "财务部/女/1", "销售部/女/1"}));
+        db->commit();
+        QCOMPARE(rowsOf(other), byDegree);
+        QCOMPARE(queries::statisticsChart(other).size(), 2);
+
+        // The shared table of that name is nobody's statistics: left as it was.
+        db::Database third;
+        if (testing::onServer())
+            third.openServer(testing::testServer());
+        else
+            third.open(dir.filePath("t.db"));
+        QCOMPARE(third.scalar("select count(*) from Count").toInt(), 0);
+    }
+
     void itemAddedSecond() {
         QCOMPARE(queries::withItemAdded({"A", "B", "C"}, "new"), (QStringList{"A", "new", "B", "C"}));
         QCOMPARE(queries::withItemAdded({}, "new"), QStringList{"new"});

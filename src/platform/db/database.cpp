@@ -297,7 +297,7 @@ QVariant Database::scalar(const QString& sql, const Params& params) {
     return st->value(0);
 }
 
-// "SELECT list INTO t FROM rest" and "CREATE TABLE t AS SELECT ...".
+// "SELECT list INTO [TEMP[ORARY] [TABLE]] t FROM rest" and "CREATE [TEMP[ORARY]] TABLE t AS SELECT ...".
 Database::MakeTable Database::parseMakeTable(const QString& sql) {
     MakeTable mt;
     const std::vector<sql::Token> all = sql::tokenize(sql);
@@ -307,11 +307,18 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
     auto nameAt = [&](size_t i) {
         return i < t.size() && (t[i]->kind == sql::Kind::Word || t[i]->kind == sql::Kind::Quoted);
     };
-    if (t.size() > 4 && t[0]->is("create") && t[1]->is("table") && nameAt(2) && t[3]->is("as") &&
-        t[4]->is("select")) {
-        mt.matched = true;
-        mt.table = t[2]->name();
-        mt.select = sql.mid(t[4]->pos);
+    auto temporaryAt = [&](size_t i) { return i < t.size() && (t[i]->is("temp") || t[i]->is("temporary")); };
+    if (t.size() > 4 && t[0]->is("create")) {
+        size_t i = 1;
+        const bool temporary = temporaryAt(i);
+        if (temporary) ++i;
+        if (i + 3 < t.size() && t[i]->is("table") && nameAt(i + 1) && t[i + 2]->is("as") &&
+            t[i + 3]->is("select")) {
+            mt.matched = true;
+            mt.table = t[i + 1]->name();
+            mt.select = sql.mid(t[i + 3]->pos);
+            mt.scope = temporary ? TableScope::Session : TableScope::Shared;
+        }
         return mt;
     }
     if (t.empty() || !t[0]->is("select")) return mt;
@@ -322,10 +329,18 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
         if (depth != 0) continue;
         if (t[i]->is("from")) break;
         if (!t[i]->is("into")) continue;
-        if (!nameAt(i + 1) || i + 2 >= t.size()) break;
+        size_t at = i + 1;
+        // "into temp" alone names a table temp; "into temp t" makes t the session's own.
+        const bool temporary = temporaryAt(at) && nameAt(at + 1) && !t[at + 1]->is("from");
+        if (temporary) {
+            ++at;
+            if (t[at]->is("table") && nameAt(at + 1) && !t[at + 1]->is("from")) ++at;
+        }
+        if (!nameAt(at)) break;
         mt.matched = true;
-        mt.table = t[i + 1]->name();
-        mt.select = sql.left(t[i]->pos) + sql.mid(t[i + 2]->pos);
+        mt.table = t[at]->name();
+        mt.select = sql.left(t[i]->pos) + (at + 1 < t.size() ? sql.mid(t[at + 1]->pos) : QString());
+        mt.scope = temporary ? TableScope::Session : TableScope::Shared;
         break;
     }
     return mt;
@@ -334,10 +349,10 @@ Database::MakeTable Database::parseMakeTable(const QString& sql) {
 // The new table keeps the declared types of the columns it copies, so a memo stays a memo and an
 // image an image.
 int Database::makeTable(const MakeTable& mt, const Params& params) {
-    Transaction tx(*this);
+    Transaction tx(*this, mt.scope);
     noteWrite(mt.table);
-    const int rows =
-        connection().replaceTable(mt.table, mt.select, [&](Statement& st) { bindAll(st, params); });
+    const int rows = connection().replaceTable(
+        mt.table, mt.select, [&](Statement& st) { bindAll(st, params); }, mt.scope);
     tx.commit();
     emit tableReplaced(mt.table);
     return rows;
@@ -383,11 +398,11 @@ QString Database::quoteLiteral(const QString& value) {
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-void Database::begin() {
+void Database::begin(TableScope writes) {
     ready();
     finishPendingReads();
     if (depth_ == 0)
-        connection().beginTransaction();
+        connection().beginTransaction(writes);
     else
         connection().execScript(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
     ++depth_;

@@ -36,6 +36,8 @@ class Database : public QObject {
     QString path() const { return path_; }
 
     // Runs one statement (SELECT ... INTO and CREATE TABLE ... AS SELECT included); returns rows changed.
+    // SELECT ... INTO TEMP t and CREATE TEMP TABLE t AS SELECT make t the connection's own
+    // (TableScope::Session), on both engines.
     int exec(const QString& sql, const Params& params = {});
     // Runs a statement and returns the first column of its first row (null when no row).
     QVariant scalar(const QString& sql, const Params& params = {});
@@ -55,7 +57,8 @@ class Database : public QObject {
     static QString quoteIdentifier(const QString& name);
     static QString quoteLiteral(const QString& value);
 
-    void begin();
+    // `writes` Session: the transaction writes only the connection's own tables (see TableScope).
+    void begin(TableScope writes = TableScope::Shared);
     void commit();
     void rollback();
     int transactionDepth() const { return depth_; }
@@ -99,6 +102,7 @@ class Database : public QObject {
         bool matched = false;
         QString table;  // target table
         QString select; // plain SELECT producing its rows
+        TableScope scope = TableScope::Shared;
     };
     static MakeTable parseMakeTable(const QString& sql);
 
@@ -134,7 +138,9 @@ class Database : public QObject {
 // Commits on commit(), rolls back when it leaves scope without it.
 class Transaction {
   public:
-    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    explicit Transaction(Database& db, TableScope writes = TableScope::Shared) : db_(db) {
+        db_.begin(writes);
+    }
     ~Transaction() {
         if (!done_) {
             try {

@@ -13,6 +13,10 @@ namespace db {
 
 enum class ValueType { Null, Integer, Float, Text, Blob };
 enum class Engine { Embedded, Server };
+// Whose a table is. Shared: a table of the database, seen by every clerk. Session: this connection's
+// own (a temporary table of the engine), seen and locked by nobody else, gone when the connection
+// closes; while it exists its name stands for it rather than for a shared table of the same name.
+enum class TableScope { Shared, Session };
 
 class Statement {
   public:
@@ -84,9 +88,11 @@ class Connection {
     // `bind` fills: copied columns keep their kinds (a memo stays a memo), computed ones take the
     // kind of their values. Returns the rows written.
     virtual int replaceTable(const QString& table, const QString& select,
-                             const std::function<void(Statement&)>& bind) = 0;
-    // Opens a transaction (nested ones are savepoints, made by the caller).
-    virtual void beginTransaction() = 0;
+                             const std::function<void(Statement&)>& bind,
+                             TableScope scope = TableScope::Shared) = 0;
+    // Opens a transaction (nested ones are savepoints, made by the caller). `writes` says what it is
+    // to change: one that writes only the session's own tables takes no write lock on shared data.
+    virtual void beginTransaction(TableScope writes) = 0;
     // Outside a transaction, after writes: gives the space of deleted rows and replaced pictures back
     // to the file system, all of it when `all` is set (at close), else once it is worth the work.
     // Never fails; an engine that manages its own space does nothing.

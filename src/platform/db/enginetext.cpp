@@ -1,4 +1,5 @@
 #include "platform/db/enginetext.h"
+#include "platform/db/sqltokens.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -26,6 +27,16 @@ QString notADatabase() {
 }
 QString busy() {
     return QStringLiteral("数据库正被其他用户或程序使用，本次操作没有完成。请稍等片刻再试。");
+}
+// Another clerk's work held what the statement needed for longer than the program waits: the tables
+// the statement names (in the clerk's words) say what was busy.
+QString inUse(const QString& statement) {
+    QStringList titles;
+    for (const QString& t : sql::tablesNamed(statement))
+        if (!titles.contains(tableTitle(t))) titles << tableTitle(t);
+    if (titles.isEmpty()) return busy();
+    return QStringLiteral("数据正被其他用户使用（表 %1），本次操作没有完成。请稍后再试。")
+        .arg(titles.join(QStringLiteral("、")));
 }
 QString locked() {
     return QStringLiteral("要修改的数据正被其他操作锁定，本次操作没有完成。请稍等片刻再试。");
@@ -149,7 +160,7 @@ QString detailLine(const QString& engineText) {
     return QStringLiteral("详细信息：") + engineText;
 }
 
-QString sqliteFailure(int code, const QString& engineText) {
+QString sqliteFailure(int code, const QString& engineText, const QString& statement) {
     QString sentence;
     switch (code & 0xff) {
     case SQLITE_FULL:
@@ -168,7 +179,7 @@ QString sqliteFailure(int code, const QString& engineText) {
         sentence = notADatabase();
         break;
     case SQLITE_BUSY:
-        sentence = busy();
+        sentence = inUse(statement);
         break;
     case SQLITE_LOCKED:
         sentence = locked();
@@ -199,7 +210,8 @@ QString sqliteFailure(int code, const QString& engineText) {
     return explained(sentence, engineText);
 }
 
-QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QString& engineText) {
+QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QString& engineText,
+                      const QString& statement) {
     QString sentence;
     const QByteArray cls = sqlstate.left(2);
     if (sqlstate == "53100")
@@ -210,7 +222,9 @@ QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QSt
         sentence = constraint();
     else if (sqlstate == "42501")
         sentence = permission();
-    else if (sqlstate == "55P03" || sqlstate == "40P01")
+    else if (sqlstate == "55P03") // lock_not_available: the lock timeout ran out
+        sentence = inUse(statement);
+    else if (sqlstate == "40P01")
         sentence = locked();
     else if (sqlstate == "57014")
         sentence = timedOut();
@@ -254,6 +268,7 @@ QStringList engineSentences() {
             corrupt(),
             notADatabase(),
             busy(),
+            inUse(QStringLiteral("select * from FileData")),
             locked(),
             ioError(),
             constraint(),

@@ -10,12 +10,16 @@ namespace db {
 // engine could not run (a condition typed by hand, say) names the unknown field or table; text the
 // program's own rules wrote in Chinese is kept as it is.
 
+// `statement` is the statement that failed, when there was one: a wait for another clerk that ran out
+// names the tables it names.
+
 // `code` is an SQLite result code (extended codes are taken by their primary code).
-QString sqliteFailure(int code, const QString& engineText);
+QString sqliteFailure(int code, const QString& engineText, const QString& statement = QString());
 
 // A failure reported by the server: `sqlstate` is its SQLSTATE (empty when libpq made the error
 // itself), `connectionLost` whether the connection is gone afterwards.
-QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QString& engineText);
+QString serverFailure(const QByteArray& sqlstate, bool connectionLost, const QString& engineText,
+                      const QString& statement = QString());
 
 // A connection attempt that failed, from libpq's text (it carries no SQLSTATE).
 QString connectFailure(const QString& engineText);

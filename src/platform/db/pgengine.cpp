@@ -1,6 +1,7 @@
 #include "platform/db/pgengine.h"
 #include "platform/db/enginetext.h"
 #include "platform/db/sqlerror.h"
+#include "platform/db/sqltokens.h"
 
 #include <libpq-fe.h>
 
@@ -63,10 +64,11 @@ QString engineText(PGconn* c, PGresult* r) {
     return primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(c)).trimmed();
 }
 
-QString errorText(PGconn* c, PGresult* r) {
+QString errorText(PGconn* c, PGresult* r, const QByteArray& statement) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QString text = engineText(c, r);
-    return serverFailure(state ? QByteArray(state) : QByteArray(), !c || PQstatus(c) == CONNECTION_BAD, text);
+    return serverFailure(state ? QByteArray(state) : QByteArray(), !c || PQstatus(c) == CONNECTION_BAD, text,
+                         QString::fromUtf8(statement));
 }
 
 bool succeeded(PGresult* r) {
@@ -236,6 +238,7 @@ PgConnection::PgConnection(const QString& conninfo) {
         PQconninfoFree(options);
     }
     where_ = QStringLiteral("%1@%2:%3").arg(QString::fromUtf8(PQdb(conn_)), host(), port());
+    applyLockTimeout(conn_);
     installHelpers();
     refreshNames();
 }
@@ -272,14 +275,19 @@ PGconn* PgConnection::reader() {
         // A list is read again by window from a row's place on; a scan of a large table that joined
         // another one half-way would give its rows in another order.
         PQclear(PQexec(reader_, "SET synchronize_seqscans = off"));
+        readerLockTimeoutMs_ = -1;
     }
     if (!readerOpen_) {
+        if (readerLockTimeoutMs_ != lockTimeoutMs_) {
+            applyLockTimeout(reader_);
+            readerLockTimeoutMs_ = lockTimeoutMs_;
+        }
         // Read committed: every cursor sees what was committed before it was declared, the main
         // connection's own writes outside a transaction included. Read only: a read here can never
         // hold a row lock that a write of the main connection would wait for.
         PGresult* r = PQexec(reader_, "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY");
         if (!succeeded(r)) {
-            const QString msg = failure(reader_, r);
+            const QString msg = failure(reader_, r, QByteArray());
             PQclear(r);
             throw SqlError(msg);
         }
@@ -327,8 +335,25 @@ QString PgConnection::port() const {
     return p && *p ? QString::fromUtf8(p) : QStringLiteral("5432");
 }
 
-QString PgConnection::failure(PGconn* c, PGresult* r) {
-    if (c && PQstatus(c) == CONNECTION_OK) return errorText(c, r);
+void PgConnection::applyLockTimeout(PGconn* c) {
+    PQclear(PQexec(c, QByteArray("SET lock_timeout = " + QByteArray::number(lockTimeoutMs_)).constData()));
+}
+
+void PgConnection::setLockTimeout(int milliseconds) {
+    lockTimeoutMs_ = qMax(1, milliseconds);
+    applyLockTimeout(conn_);
+    // The reader takes it before its next transaction.
+}
+
+bool PgConnection::readsSessionTable(const QString& sql) const {
+    if (sessionTables_.isEmpty()) return false;
+    for (const QString& table : sql::tablesNamed(sql))
+        if (sessionTables_.contains(table.toLower())) return true;
+    return false;
+}
+
+QString PgConnection::failure(PGconn* c, PGresult* r, const QByteArray& statement) {
+    if (c && PQstatus(c) == CONNECTION_OK) return errorText(c, r, statement);
     lost_ = true;
     return connectionLost(engineText(c, r));
 }
@@ -358,7 +383,10 @@ void PgConnection::reconnectIfLost() {
         if (PQstatus(conn_) != CONNECTION_OK)
             throw SqlError(reconnectFailed(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
         PQsetClientEncoding(conn_, "UTF8");
+        applyLockTimeout(conn_);
         ++mainGeneration_;
+        // The session's own tables went with the old session.
+        sessionTables_.clear();
     }
     lost_ = false;
     if (listening_) {
@@ -410,13 +438,14 @@ void PgConnection::announce(const QStringList& tables) {
 
 void PgConnection::fail(PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    const QString msg = failure(conn_, r);
+    const QString msg = failure(conn_, r, statement_);
     lastState_ = state ? QByteArray(state) : QByteArray();
     PQclear(r);
     throw SqlError(msg);
 }
 
 PGresult* PgConnection::runPlain(const char* sql) {
+    statement_ = sql;
     PGresult* r = PQexec(conn_, sql);
     const ExecStatusType s = PQresultStatus(r);
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail(r);
@@ -425,7 +454,9 @@ PGresult* PgConnection::runPlain(const char* sql) {
 
 PGresult* PgConnection::guarded(const std::function<PGresult*()>& call) {
     const bool inside = inTransaction();
+    const QByteArray statement = statement_;
     if (inside) PQclear(runPlain("SAVEPOINT hr_statement"));
+    statement_ = statement;
     PGresult* r = call();
     const ExecStatusType s = PQresultStatus(r);
     const bool ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
@@ -439,6 +470,7 @@ PGresult* PgConnection::guarded(const std::function<PGresult*()>& call) {
 
 PGresult* PgConnection::run(const QByteArray& sql, const std::vector<std::optional<QByteArray>>& values,
                             const std::vector<bool>& binary) {
+    statement_ = sql;
     return guarded([&] { return execWith(conn_, sql, values, binary); });
 }
 
@@ -491,10 +523,12 @@ END$$)SQL"));
 
 void PgConnection::refreshNames() {
     Result r(runPlain("SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
-                      "WHERE c.relkind IN ('r','v','p') AND s.nspname = current_schema() "
+                      "WHERE c.relkind IN ('r','v','p') AND (s.nspname = current_schema() "
+                      "OR s.oid = pg_my_temp_schema()) "
                       "UNION SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                       "JOIN pg_namespace s ON s.oid = c.relnamespace WHERE c.relkind IN ('r','v','p') "
-                      "AND s.nspname = current_schema() AND a.attnum > 0 AND NOT a.attisdropped"));
+                      "AND (s.nspname = current_schema() OR s.oid = pg_my_temp_schema()) "
+                      "AND a.attnum > 0 AND NOT a.attisdropped"));
     names_.clear();
     for (int i = 0; i < PQntuples(r.r); ++i) {
         const QString name = QString::fromUtf8(PQgetvalue(r.r, i, 0));
@@ -545,6 +579,7 @@ std::unique_ptr<Statement> PgConnection::prepare(const QString& sql) {
         }
         try {
             auto st = std::unique_ptr<PgStatement>(new PgStatement(this, sql, std::move(tr)));
+            st->sessionRead_ = st->tr_.rows && readsSessionTable(sql);
             st->describe();
             return st;
         } catch (const SqlError&) {
@@ -562,6 +597,7 @@ void PgConnection::execScript(const QString& sql) {
         if (tr.empty) continue;
         quietReaderBefore(tr);
         const QByteArray text = tr.sql.toUtf8();
+        statement_ = text;
         PGresult* r = tr.control             ? runPlain(text.constData())
                       : tr.insert || tr.rows ? run(text)
                                              : guarded([&] { return PQexec(conn_, text.constData()); });
@@ -577,17 +613,19 @@ bool PgConnection::inTransaction() const {
     return PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
-void PgConnection::beginTransaction() {
+// A server transaction takes its locks as it goes, whatever it is to write.
+void PgConnection::beginTransaction(TableScope) {
     PQclear(runPlain("BEGIN"));
 }
 
 int PgConnection::replaceTable(const QString& table, const QString& select,
-                               const std::function<void(Statement&)>& bind) {
-    // The server copies the rows and the columns' kinds in one statement of its own.
-    const QString existing = canonicalTableName(table);
+                               const std::function<void(Statement&)>& bind, TableScope scope) {
+    // The server copies the rows and the columns' kinds in one statement of its own. A session
+    // table keeps the name as the program wrote it: a shared table of another spelling is not it.
+    const QString existing = scope == TableScope::Shared ? canonicalTableName(table) : QString();
     auto st = prepare(select);
     bind(*st);
-    return static_cast<PgStatement&>(*st).copyInto(quoted(existing.isEmpty() ? table : existing));
+    return static_cast<PgStatement&>(*st).copyInto(quoted(existing.isEmpty() ? table : existing), scope);
 }
 
 namespace {
@@ -634,6 +672,7 @@ int PgConnection::bulkLoad(const QString& table, const QStringList& columns, Sta
     quietReader();
     const QByteArray copy =
         QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))).toUtf8();
+    statement_ = "INSERT INTO " + table.toUtf8();
     int rows = 0;
     PQclear(guarded([&]() -> PGresult* {
         PGresult* start = PQexec(conn_, copy.constData());
@@ -686,11 +725,14 @@ QStringList PgConnection::tableNames() {
 QString PgConnection::canonicalTableName(const QString& table) {
     const QByteArray name = table.toUtf8();
     const char* values[1] = {name.constData()};
+    statement_.clear();
     Result r(guarded([&] {
         return PQexecParams(conn_,
+                            // The session's own table first: it is the one the name stands for.
                             "SELECT c.relname FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace "
-                            "WHERE c.relkind IN ('r','v','p') AND s.nspname = current_schema() "
-                            "AND lower(c.relname) = lower($1) ORDER BY c.relname = $1 DESC LIMIT 1",
+                            "WHERE c.relkind IN ('r','v','p') AND (s.nspname = current_schema() "
+                            "OR s.oid = pg_my_temp_schema()) AND lower(c.relname) = lower($1) "
+                            "ORDER BY s.oid = pg_my_temp_schema() DESC, c.relname = $1 DESC LIMIT 1",
                             1, nullptr, values, nullptr, nullptr, 0);
     }));
     return PQntuples(r.r) > 0 ? QString::fromUtf8(PQgetvalue(r.r, 0, 0)) : QString();
@@ -700,13 +742,16 @@ QStringList PgConnection::columnNames(const QString& canonicalTable) {
     const QByteArray name = canonicalTable.toUtf8();
     const QByteArray key = QByteArray(pg::kRowKey);
     const char* values[2] = {name.constData(), key.constData()};
+    statement_.clear();
     Result r(guarded([&] {
-        return PQexecParams(conn_,
-                            "SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                            "JOIN pg_namespace s ON s.oid = c.relnamespace WHERE c.relname = $1 "
-                            "AND s.nspname = current_schema() AND a.attnum > 0 AND NOT a.attisdropped "
-                            "AND a.attname <> $2 ORDER BY a.attnum",
-                            2, nullptr, values, nullptr, nullptr, 0);
+        return PQexecParams(
+            conn_,
+            "SELECT a.attname FROM pg_attribute a WHERE a.attrelid = (SELECT c.oid "
+            "FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace WHERE c.relname = $1 "
+            "AND (s.nspname = current_schema() OR s.oid = pg_my_temp_schema()) "
+            "ORDER BY s.oid = pg_my_temp_schema() DESC LIMIT 1) "
+            "AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> $2 ORDER BY a.attnum",
+            2, nullptr, values, nullptr, nullptr, 0);
     }));
     QStringList out;
     for (int i = 0; i < PQntuples(r.r); ++i)
@@ -739,6 +784,7 @@ void PgStatement::clearRows() {
 void PgStatement::describe() {
     if (!tr_.rows) return;
     PGconn* c = conn_->conn_;
+    conn_->statement_ = translated_;
     // Described before anything else runs: the next plain statement drops the unnamed one.
     PGresult* d = conn_->guarded([&] {
         PGresult* r = PQprepare(c, "", translated_.constData(), int(values_.size()), nullptr);
@@ -838,9 +884,10 @@ void PgStatement::fetch() {
                                                                          : PQexec(c, sql.constData());
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const bool onMain = !onReader_;
-        const QString msg = conn_->failure(c, r);
+        const QString msg = conn_->failure(c, r, translated_);
         closeCursor();
         done_ = true;
+        conn_->statement_ = translated_;
         if (onMain) conn_->fail(r);
         PQclear(r);
         throw SqlError(msg);
@@ -865,7 +912,7 @@ void PgStatement::drain() {
         conn_->rowsReceived_ += PQntuples(r);
         queued_.push_back(r);
     } else {
-        drainError_ = conn_->failure(conn_->reader_, r);
+        drainError_ = conn_->failure(conn_->reader_, r, translated_);
         PQclear(r);
     }
     closeCursor();
@@ -877,9 +924,10 @@ bool PgStatement::step() {
         done_ = false;
         if (tr_.rows) {
             const QByteArray name = "hr_c" + QByteArray::number(++conn_->cursors_);
-            if (conn_->inTransaction()) {
-                // The writer's own transaction: its uncommitted rows are to be seen. A cursor kept
-                // past the commit is read out by the server then.
+            if (conn_->inTransaction() || sessionRead_) {
+                // The writer's own transaction: its uncommitted rows are to be seen; a session table
+                // is seen by this connection alone. A cursor kept past the commit (or declared
+                // outside a transaction) is read out by the server then.
                 PQclear(conn_->run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + translated_,
                                    values_, binary_));
                 onReader_ = false;
@@ -890,7 +938,7 @@ bool PgStatement::step() {
                 PGresult* r =
                     execWith(c, "DECLARE " + name + " NO SCROLL CURSOR FOR " + translated_, values_, binary_);
                 if (!succeeded(r)) {
-                    const QString msg = conn_->failure(c, r);
+                    const QString msg = conn_->failure(c, r, translated_);
                     PQclear(r);
                     if (nested)
                         PQclear(PQexec(c, "ROLLBACK TO hr_declare; RELEASE hr_declare"));
@@ -1055,7 +1103,7 @@ QByteArray PgStatement::blobValue(int i) const {
 // One CREATE TABLE ... AS: the server may read the source with parallel workers, which it never
 // does for an INSERT ... SELECT (the statistics' grouped reads took nearly twice psql's time). The
 // row key is numbered in the same statement and then made the key new rows continue from.
-int PgStatement::copyInto(const QString& table) {
+int PgStatement::copyInto(const QString& table, TableScope scope) {
     QStringList picks, aliases;
     QSet<QString> used;
     for (int i = 0; i < rawCount_; ++i)
@@ -1073,20 +1121,29 @@ int PgStatement::copyInto(const QString& table) {
     }
     const QString key = quoted(QString::fromLatin1(pg::kRowKey));
     picks << QStringLiteral("row_number() OVER () AS ") + key;
-    conn_->quietReader();
-    PQclear(conn_->run("DROP TABLE IF EXISTS " + table.toUtf8()));
-    const QByteArray make =
-        QStringLiteral("CREATE TABLE %1 AS SELECT %2 FROM (%3) AS s(%4)")
-            .arg(table, picks.join(QLatin1Char(',')), tr_.sql, aliases.join(QLatin1Char(',')))
-            .toUtf8();
+    // The session's tables live in its own schema, which no other connection (our reader included)
+    // sees or locks: naming it keeps a shared table of the same name out of reach.
+    const bool session = scope == TableScope::Session;
+    const QString target = session ? QStringLiteral("pg_temp.") + table : table;
+    if (!session) conn_->quietReader();
+    PQclear(conn_->run("DROP TABLE IF EXISTS " + target.toUtf8()));
+    const QByteArray make = QStringLiteral("CREATE %1TABLE %2 AS SELECT %3 FROM (%4) AS s(%5)")
+                                .arg(session ? QStringLiteral("TEMP ") : QString(), table,
+                                     picks.join(QLatin1Char(',')), tr_.sql, aliases.join(QLatin1Char(',')))
+                                .toUtf8();
     PGresult* r = conn_->run(make, values_, binary_);
     const int rows = std::atoi(PQcmdTuples(r));
     PQclear(r);
     PQclear(conn_->run(QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2), ALTER COLUMN %2 ADD GENERATED BY "
                                       "DEFAULT AS IDENTITY (START WITH %3)")
-                           .arg(table, key)
+                           .arg(target, key)
                            .arg(qint64(rows) + 1)
                            .toUtf8()));
+    if (session) {
+        QString name = table.mid(1, table.size() - 2);
+        name.replace(QLatin1String("\"\""), QLatin1String("\""));
+        conn_->sessionTables_.insert(name.toLower());
+    }
     conn_->changes_ = rows;
     conn_->totalChanges_ += rows;
     conn_->refreshNames();

@@ -39,6 +39,10 @@ void setPasswordPrompt(PasswordPrompt prompt);
 // opens several); this forgets every one, overwriting them.
 void forgetServerPasswords();
 
+// How long a statement waits for a lock another clerk holds (a table being made anew, a record being
+// saved) before it gives up with a message naming the tables, rather than leaving a window frozen.
+inline constexpr int kLockTimeoutMs = 10000;
+
 // The clerk cancelled the password prompt: nothing was connected, and there is nothing to report.
 class ConnectCancelled : public SqlError {
   public:
@@ -74,8 +78,9 @@ class PgStatement final : public Statement {
     QString sql() const override { return text_; }
 
     // Makes `table` (quoted) anew from this statement's rows, with the kit's row key and the
-    // columns' kinds; returns the rows written.
-    int copyInto(const QString& table);
+    // columns' kinds; returns the rows written. A session table is a temporary one of the main
+    // connection: made without disturbing the reader, and waiting on no other clerk.
+    int copyInto(const QString& table, TableScope scope);
 
   private:
     friend class PgConnection;
@@ -108,6 +113,7 @@ class PgStatement final : public Statement {
     std::vector<bool> binary_;
     QByteArray cursor_;
     bool onReader_ = false;             // the open cursor lives on the reader connection
+    bool sessionRead_ = false;          // it reads a session table: never on the reader
     int cursorGeneration_ = 0;          // of the connection it lives on
     std::deque<pg_result*> queued_;     // batches read ahead of the rows being stepped through
     std::optional<QString> drainError_; // a failure met while reading ahead, told at the next step
@@ -138,7 +144,7 @@ class PgConnection final : public Connection {
     QStringList tableNames() override;
     QString canonicalTableName(const QString& table) override;
     QStringList columnNames(const QString& canonicalTable) override;
-    void beginTransaction() override;
+    void beginTransaction(TableScope writes) override;
     void reconnectIfLost() override;
     QStringList changedByOthers() override;
     void announce(const QStringList& tables) override;
@@ -147,11 +153,16 @@ class PgConnection final : public Connection {
     std::function<void()> onReconnected;
     bool lost() const { return lost_; }
     int bulkLoad(const QString& table, const QStringList& columns, Statement& source) override;
-    int replaceTable(const QString& table, const QString& select,
-                     const std::function<void(Statement&)>& bind) override;
+    int replaceTable(const QString& table, const QString& select, const std::function<void(Statement&)>& bind,
+                     TableScope scope = TableScope::Shared) override;
 
     QString host() const;
     QString port() const;
+
+    // The lock timeout of both connections, kLockTimeoutMs unless set (tests shorten it). Set outside
+    // a transaction: one rolled back would take the setting back with it.
+    void setLockTimeout(int milliseconds);
+    int lockTimeout() const { return lockTimeoutMs_; }
 
     // A statement of the program's dialect as the server is sent it (for comparisons with psql).
     QString serverText(const QString& sql) const { return pg::translate(sql, names_).sql; }
@@ -167,15 +178,20 @@ class PgConnection final : public Connection {
         QString table, name, type;
     };
     // Runs one statement (a savepoint around it inside a transaction, so that a failed statement
-    // leaves the transaction usable, as the embedded engine does). Throws SqlError.
+    // leaves the transaction usable, as the embedded engine does). Throws SqlError naming, for a
+    // lock waited on too long, the tables of `sql`.
     pg_result* run(const QByteArray& sql, const std::vector<std::optional<QByteArray>>& values = {},
                    const std::vector<bool>& binary = {});
     pg_result* runPlain(const char* sql);
     pg_result* guarded(const std::function<pg_result*()>& call);
     [[noreturn]] void fail(pg_result* r);
-    // The clerk's text for a failure on `c`; a failure that left the connection broken marks it
-    // lost, to be made anew at the next action.
-    QString failure(pg_conn* c, pg_result* r);
+    // The clerk's text for a failure on `c` of `statement`; a failure that left the connection
+    // broken marks it lost, to be made anew at the next action.
+    QString failure(pg_conn* c, pg_result* r, const QByteArray& statement);
+    void applyLockTimeout(pg_conn* c);
+    // Whether a select names a table of the session's own (made with TableScope::Session): only the
+    // main connection sees those, so it is read there.
+    bool readsSessionTable(const QString& sql) const;
     void refreshNames();
     const ColumnInfo* column(unsigned table, int col);
     void installHelpers();
@@ -205,8 +221,12 @@ class PgConnection final : public Connection {
     bool listening_ = false; // LISTEN was sent on the main connection
     bool missed_ = false;    // made anew: what others announced meanwhile was not heard
     int cursors_ = 0;
-    QByteArray lastState_; // the SQLSTATE of the last failure
-    bool lost_ = false;    // a failure broke a connection; the next action connects again
+    QByteArray lastState_;        // the SQLSTATE of the last failure
+    QByteArray statement_;        // what the main connection runs, for the text of its failure
+    QSet<QString> sessionTables_; // lower case; gone with the connection that made them
+    int lockTimeoutMs_ = kLockTimeoutMs;
+    int readerLockTimeoutMs_ = -1; // as last set on the reader
+    bool lost_ = false;            // a failure broke a connection; the next action connects again
     int mainGeneration_ = 0, readerGeneration_ = 0; // counted up when that connection is made anew
 };
 

@@ -10,8 +10,8 @@
 namespace db {
 
 namespace {
-QString errorText(sqlite3* db) {
-    return sqliteFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+QString errorText(sqlite3* db, const QString& statement = QString()) {
+    return sqliteFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), statement);
 }
 
 // gbk_order(x): a text's GBK sort key as bytes, any other value as it is; the server has its own.
@@ -117,7 +117,7 @@ bool SqliteStatement::step() {
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    const QString msg = errorText(db_);
+    const QString msg = errorText(db_, QString::fromUtf8(sqlite3_sql(st_)));
     sqlite3_reset(st_);
     throw SqlError(msg);
 }
@@ -258,7 +258,7 @@ std::unique_ptr<Statement> SqliteConnection::prepare(const QString& sql) {
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, &tail);
-    if (rc != SQLITE_OK) throw SqlError(errorText(db_));
+    if (rc != SQLITE_OK) throw SqlError(errorText(db_, sql));
     if (!st) throw SqlError(QStringLiteral("空的 SQL 语句"));
     auto statement = std::unique_ptr<Statement>(new SqliteStatement(db_, st));
     if (tail && !onlyBlanks(tail, text.constData() + text.size()))
@@ -271,7 +271,7 @@ void SqliteConnection::execScript(const QString& sql) {
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         const QString msg =
-            sqliteFailure(rc, err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db_)));
+            sqliteFailure(rc, err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db_)), sql);
         sqlite3_free(err);
         throw SqlError(msg);
     }
@@ -330,8 +330,11 @@ QStringList SqliteConnection::tableNames() {
 }
 
 QString SqliteConnection::canonicalTableName(const QString& table) {
-    auto st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND "
-                                     "lower(name) = lower(?)"));
+    // The session's own table first: it is the one the name stands for.
+    auto st = prepare(QStringLiteral(
+        "SELECT name FROM (SELECT name, 0 AS k FROM sqlite_temp_master WHERE type IN ('table','view') AND "
+        "lower(name) = lower(?1) UNION ALL SELECT name, 1 FROM sqlite_master WHERE type IN ('table','view') "
+        "AND lower(name) = lower(?1)) ORDER BY k LIMIT 1"));
     st->bind(1, table);
     return st->step() ? st->textValue(0) : QString();
 }
@@ -345,8 +348,10 @@ QStringList SqliteConnection::columnNames(const QString& canonicalTable) {
     return out;
 }
 
-void SqliteConnection::beginTransaction() {
-    execScript(QStringLiteral("BEGIN IMMEDIATE"));
+// A transaction that writes shared tables takes the file's write lock at once (a later upgrade could
+// fail half-way); one that writes only temporary tables needs none, and leaves the other copies free.
+void SqliteConnection::beginTransaction(TableScope writes) {
+    execScript(writes == TableScope::Session ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 std::unique_ptr<SqliteConnection> SqliteConnection::openProgramFile(const QString& path, bool create) {
@@ -388,11 +393,13 @@ QString quoted(const QString& name) {
 }
 
 // The definition of a new table: each column with its kind (none for one not known yet).
-QString tableDefinition(const QString& table, const QStringList& names, const QStringList& types) {
+QString tableDefinition(const QString& table, const QStringList& names, const QStringList& types,
+                        bool temporary) {
     QStringList defs;
     for (int i = 0; i < names.size(); ++i)
         defs << (quoted(names[i]) + (types[i].isEmpty() ? QString() : QLatin1Char(' ') + types[i]));
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE %1TABLE %2 (%3)")
+        .arg(temporary ? QStringLiteral("TEMP ") : QString(), table, defs.join(QStringLiteral(", ")));
 }
 } // namespace
 
@@ -412,8 +419,10 @@ void SqliteConnection::mapReads(bool on) {
 
 // The kinds of computed columns are read from the rows written, not from a trial run: a grouped
 // statement would otherwise do all its work twice.
+// A session table is a temporary one: the engine keeps it apart from the file (no other copy of the
+// program sees it or waits for it) and looks a name up there first.
 int SqliteConnection::replaceTable(const QString& name, const QString& select,
-                                   const std::function<void(Statement&)>& bind) {
+                                   const std::function<void(Statement&)>& bind, TableScope scope) {
     mapReads(true);
     struct Unmap {
         SqliteConnection& c;
@@ -435,9 +444,11 @@ int SqliteConnection::replaceTable(const QString& name, const QString& select,
             types << st->declaredType(i);
         }
     }
-    const QString table = quoted(name);
+    const bool session = scope == TableScope::Session;
+    const QString schema = session ? QStringLiteral("temp.") : QString();
+    const QString table = schema + quoted(name);
     execScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
-    execScript(tableDefinition(table, names, types));
+    execScript(tableDefinition(table, names, types, session));
     auto ins = prepare(QStringLiteral("INSERT INTO %1 %2").arg(table, select));
     bind(*ins);
     while (ins->step()) {
@@ -464,12 +475,12 @@ int SqliteConnection::replaceTable(const QString& name, const QString& select,
         }
     }
     if (learned) {
-        const QString typed = quoted(name + QStringLiteral("__typed"));
+        const QString typed = schema + quoted(name + QStringLiteral("__typed"));
         execScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(typed));
-        execScript(tableDefinition(typed, names, types));
+        execScript(tableDefinition(typed, names, types, session));
         execScript(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(typed, table));
         execScript(QStringLiteral("DROP TABLE %1").arg(table));
-        execScript(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(typed, table));
+        execScript(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(typed, quoted(name)));
     }
     return rows;
 }

@@ -65,10 +65,10 @@ class SqliteConnection final : public Connection {
     QStringList tableNames() override;
     QString canonicalTableName(const QString& table) override;
     QStringList columnNames(const QString& canonicalTable) override;
-    void beginTransaction() override;
+    void beginTransaction(TableScope writes) override;
     int bulkLoad(const QString& table, const QStringList& columns, Statement& source) override;
-    int replaceTable(const QString& table, const QString& select,
-                     const std::function<void(Statement&)>& bind) override;
+    int replaceTable(const QString& table, const QString& select, const std::function<void(Statement&)>& bind,
+                     TableScope scope = TableScope::Shared) override;
     void releaseFreeSpace(bool all) override;
     QStringList changedByOthers() override;
     qint64 totalChanges() const override;

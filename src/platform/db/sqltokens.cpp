@@ -109,4 +109,68 @@ OrderByAt orderByAt(const std::vector<Token>& tokens) {
     return at;
 }
 
+QStringList tablesNamed(const QString& sql) {
+    std::vector<const Token*> t;
+    const std::vector<Token> all = tokenize(sql);
+    for (const Token& token : all)
+        if (!token.blank()) t.push_back(&token);
+    QStringList out;
+    int depth = 0, fromDepth = -1;     // fromDepth: inside a FROM list at that depth
+    bool expect = false, call = false; // call: after FROM or JOIN a name with '(' is a function
+    for (size_t i = 0; i < t.size(); ++i) {
+        const Token& k = *t[i];
+        if (k.isPunct("(")) {
+            ++depth;
+            expect = false;
+            continue;
+        }
+        if (k.isPunct(")")) {
+            if (--depth < fromDepth) fromDepth = -1;
+            expect = false;
+            continue;
+        }
+        if (k.isPunct(",") && depth == fromDepth) {
+            expect = call = true;
+            continue;
+        }
+        if (k.kind == Kind::Word && !expect) {
+            if (k.is("from") || k.is("join")) {
+                expect = call = true;
+                if (k.is("from")) fromDepth = depth;
+            } else if (k.is("into") || k.is("update") || k.is("table")) {
+                expect = true;
+                call = false;
+            } else if (k.is("where") || k.is("group") || k.is("order") || k.is("having") || k.is("limit") ||
+                       k.is("union") || k.is("except") || k.is("intersect") || k.is("on") || k.is("using") ||
+                       k.is("set") || k.is("values") || k.is("select")) {
+                if (depth == fromDepth) fromDepth = -1;
+            }
+            continue;
+        }
+        if (!expect) continue;
+        if (k.is("if") || k.is("not") || k.is("exists") || k.is("only") || k.is("temp") ||
+            k.is("temporary") || k.is("table"))
+            continue;
+        expect = false;
+        if (k.kind != Kind::Word && k.kind != Kind::Quoted) continue;
+        // schema.table: the table's name is the last part.
+        size_t last = i;
+        while (last + 2 < t.size() && t[last + 1]->isPunct(".") &&
+               (t[last + 2]->kind == Kind::Word || t[last + 2]->kind == Kind::Quoted))
+            last += 2;
+        const bool function = call && last + 1 < t.size() && t[last + 1]->isPunct("(");
+        const QString name = t[last]->name();
+        i = last;
+        const QString lower = name.toLower();
+        if (function || lower.startsWith(QLatin1String("pg_")) ||
+            lower.startsWith(QLatin1String("sqlite_")) || lower == QLatin1String("information_schema"))
+            continue;
+        bool seen = false;
+        for (const QString& n : out)
+            seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;
+        if (!seen) out << name;
+    }
+    return out;
+}
+
 } // namespace db::sql

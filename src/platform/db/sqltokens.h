@@ -2,6 +2,7 @@
 // The program's statements read as a list of tokens: quotes, names, comments and parameters are
 // recognised in one place, for everything that has to look inside a statement.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace db::sql {
@@ -36,5 +37,10 @@ struct OrderByAt {
     int by = -1;
 };
 OrderByAt orderByAt(const std::vector<Token>& tokens);
+
+// The tables a statement reads or writes, by name as written (a schema before it left off), each
+// once, in the order they come: those after FROM (and its commas), JOIN, INTO, UPDATE and TABLE.
+// The engine's own catalogue tables are left out. For telling a clerk what a statement waited on.
+QStringList tablesNamed(const QString& sql);
 
 } // namespace db::sql
