@@ -102,6 +102,11 @@ class Dataset : public QObject {
     Database* database() const { return db_; }
     void setDatabase(Database* db);
 
+    // What the clerk calls these rows in a message (员工档案): the title given, else that of the table
+    // they come from; empty when neither is known. The object's name is for the program, never shown.
+    void setTitle(const QString& title) { title_ = title; }
+    QString title() const;
+
     void open();
     void close();
     bool isActive() const { return state_ != DatasetState::Inactive; }
@@ -229,8 +234,12 @@ class Dataset : public QObject {
     virtual Params selectParams() const { return {}; }
     // Table that posts and deletes write to (empty: read only).
     virtual QString writeTable() const = 0;
+    // Table the rows come from, as written (empty when not one table).
+    virtual QString sourceTable() const = 0;
 
   private:
+    // `sentence` with the rows' title in %1, or `untitled` when they have none.
+    QString said(const QString& sentence, const QString& untitled) const;
     void requireActive() const;
     void readAgainLater();
     void loadCurrent();
@@ -299,6 +308,7 @@ class Dataset : public QObject {
     int savedCur_ = -1;
     int disabled_ = 0;
     bool missed_ = false;
+    QString title_;
 };
 
 // A whole table, optionally ordered by IndexFieldNames ("a;b").
@@ -314,6 +324,7 @@ class Table : public Dataset {
   protected:
     QString selectSql() const override;
     QString writeTable() const override;
+    QString sourceTable() const override { return table_; }
 
   private:
     QString table_;
@@ -355,6 +366,7 @@ class Query : public Dataset {
     QString selectSql() const override;
     Params selectParams() const override;
     QString writeTable() const override;
+    QString sourceTable() const override { return liveForm(sqlText()).table; }
 
   private:
     static QString normalName(const QString& n) { return n.startsWith(QLatin1Char(':')) ? n.mid(1) : n; }
