@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace backup {
@@ -56,6 +59,144 @@ QString notDatabase(const QString& why) {
     return QStringLiteral("不是可用的数据库文件。%1").arg(why);
 }
 
+// A database file with what the engine may leave beside it after a failed write.
+void removeWithCompanions(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The detail line of a translated engine message, or an empty string.
+QString detailOf(const QString& message) {
+    const QString prefix = db::detailLine(QString());
+    for (const QString& line : message.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix)) return line;
+    return QString();
+}
+
+// Why writing the copy failed, in the backup's own words: the engine's sentences speak of saving a
+// change, which a backup never makes.
+QString copyFailure(const db::SqlError& e, const QString& folder) {
+    QString sentence;
+    switch (e.code() & 0xff) {
+    case SQLITE_FULL:
+        sentence =
+            QStringLiteral("备份文件夹所在的磁盘已满，没有做成备份。请清理磁盘或换一个备份文件夹后再备份。");
+        break;
+    case SQLITE_IOERR:
+        sentence = QStringLiteral("写入备份文件时出错（磁盘可能已满或出了故障），没有做成备份。请检查磁盘或换"
+                                  "一个备份文件夹后再备份。");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        sentence = QStringLiteral("不能在备份文件夹 %1 中写入文件，没有做成备份。"
+                                  "请换一个文件夹，或请管理员给它加上写入权限。")
+                       .arg(native(folder));
+        break;
+    default:
+        return QStringLiteral("备份失败：%1").arg(e.text());
+    }
+    const QString detail = detailOf(e.text());
+    return QStringLiteral("备份失败：") + sentence +
+           (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail);
+}
+
+QString writeFailure(const QString& what, const QString& folder) {
+    return QStringLiteral(
+               "备份失败：不能在备份文件夹 %1 中写入%2（磁盘可能已满，或没有写入权限），没有做成备份。")
+        .arg(native(folder), what);
+}
+
+constexpr char kListHeader[] = "# 人事管理系统的备份清单：文件名、字节数、SHA-256、备份时间，以制表符分开\n";
+
+// One backup's line in its folder's list.
+struct ListEntry {
+    QString name;
+    qint64 size = -1;
+    QByteArray sha256;
+    QDateTime made;
+};
+
+bool isHexSum(const QByteArray& text) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(QString::fromLatin1(text)).hasMatch();
+}
+
+// The lines of the list into `entries`; a line that names a file but cannot be read as an entry is left
+// out, its name put in `garbled`. False when the list is there but cannot be read.
+bool readList(const QString& folder, QList<ListEntry>* entries, QSet<QString>* garbled) {
+    QFile f(listFile(folder));
+    if (!f.exists()) return true;
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QList<QByteArray> parts = line.split('\t');
+        const QString name = QString::fromUtf8(parts.value(0));
+        ListEntry e;
+        e.name = name;
+        bool sized = false;
+        if (parts.size() >= 3) e.size = parts[1].toLongLong(&sized);
+        e.sha256 = parts.value(2).toLower();
+        e.made = QDateTime::fromString(QString::fromLatin1(parts.value(3)), Qt::ISODate);
+        if (parts.size() < 3 || !sized || e.size < 0 || !isHexSum(e.sha256)) {
+            if (garbled) garbled->insert(name);
+            continue;
+        }
+        entries->append(e);
+    }
+    return true;
+}
+
+// Writes the list anew beside the backups: to a second name, flushed, then renamed over the list, so
+// that it is at every moment the old list or the new one.
+bool writeList(const QString& folder, const QList<ListEntry>& entries) {
+    const QString file = listFile(folder);
+    const QString part = file + QStringLiteral(".part");
+    QByteArray text(kListHeader);
+    for (const ListEntry& e : entries)
+        text += e.name.toUtf8() + '\t' + QByteArray::number(e.size) + '\t' + e.sha256 + '\t' +
+                e.made.toString(Qt::ISODate).toLatin1() + '\n';
+    bool written = false;
+    {
+        QFile f(part);
+        written =
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size() && f.flush();
+    }
+    if (!written || !syncPath(part) || !renameOver(part, file)) {
+        QFile::remove(part);
+        return false;
+    }
+    syncPath(folder);
+    return true;
+}
+
+// Puts `entry` into the list in place of any of the same name, and drops the lines of backups no
+// longer there. One writer at a time: two backups at once would each lose the other's line.
+bool addToList(const QString& folder, const ListEntry& entry) {
+    QLockFile lock(listFile(folder) + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000)) return false;
+    QList<ListEntry> entries;
+    if (!readList(folder, &entries, nullptr)) return false;
+    QList<ListEntry> kept;
+    for (const ListEntry& e : entries)
+        if (e.name != entry.name && QFileInfo::exists(QDir(folder).filePath(e.name))) kept << e;
+    kept << entry;
+    return writeList(folder, kept);
+}
+
+void removeFromList(const QString& folder, const QString& name) {
+    QLockFile lock(listFile(folder) + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000)) return;
+    QList<ListEntry> entries;
+    if (!readList(folder, &entries, nullptr)) return;
+    QList<ListEntry> kept;
+    for (const ListEntry& e : entries)
+        if (e.name != name) kept << e;
+    if (kept.size() != entries.size()) writeList(folder, kept);
+}
+
 } // namespace
 
 QString databaseFile() {
@@ -82,17 +223,47 @@ QByteArray sha256Hex(const QString& file) {
     return hash.result().toHex();
 }
 
+QString listFile(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("backup-list.txt"));
+}
+
 Checksum checkChecksum(const QString& backup) {
+    // Every sum recorded for the backup must hold: its own file beside it and its line in the folder's
+    // list (either may have been lost; one alone still vouches for the content).
+    QList<QByteArray> expected;
     QFile f(checksumFile(backup));
-    if (!f.exists()) return Checksum::Missing;
-    // A checksum file that cannot be read or understood vouches for nothing: as bad as a wrong sum.
-    if (!f.open(QIODevice::ReadOnly)) return Checksum::Differs;
-    const QByteArray line = f.readLine(4096).trimmed();
-    const QByteArray expected = line.left(64).toLower();
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-    if (!hex.match(QString::fromLatin1(expected)).hasMatch()) return Checksum::Differs;
+    if (f.exists()) {
+        // A checksum file that cannot be read or understood vouches for nothing: as bad as a wrong sum.
+        if (!f.open(QIODevice::ReadOnly)) return Checksum::Differs;
+        const QByteArray sum = f.readLine(4096).trimmed().left(64).toLower();
+        if (!isHexSum(sum)) return Checksum::Differs;
+        expected << sum;
+    }
+    const QFileInfo info(backup);
+    QList<ListEntry> entries;
+    QSet<QString> garbled;
+    if (!readList(info.absolutePath(), &entries, &garbled)) return Checksum::Differs;
+    if (garbled.contains(info.fileName())) return Checksum::Differs;
+    for (const ListEntry& e : entries) {
+        if (e.name != info.fileName()) continue;
+        if (e.size != info.size()) return Checksum::Differs;
+        expected << e.sha256;
+    }
+    if (expected.isEmpty()) return Checksum::Missing;
     const QByteArray actual = sha256Hex(backup);
-    return !actual.isEmpty() && actual == expected ? Checksum::Holds : Checksum::Differs;
+    if (actual.isEmpty()) return Checksum::Differs;
+    for (const QByteArray& sum : expected)
+        if (sum != actual) return Checksum::Differs;
+    return Checksum::Holds;
+}
+
+QDateTime backupTime(const QString& backup) {
+    static const QRegularExpression named(QStringLiteral(R"(^personnel-(\d{8}-\d{6})(-\d+)?\.db$)"));
+    const QFileInfo info(backup);
+    const auto m = named.match(info.fileName());
+    QDateTime when;
+    if (m.hasMatch()) when = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
+    return when.isValid() ? when : info.lastModified();
 }
 
 QString checksumText(Checksum state) {
@@ -102,7 +273,7 @@ QString checksumText(Checksum state) {
     case Checksum::Differs:
         return QStringLiteral("校验不符");
     default:
-        return QStringLiteral("无校验文件");
+        return QStringLiteral("无校验值");
     }
 }
 
@@ -110,8 +281,11 @@ QString checksumDiffersText() {
     return QStringLiteral("备份文件与它的校验值不符，备份后被改动过或已损坏。");
 }
 
-QString checksumMissingText() {
-    return QStringLiteral("这个备份没有校验文件（旧版本做的备份），无法确认它在备份后没有被改动。");
+QString checksumMissingText(const QString& backup) {
+    return QStringLiteral(
+               "这个备份（%1 做的）在哪里都没有校验值：旁边没有校验文件，备份文件夹的备份清单里也没有它。"
+               "无法检查它的内容在备份后是否被改动过。")
+        .arg(backupTime(backup).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 QString checkBackup(const QString& file) {
@@ -159,36 +333,54 @@ QString makeBackup(const QString& database, const QString& folder, const QDateTi
     // Written under a name no listing takes for a backup, and renamed once complete and checked, so
     // that a run cut short never leaves something that looks like a backup.
     const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
+    removeWithCompanions(part);
+    std::unique_ptr<db::SqliteConnection> source;
     try {
-        db::SqliteConnection source(database, false);
-        source.backupTo(part);
+        source = std::make_unique<db::SqliteConnection>(database, false);
     } catch (const db::SqlError& e) {
-        QFile::remove(part);
         throw BackupError(QStringLiteral("备份失败：%1").arg(e.text()));
     }
+    try {
+        source->backupTo(part);
+    } catch (const db::SqlError& e) {
+        removeWithCompanions(part);
+        throw BackupError(copyFailure(e, folder));
+    }
+    source.reset();
     const QString problem = checkBackup(part);
     if (!problem.isEmpty()) {
-        QFile::remove(part);
+        removeWithCompanions(part);
         throw BackupError(QStringLiteral("备份失败，做出的副本不完整：%1").arg(problem));
     }
-    // The checksum goes into place first: a backup is never there without it.
+    // The checksums go into place first, beside the backup and in the folder's list: a backup is never
+    // there without them, and either one alone still checks it.
     const QByteArray sum = sha256Hex(part);
+    const QString name = QFileInfo(target).fileName();
     const QString sumFile = checksumFile(target);
     const QString sumPart = sumFile + QStringLiteral(".part");
     bool written = false;
     {
         QFile f(sumPart);
         written = !sum.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                  f.write(sum + "  " + QFile::encodeName(QFileInfo(target).fileName()) + '\n') > 0 &&
-                  f.flush();
+                  f.write(sum + "  " + QFile::encodeName(name) + '\n') > 0 && f.flush();
     }
-    if (!written || !syncPath(sumPart) || !renameOver(sumPart, sumFile) || !syncPath(part) ||
-        !renameOver(part, target)) {
-        QFile::remove(part);
+    auto undo = [&] {
+        removeWithCompanions(part);
         QFile::remove(sumPart);
         QFile::remove(sumFile);
-        throw BackupError(QStringLiteral("备份失败：无法写入 %1").arg(native(target)));
+    };
+    if (!written || !syncPath(sumPart) || !renameOver(sumPart, sumFile)) {
+        undo();
+        throw BackupError(writeFailure(QStringLiteral("校验文件"), folder));
+    }
+    if (!addToList(folder, {name, QFileInfo(part).size(), sum, when})) {
+        undo();
+        throw BackupError(writeFailure(QStringLiteral("备份清单"), folder));
+    }
+    if (!syncPath(part) || !renameOver(part, target)) {
+        undo();
+        removeFromList(folder, name);
+        throw BackupError(writeFailure(QStringLiteral("备份文件"), folder));
     }
     syncPath(folder);
     return target;
@@ -204,7 +396,7 @@ QString restoreBackup(const QString& backupFile, const QString& database, const 
     if (!problem.isEmpty()) throw BackupError(QStringLiteral("不能用这个备份恢复：%1").arg(problem));
     if (sum == Checksum::Missing && !withoutChecksum)
         throw BackupError(QStringLiteral("不能用这个备份恢复：%1确实要用它恢复时，请加 --no-checksum。")
-                              .arg(checksumMissingText()));
+                              .arg(checksumMissingText(backupFile)));
     const QFileInfo current(database);
     if (current.exists() && current.canonicalFilePath() == QFileInfo(backupFile).canonicalFilePath())
         throw BackupError(QStringLiteral("所选的文件就是当前的数据库，无需恢复。"));
@@ -213,7 +405,7 @@ QString restoreBackup(const QString& backupFile, const QString& database, const 
         throw BackupError(QStringLiteral("数据目录 %1 不存在").arg(native(dataFolder)));
 
     const QString tmp = database + QStringLiteral(".restore-tmp");
-    QFile::remove(tmp);
+    removeWithCompanions(tmp);
     QString aside;
     std::unique_ptr<db::SqliteConnection> held;
     try {
@@ -254,11 +446,11 @@ QString restoreBackup(const QString& backupFile, const QString& database, const 
             throw BackupError(QStringLiteral("无法替换数据库文件 %1").arg(native(database)));
         syncPath(dataFolder);
     } catch (const db::SqlError& e) {
-        QFile::remove(tmp);
+        removeWithCompanions(tmp);
         if (!aside.isEmpty()) QFile::remove(aside);
         throw BackupError(QStringLiteral("恢复失败：%1").arg(e.text()));
     } catch (...) {
-        QFile::remove(tmp);
+        removeWithCompanions(tmp);
         if (!aside.isEmpty()) QFile::remove(aside);
         throw;
     }
@@ -306,16 +498,13 @@ std::pair<qint64, qint64> compactDatabase(const QString& database) {
 }
 
 QList<BackupInfo> listBackups(const QString& folder) {
-    static const QRegularExpression named(QStringLiteral(R"(^personnel-(\d{8}-\d{6})(-\d+)?\.db$)"));
     QList<BackupInfo> out;
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
     for (const QFileInfo& f : files) {
         BackupInfo info;
         info.path = f.absoluteFilePath();
         info.size = f.size();
-        const auto m = named.match(f.fileName());
-        if (m.hasMatch()) info.time = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
-        if (!info.time.isValid()) info.time = f.lastModified();
+        info.time = backupTime(info.path);
         info.checksum = checkChecksum(info.path);
         out << info;
     }
@@ -349,7 +538,7 @@ QString usageText(bool chinese) {
                    "用法：bak --backup 文件夹        把数据库备份到文件夹中（文件名带日期和时间）\n"
                    "      bak --restore 备份文件     检查备份后用它恢复数据库（当前数据库另存在 data "
                    "文件夹中）\n"
-                   "          --no-checksum          恢复没有校验文件的旧备份\n"
+                   "          --no-checksum          恢复在哪里都没有校验值的旧备份\n"
                    "      bak --list 文件夹          列出文件夹中的备份（时间、字节数、文件、校验结果）\n"
                    "      bak --compact              压缩数据库，交还删除和替换照片后空出的空间\n"
                    "      以上均可加 --database 文件 指定数据库（默认为数据文件夹中的 data/personnel.db）\n"
@@ -364,7 +553,7 @@ QString usageText(bool chinese) {
                "       bak --restore BACKUP      check BACKUP, then restore the database from it (the "
                "current\n"
                "                                 database is kept aside in the data folder)\n"
-               "           --no-checksum         restore an old backup that has no checksum file\n"
+               "           --no-checksum         restore an old backup that has no checksum anywhere\n"
                "       bak --list FOLDER         list the backups in FOLDER (time, bytes, file, checksum)\n"
                "       bak --compact             compact the database, giving back the space of deleted "
                "rows\n"

@@ -32,18 +32,25 @@ QString backupFileName(const QDateTime& when);
 
 // Copies `database` into `folder` (made when missing) under a name with the date and time; a name
 // already taken gets "-2", "-3", … Returns the file made. The copy is checked like a restore would
-// check it; a failed one is removed.
+// check it; a failed one is removed with whatever the engine left beside it.
 QString makeBackup(const QString& database, const QString& folder,
                    const QDateTime& when = QDateTime::currentDateTime());
 
-// Every backup has its checksum beside it: "<backup>.sha256", one line "<SHA-256 in hex>  <file name>"
-// as `sha256sum` writes it (and `sha256sum -c` reads it).
+// Every backup has its checksum twice: beside it, "<backup>.sha256", one line "<SHA-256 in hex>  <file
+// name>" as `sha256sum` writes it (and `sha256sum -c` reads it); and in its folder's list
+// (listFile(folder)), one line a backup: name, size in bytes, SHA-256 and the time it was made, tab
+// separated. Either alone still checks the backup when the other was lost.
 QString checksumFile(const QString& backup);
+QString listFile(const QString& folder);   // "backup-list.txt" in the folder
 QByteArray sha256Hex(const QString& file); // empty when the file cannot be read
 enum class Checksum { Holds, Missing, Differs };
-// Whether the backup is still byte for byte what was backed up.
+// Whether the backup is still byte for byte what was backed up: Holds when every recorded sum holds,
+// Missing when there is none anywhere (a backup of an older version), Differs otherwise (a recorded
+// sum that does not hold or cannot be read counts against it).
 Checksum checkChecksum(const QString& backup);
-QString checksumText(Checksum state); // "校验正确", "无校验文件", "校验不符"
+QString checksumText(Checksum state); // "校验正确", "无校验值", "校验不符"
+// When the backup was made: from its name, else the file's modification time.
+QDateTime backupTime(const QString& backup);
 
 // Why `file` cannot be restored (it is missing, not a database, damaged, or lacks a table of the
 // catalogue), or an empty string when it can. Opens the file read-only.
@@ -59,9 +66,9 @@ QString checkBackup(const QString& file);
 // kept aside (empty when there was no current database).
 QString restoreBackup(const QString& backupFile, const QString& database,
                       const QDateTime& when = QDateTime::currentDateTime(), bool withoutChecksum = false);
-// The refusals of the checksum, for the user.
+// The refusals of the checksum, for the user; a backup without any names the time it was made.
 QString checksumDiffersText();
-QString checksumMissingText();
+QString checksumMissingText(const QString& backup);
 
 // Rewrites `database` without its free space and switches a file made by an older version to giving
 // back freed space by itself (new files do so from the start). Refused while another program has the

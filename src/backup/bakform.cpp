@@ -185,7 +185,7 @@ void TBak_Form::restoreFrom(const QString& file) {
     const QString ask =
         withoutChecksum
             ? QStringLiteral("%1\n\n仍然用备份\n%2\n恢复数据库吗？\n当前的数据库将另存在 data 文件夹中。")
-                  .arg(backup::checksumMissingText(), QDir::toNativeSeparators(file))
+                  .arg(backup::checksumMissingText(file), QDir::toNativeSeparators(file))
             : QStringLiteral("确定用备份\n%1\n恢复数据库吗？\n当前的数据库将另存在 data 文件夹中。")
                   .arg(QDir::toNativeSeparators(file));
     if (!Dialogs::question(this, QStringLiteral("提示"), ask)) return;

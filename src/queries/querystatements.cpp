@@ -2,6 +2,8 @@
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 
+#include <algorithm>
+
 namespace queries {
 
 namespace {
@@ -83,7 +85,14 @@ QString conditionText(db::Database& db, Family family, const QString& table, con
         lhs = ageExpression(db.checkedColumn(table, s("出生年月")), today);
         rhs = QString::number(years);
     } else {
-        lhs = db.checkedColumn(table, c.field);
+        const QString field = c.field.trimmed();
+        if (field.isEmpty())
+            throw db::SqlError(s("第%1行没有选择查询条件，请从查询条件的列表中选择。").arg(row));
+        const QStringList columns = db.columnNames(table);
+        if (std::none_of(columns.begin(), columns.end(),
+                         [&](const QString& col) { return col.compare(field, Qt::CaseInsensitive) == 0; }))
+            throw db::SqlError(s("第%1行：没有“%2”这一项，请从查询条件的列表中选择。").arg(row).arg(field));
+        lhs = db.checkedColumn(table, field);
         // A literal has no type of its own: against a numeric column the engine compares it as a number
         // when it reads as one, against a text column as text.
         rhs = db::Database::quoteLiteral(c.value);

@@ -1,6 +1,7 @@
 #include "records/centrestatements.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sqlerror.h"
 #include "platform/db/sqltokens.h"
 #include "platform/text/hzspell.h"
 
@@ -435,10 +436,18 @@ QList<NameMatch> pinyinLocate(db::Dataset& rows, const QString& typed) {
     return found;
 }
 
-bool quickLocate(db::Dataset& rows, const QString& field, const QString& value) {
+void requireConditionField(db::Dataset& rows, const QString& field) {
+    const QString typed = field.trimmed();
+    if (typed.isEmpty()) throw db::SqlError(QStringLiteral("请先从查询条件的列表中选择要按哪一项查找。"));
+    if (!rows.findField(typed))
+        throw db::SqlError(QStringLiteral("没有“%1”这一项，请从查询条件的列表中选择。").arg(typed));
+}
+
+bool quickLocate(db::Dataset& rows, const QString& typedField, const QString& value) {
     if (!rows.isActive()) return false;
-    // An unknown field is refused in the engine's words, not "not found".
-    rows.fieldByName(field);
+    // An unknown field is refused as such, not taken for a value not found.
+    requireConditionField(rows, typedField);
+    const QString field = typedField.trimmed();
     ListKeys& list = keysOf(rows);
     wantKeys(rows, list, field, false);
     // Letters that are no value go on to the pinyin of the names: their keys are read in the same pass.

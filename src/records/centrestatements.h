@@ -39,8 +39,12 @@ QString sortStatement(const QString& current, const QString& field, SortState& s
 // The fields the quick locate offers, in their order.
 const QStringList& quickLocateFields();
 
+// The field typed or chosen in a 查询条件 box: throws a SqlError in the clerk's words when `rows` have
+// no such item ("没有“工资”这一项，请从查询条件的列表中选择。"), before anything moves.
+void requireConditionField(db::Dataset& rows, const QString& field);
+
 // Moves `rows` to the first record whose `field` equals `value` exactly. False when there is none;
-// an unknown field throws in the engine's words.
+// an unknown field throws as requireConditionField does.
 bool quickLocate(db::Dataset& rows, const QString& field, const QString& value);
 
 // An employee the quick locate found by the pinyin of the name.

@@ -8,6 +8,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formlayout.h"
+#include "records/centrestatements.h"
 #include "records/employeerules.h"
 #include "records/idnumber.h"
 #include "records/lookupboxes.h"
@@ -667,8 +668,8 @@ void TData_Frm::listColleagues() {
 void TData_Frm::locateEmployee() {
     db::Table& t = fileTable();
     // An unknown field is refused before the move could post anything.
-    t.fieldByName(ComboBox1->currentText());
-    if (t.locate(ComboBox1->currentText(), search->text()))
+    records::requireConditionField(t, ComboBox1->currentText());
+    if (t.locate(ComboBox1->currentText().trimmed(), search->text()))
         search->clear();
     else
         errorMessage(this, QStringLiteral("数据库，不存在此记录!"));

@@ -65,6 +65,7 @@ old=$work/old.db
 cp "$made" "$old"
 run 1 --restore "$old"
 check "a backup without checksum needs --no-checksum" grep -q -- --no-checksum "$work/err"
+check "and says its content cannot be checked" grep -q 无法检查它的内容 "$work/err"
 check "the database is byte-identical without --no-checksum" test "$(sha256sum < "$db")" = "$sum"
 run 0 --restore "$old" --no-checksum
 
@@ -78,6 +79,43 @@ check "the database is byte-identical after the refusal" test "$(sha256sum < "$d
 run 0 --restore "$made"
 check "the restore names the copy kept aside" grep -q personnel-before-restore- "$work/err"
 check "the copy kept aside is in data/" bash -c "ls '$work/program/data'/personnel-before-restore-*.db > /dev/null"
+
+# The checksum file beside the backup deleted, then one byte of a name changed: the folder's list
+# still holds its checksum, so it is refused, --no-checksum or not.
+check "the folder's list holds the backup's checksum" \
+    test "$(awk -F'\t' -v n="$(basename "$made")" '$1 == n {print $3}' "$work/cron/backup-list.txt")" = "$(sha256sum < "$made" | cut -d' ' -f1)"
+rm "$made.sha256"
+offset=$(LC_ALL=C grep -abo '员工3' "$made" | head -1 | cut -d: -f1)
+printf '4' | dd of="$made" bs=1 seek="$((offset + 6))" conv=notrunc status=none
+sum=$(sha256sum < "$db")
+run 1 --restore "$made"
+check "without its .sha256 a changed backup is refused by the list" grep -q 校验值不符 "$work/err"
+run 1 --restore "$made" --no-checksum
+check "--no-checksum does not override the list's checksum" grep -q 校验值不符 "$work/err"
+check "the database is byte-identical after the list's refusal" test "$(sha256sum < "$db")" = "$sum"
+
+# A backup onto a full disk, three times: 备份失败 in the backup's words, nothing left behind. A small
+# file system of its own where it can be mounted, else a size limit on the files bak writes.
+full=$work/full
+mkdir -p "$full"
+mounted=0
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16k tmpfs "$full" 2> /dev/null; then mounted=1; fi
+for attempt in 1 2 3; do
+    if [ $mounted = 1 ]; then
+        run 1 --backup "$full"
+    else
+        (
+            trap '' XFSZ
+            ulimit -f 16
+            env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/program/bak" --backup "$full"
+        ) > "$work/out" 2> "$work/err"
+        check "bak --backup on a full disk exits with 1 (got $?)" test $? = 1
+    fi
+    check "a full disk: 备份失败" grep -q 备份失败 "$work/err"
+    check "a full disk: not the forms' 本次修改没有保存" bash -c "! grep -q 本次修改没有保存 '$work/err'"
+done
+check "a full disk: nothing left in the folder ($(ls -A "$full" | tr '\n' ' '))" test -z "$(ls -A "$full")"
+[ $mounted = 1 ] && umount "$full"
 
 run 2 --restore
 run 2 --frobnicate x

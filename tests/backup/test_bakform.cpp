@@ -41,6 +41,7 @@ class TestBakForm : public QObject {
     void folderChosenThroughTheDialog();
     void changedBackupRefusedByItsChecksum();
     void backupWithoutChecksumRestoredOnlyWhenConfirmed();
+    void changedBackupWithoutItsSha256Refused();
 
   private:
     QString database_;
@@ -213,11 +214,14 @@ void TestBakForm::changedBackupRefusedByItsChecksum() {
     QVERIFY(started_.isEmpty());
 }
 
-// A backup of an older version has no checksum: the window says so and restores only on a yes.
+// A backup with no checksum anywhere (one of an older version): the window names its date, says its
+// content cannot be checked and restores only on a yes.
 void TestBakForm::backupWithoutChecksumRestoredOnlyWhenConfirmed() {
     Dialogs::ScopedRecorder rec;
-    const QString file = backup::makeBackup(database_, backups_->path());
+    const QString file =
+        backup::makeBackup(database_, backups_->path(), QDateTime(QDate(2025, 11, 7), QTime(18, 30, 5)));
     QVERIFY(QFile::remove(file + ".sha256"));
+    QVERIFY(QFile::remove(backup::listFile(backups_->path())));
     {
         db::Database db;
         db.open(database_);
@@ -226,13 +230,15 @@ void TestBakForm::backupWithoutChecksumRestoredOnlyWhenConfirmed() {
     TBak_Form form(database_);
     form.FolderEdit->setText(backups_->path());
     form.refreshList();
-    QCOMPARE(form.BackupList->topLevelItem(0)->text(3), QStringLiteral("无校验文件"));
+    QCOMPARE(form.BackupList->topLevelItem(0)->text(3), QStringLiteral("无校验值"));
     const QByteArray before = fileHash(database_);
     rec->answers << 0; // no
     QTest::mouseClick(form.RestoreBtn, Qt::LeftButton);
     QCOMPARE(rec->shown.size(), 1);
     QCOMPARE(rec->shown[0].kind, QStringLiteral("question"));
-    QVERIFY2(rec->shown[0].text.contains("没有校验文件"), qPrintable(rec->shown[0].text));
+    QVERIFY2(rec->shown[0].text.contains("2025-11-07 18:30:05 做的") &&
+                 rec->shown[0].text.contains("无法检查它的内容"),
+             qPrintable(rec->shown[0].text));
     QCOMPARE(fileHash(database_), before);
 
     rec->shown.clear();
@@ -241,6 +247,41 @@ void TestBakForm::backupWithoutChecksumRestoredOnlyWhenConfirmed() {
     QCOMPARE(rec->shown.size(), 2);
     QVERIFY2(rec->shown[1].text.contains("恢复完成"), qPrintable(rec->shown[1].text));
     QCOMPARE(employees(database_), 1);
+}
+
+// The checksum file beside a backup deleted and one byte of a name changed: the folder's list still
+// knows the backup, so the window refuses it at once instead of asking about an old backup.
+void TestBakForm::changedBackupWithoutItsSha256Refused() {
+    Dialogs::ScopedRecorder rec;
+    {
+        db::Database db;
+        db.open(database_);
+        db.exec("update FileData set 姓名 = '肖娥融'");
+    }
+    const QString file = backup::makeBackup(database_, backups_->path());
+    QVERIFY(QFile::remove(file + ".sha256"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QStringLiteral("肖娥融").toUtf8());
+    QVERIFY(at > 0);
+    bytes.replace(at, 3, QStringLiteral("肗").toUtf8()); // 肖 → 肗, the same length in UTF-8
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    QVERIFY(backup::checkBackup(file).isEmpty());
+    TBak_Form form(database_);
+    form.FolderEdit->setText(backups_->path());
+    form.refreshList();
+    QCOMPARE(form.BackupList->topLevelItem(0)->text(3), QStringLiteral("校验不符"));
+    const QByteArray before = fileHash(database_);
+    rec->answers << 1 << 1; // would say yes to anything asked
+    QTest::mouseClick(form.RestoreBtn, Qt::LeftButton);
+    QCOMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].icon, Dialogs::Icon::Error);
+    QVERIFY2(rec->shown[0].text.contains("校验值不符"), qPrintable(rec->shown[0].text));
+    QCOMPARE(fileHash(database_), before);
+    QVERIFY(started_.isEmpty());
 }
 
 QTEST_MAIN(TestBakForm)

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +70,7 @@ class TestBackup : public QObject {
     void changedByteRefusedCurrentUntouched_data();
     void changedByteRefusedCurrentUntouched();
     void backupWithoutChecksumOnlyWhenAskedFor();
+    void fullDiskLeavesNothingBehind();
     void compactGivesFreedSpaceBack();
     void compactSaysWhatIsWrongWithTheFile_data();
     void compactSaysWhatIsWrongWithTheFile();
@@ -141,11 +143,12 @@ void TestBackup::backupWhileAnotherConnectionWrites() {
                              .arg(int(committed))
                              .arg(pairs.first())
                              .arg(pairs.last());
-    // Nothing but finished backups in the folder, each with its checksum.
+    // Nothing but finished backups in the folder, each with its checksum, and their list.
     for (const QString& f : filesIn(folder)) {
-        QVERIFY2(f.endsWith(".db") || f.endsWith(".db.sha256"), qPrintable(f));
+        QVERIFY2(f.endsWith(".db") || f.endsWith(".db.sha256") || f == "backup-list.txt", qPrintable(f));
         if (f.endsWith(".db")) QVERIFY2(QFileInfo::exists(folder + "/" + f + ".sha256"), qPrintable(f));
     }
+    QVERIFY(QFileInfo::exists(backup::listFile(folder)));
 }
 
 void TestBackup::restoreReplacesAndKeepsTheOldDatabaseAside() {
@@ -373,6 +376,27 @@ void TestBackup::checksumWrittenAsSha256sumWritesIt() {
              QString::fromLatin1(fileHash(file).toHex()) + "  personnel-20260304-050607.db\n");
     QCOMPARE(backup::checkChecksum(file), backup::Checksum::Holds);
     QCOMPARE(backup::listBackups(folder).value(0).checksum, backup::Checksum::Holds);
+    // The same sum in the folder's list, with the size and the time; a second backup adds its line,
+    // and the line of a backup deleted meanwhile goes with the next one made.
+    auto listLines = [&] {
+        QFile list(backup::listFile(folder));
+        if (!list.open(QIODevice::ReadOnly)) return QStringList{};
+        QStringList lines = QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& l) { return l.startsWith('#'); });
+        return lines;
+    };
+    const QString line = QStringList{"personnel-20260304-050607.db", QString::number(QFileInfo(file).size()),
+                                     QString::fromLatin1(fileHash(file).toHex()), "2026-03-04T05:06:07"}
+                             .join('\t');
+    QCOMPARE(listLines(), QStringList{line});
+    const QString second = backup::makeBackup(database, folder, QDateTime(QDate(2026, 3, 5), QTime(1, 0, 0)));
+    QCOMPARE(listLines().size(), 2);
+    QVERIFY(QFile::remove(second) && QFile::remove(second + ".sha256"));
+    backup::makeBackup(database, folder, QDateTime(QDate(2026, 3, 6), QTime(1, 0, 0)));
+    const QStringList lines = listLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], line);
+    QVERIFY2(lines[1].startsWith("personnel-20260306-010000.db\t"), qPrintable(lines[1]));
     if (QStandardPaths::findExecutable("sha256sum").isEmpty()) QSKIP("sha256sum is not installed");
     QProcess tool;
     tool.setWorkingDirectory(folder);
@@ -384,14 +408,26 @@ void TestBackup::checksumWrittenAsSha256sumWritesIt() {
 
 void TestBackup::changedByteRefusedCurrentUntouched_data() {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("a byte of an account's row") << "account";
-    QTest::newRow("a byte of an employee's name") << "name";
-    QTest::newRow("checksum file garbled") << "sum";
+    QTest::addColumn<QString>("lost"); // what was deleted besides: "sha256", "list" or nothing
+    QTest::newRow("a byte of an account's row") << "account"
+                                                << "";
+    QTest::newRow("a byte of an employee's name") << "name"
+                                                  << "";
+    QTest::newRow("checksum file garbled") << "sum"
+                                           << "";
+    QTest::newRow("a name's byte, the .sha256 deleted") << "name"
+                                                        << "sha256";
+    QTest::newRow("a name's byte, the list deleted") << "name"
+                                                     << "list";
+    QTest::newRow("the list's line garbled, the .sha256 deleted") << "listline"
+                                                                  << "sha256";
 }
 
-// One byte changed inside a row: the engine's own checks pass it, the checksum does not.
+// One byte changed inside a row: the engine's own checks pass it, the checksum does not, whichever of
+// the two records of it is left.
 void TestBackup::changedByteRefusedCurrentUntouched() {
     QFETCH(QString, damage);
+    QFETCH(QString, lost);
     QTemporaryDir dir;
     const QString data = dir.filePath("data");
     QDir().mkpath(data);
@@ -410,18 +446,25 @@ void TestBackup::changedByteRefusedCurrentUntouched() {
         db.open(database);
         db.exec("insert into FileData (员工编号) values ('002')");
     }
-    QFile f(damage == "sum" ? file + ".sha256" : file);
+    const QString list = backup::listFile(dir.filePath("backups"));
+    QFile f(damage == "sum" ? file + ".sha256" : damage == "listline" ? list : file);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QByteArray bytes = f.readAll();
-    const qsizetype at = damage == "sum" ? 10 : bytes.indexOf(damage == "account" ? "HASH-OF" : "NAME-OF");
+    const qsizetype at = damage == "sum"        ? 10
+                         : damage == "listline" ? bytes.indexOf("\npersonnel-") + 5
+                                                : bytes.indexOf(damage == "account" ? "HASH-OF" : "NAME-OF");
     QVERIFY(at >= 0);
     if (damage == "sum")
         bytes[at] = bytes[at] == '0' ? '1' : '0'; // another hex digit
+    else if (damage == "listline")
+        bytes[bytes.indexOf('\t', bytes.indexOf('\t', at) + 1)] = ' '; // its size runs into its sum
     else
         bytes[at] = char(bytes[at] ^ 0x20);
     f.seek(0);
     f.write(bytes);
     f.close();
+    if (lost == "sha256") QVERIFY(QFile::remove(file + ".sha256"));
+    if (lost == "list") QVERIFY(QFile::remove(list));
     QVERIFY2(backup::checkBackup(file).isEmpty(), "the engine's own check sees the change");
     QCOMPARE(backup::checkChecksum(file), backup::Checksum::Differs);
     QCOMPARE(backup::listBackups(dir.filePath("backups")).value(0).checksum, backup::Checksum::Differs);
@@ -445,7 +488,8 @@ void TestBackup::changedByteRefusedCurrentUntouched() {
     QCOMPARE(employees(database), (QStringList{"001", "002"}));
 }
 
-// A backup made before checksums existed: refused unless asked for, then restored.
+// A backup with no checksum anywhere (made before checksums existed): refused unless asked for, then
+// restored. One whose .sha256 alone was lost is still checked by the folder's list.
 void TestBackup::backupWithoutChecksumOnlyWhenAskedFor() {
     QTemporaryDir dir;
     const QString data = dir.filePath("data");
@@ -453,8 +497,11 @@ void TestBackup::backupWithoutChecksumOnlyWhenAskedFor() {
     const QString database = data + "/personnel.db";
     makeDatabase(database, "001");
     const QString folder = dir.filePath("backups");
-    const QString file = backup::makeBackup(database, folder);
+    const QString file =
+        backup::makeBackup(database, folder, QDateTime(QDate(2025, 11, 7), QTime(18, 30, 5)));
     QVERIFY(QFile::remove(file + ".sha256"));
+    QCOMPARE(backup::checkChecksum(file), backup::Checksum::Holds);
+    QVERIFY(QFile::remove(backup::listFile(folder)));
     QCOMPARE(backup::checkChecksum(file), backup::Checksum::Missing);
     {
         db::Database db;
@@ -464,11 +511,12 @@ void TestBackup::backupWithoutChecksumOnlyWhenAskedFor() {
     const QByteArray before = fileHash(database);
     QString out, err;
     QCOMPARE(backup::runCommandLine({"--restore", file, "--database", database}, &out, &err), 1);
-    QVERIFY2(err.contains("没有校验文件") && err.contains("--no-checksum"), qPrintable(err));
+    QVERIFY2(err.contains("2025-11-07 18:30:05 做的") && err.contains("无法检查它的内容") &&
+                 err.contains("--no-checksum"),
+             qPrintable(err));
     QCOMPARE(fileHash(database), before);
     QCOMPARE(backup::runCommandLine({"--list", folder}, &out, &err), 0);
-    QVERIFY2(out.contains(QFileInfo(file).fileName()) && out.trimmed().endsWith("无校验文件"),
-             qPrintable(out));
+    QVERIFY2(out.contains(QFileInfo(file).fileName()) && out.trimmed().endsWith("无校验值"), qPrintable(out));
     err.clear();
     QCOMPARE(backup::runCommandLine({"--restore", file, "--no-checksum", "--database", database}, &out, &err),
              0);
@@ -477,6 +525,46 @@ void TestBackup::backupWithoutChecksumOnlyWhenAskedFor() {
     // Only with a restore.
     QCOMPARE(
         backup::runCommandLine({"--backup", folder, "--no-checksum", "--database", database}, &out, &err), 2);
+}
+
+// A backup onto a disk with too little room: each attempt says so in the backup's own words (not the
+// forms' "本次修改没有保存") and leaves nothing in the folder, neither a part nor the engine's journal.
+void TestBackup::fullDiskLeavesNothingBehind() {
+    if (::geteuid() != 0) QSKIP("a small file system of its own needs root to mount");
+    QTemporaryDir dir;
+    const QString database = dir.filePath("personnel.db");
+    makeDatabase(database, "001");
+    {
+        db::Database db;
+        db.open(database);
+        db.exec("update FileData set 照片 = :p", {{"p", QByteArray(400 * 1024, 'x')}});
+    }
+    const QString full = dir.filePath("full");
+    QDir().mkpath(full);
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", full}) != 0)
+        QSKIP("cannot mount a small file system here");
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{full};
+    auto left = [&] {
+        return QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            backup::makeBackup(database, full, QDateTime(QDate(2026, 5, 1), QTime(9, 0, attempt)));
+            QFAIL("a backup was made on a full disk");
+        } catch (const backup::BackupError& e) {
+            QVERIFY2(e.text().startsWith("备份失败：备份文件夹所在的磁盘已满") &&
+                         !e.text().contains("本次修改没有保存"),
+                     qPrintable(e.text()));
+        }
+        QCOMPARE(left(), QStringList{});
+    }
+    QString out, err;
+    QCOMPARE(backup::runCommandLine({"--backup", full, "--database", database}, &out, &err), 1);
+    QVERIFY2(err.contains("备份失败") && !err.contains("本次修改没有保存") && out.isEmpty(), qPrintable(err));
+    QCOMPARE(left(), QStringList{});
 }
 
 // A file made before freed space was given back: `--compact` switches it, and the space of a

@@ -1,6 +1,7 @@
 // Engine failures reach the clerk as a Chinese sentence saying what happened and what to do, with
 // the engine's own words kept on a detail line. Each failure is made to really happen.
 #include "dbengine.h"
+#include "platform/db/dataset.h"
 #include "platform/db/enginetext.h"
 #include "platform/db/pgengine.h"
 #include "platform/db/sqlerror.h"
@@ -206,6 +207,87 @@ class EngineTextTest : public QObject {
         });
         QVERIFY2(message.startsWith(sentence), qPrintable(message));
         QCOMPARE(message.count(QStringLiteral("\n详细信息：")), 1);
+        QVERIFY2(clerkLinesChinese(message), qPrintable(message));
+    }
+
+    // The dataset kit's own refusals: each says what happened in Chinese, names the rows as the clerk
+    // knows them (员工档案) and never by the program's object names (File_Query1, File_Table1).
+    void datasetFailures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("unknown field of a table") << "tableField"
+                                                  << "员工档案中没有“工资”这一项。";
+        QTest::newRow("unknown field of a query") << "queryField"
+                                                  << "员工档案中没有“工资”这一项。";
+        QTest::newRow("unknown field of a computed list") << "computedField"
+                                                          << "没有“工资”这一项。";
+        QTest::newRow("field by number") << "fieldNumber"
+                                         << "员工档案中没有第 100 项。";
+        QTest::newRow("not open") << "closed"
+                                  << "员工档案的数据还没有读出，本次操作没有完成。";
+        QTest::newRow("read-only list") << "readOnly"
+                                        << "这里的员工档案只能查看，不能修改。";
+        QTest::newRow("post while browsing") << "notEditing"
+                                             << "员工档案没有在修改或新增中，本次操作没有完成。";
+        QTest::newRow("empty statement") << "emptyQuery"
+                                         << "没有要执行的查询语句，本次操作没有完成。";
+        QTest::newRow("two statements") << "twoStatements"
+                                        << "一次只能执行一条语句，输入的文字含有多条，本次操作没有完成。";
+        QTest::newRow("missing table") << "missingTable"
+                                       << "数据库中没有员工档案这张表。";
+        QTest::newRow("unknown column named") << "checkedColumn"
+                                              << "字段“工资”不在表 员工档案 中";
+    }
+    void datasetFailures() {
+        QFETCH(QString, kind);
+        QFETCH(QString, sentence);
+        db::Database d;
+        testing::openEmptyDatabase(d, dir.filePath("dataset.db"));
+        if (kind != "missingTable")
+            d.connection().execScript("create table FileData (员工编号 text, 姓名 text)");
+        d.exec("create table Plain (k integer)");
+        db::Table table(&d, "FileData");
+        table.setObjectName("File_Table1");
+        db::Query query(&d);
+        query.setObjectName("File_Query1");
+        query.setSql("select 员工编号, 姓名 from FileData where 1 = 1");
+        const QString message = failureOf([&] {
+            if (kind == "tableField") {
+                table.open();
+                table.fieldByName("工资");
+            } else if (kind == "queryField") {
+                query.open();
+                query.fieldByName("工资");
+            } else if (kind == "computedField") {
+                query.setSql("select count(*) as n from Plain");
+                query.open();
+                query.fieldByName("工资");
+            } else if (kind == "fieldNumber") {
+                table.open();
+                table.field(99);
+            } else if (kind == "closed") {
+                table.fieldByName("姓名");
+            } else if (kind == "readOnly") {
+                query.open();
+                query.append();
+            } else if (kind == "notEditing") {
+                table.open();
+                db::DataSource source(&table);
+                source.setAutoEdit(false);
+                source.beginEdit();
+            } else if (kind == "emptyQuery") {
+                query.setSql("  ");
+                query.open();
+            } else if (kind == "twoStatements") {
+                d.prepare("select 1; select 2")->step();
+            } else if (kind == "missingTable") {
+                table.open();
+            } else if (kind == "checkedColumn") {
+                d.checkedColumn("FileData", "工资");
+            }
+        });
+        QVERIFY2(message.startsWith(sentence), qPrintable(message));
+        QVERIFY2(!message.contains("File_") && !message.contains("数据集"), qPrintable(message));
         QVERIFY2(clerkLinesChinese(message), qPrintable(message));
     }
 

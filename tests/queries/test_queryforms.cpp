@@ -216,7 +216,8 @@ class QueryFormsTest : public QObject {
         condition(w, 0, "员工编号 = 'E1' or 1=1 --", 0, "x");
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
         QCOMPARE(rec->shown.size(), 1);
-        QCOMPARE(rec->shown[0].text, QString("字段“员工编号 = 'E1' or 1=1 --”不在表 工作经历 中"));
+        QCOMPARE(rec->shown[0].text,
+                 QString("第1行：没有“员工编号 = 'E1' or 1=1 --”这一项，请从查询条件的列表中选择。"));
         QCOMPARE(w->StaticText1->text(), line);
         QVERIFY(w->query().isActive());
         QCOMPARE(numbers(w->query()), QStringList{"E1"});

@@ -122,19 +122,20 @@ class QueryStatementsTest : public QObject {
         QTest::newRow("unknown field") << "工资"
                                        << "="
                                        << ""
-                                       << "字段“工资”不在表 员工档案 中";
+                                       << "第1行：没有“工资”这一项，请从查询条件的列表中选择。";
         QTest::newRow("empty field") << ""
                                      << "="
                                      << ""
-                                     << "字段“”不在表 员工档案 中";
+                                     << "第1行没有选择查询条件，请从查询条件的列表中选择。";
         QTest::newRow("SQL in the field") << "1=1 or 姓名"
                                           << "="
                                           << ""
-                                          << "字段“1=1 or 姓名”不在表 员工档案 中";
-        QTest::newRow("quoted identifier trick") << "姓名\" = '' or \"姓名"
-                                                 << "="
-                                                 << ""
-                                                 << "字段“姓名\" = '' or \"姓名”不在表 员工档案 中";
+                                          << "第1行：没有“1=1 or 姓名”这一项，请从查询条件的列表中选择。";
+        QTest::newRow("quoted identifier trick")
+            << "姓名\" = '' or \"姓名"
+            << "="
+            << ""
+            << "第1行：没有“姓名\" = '' or \"姓名”这一项，请从查询条件的列表中选择。";
         QTest::newRow("no operator chosen") << "姓名"
                                             << ""
                                             << ""

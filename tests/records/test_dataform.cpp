@@ -718,7 +718,8 @@ class DataFormTest : public QObject {
         QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
         QCOMPARE(rec->shown.size(), 2);
         QCOMPARE(rec->shown[1].kind, QString("error"));
-        QVERIFY2(rec->shown[1].text.contains("工资"), qPrintable(rec->shown[1].text));
+        // In the clerk's words, not the program's names for its lists (File_Query1, File_Table1).
+        QCOMPARE(rec->shown[1].text, QString("没有“工资”这一项，请从查询条件的列表中选择。"));
         QCOMPARE(table().state(), db::DatasetState::Edit);
         QCOMPARE(stored("E004", "姓名").toString(), QString("王五"));
     }

@@ -278,7 +278,8 @@ class RecordsCentreTest : public QObject {
         form->SpeedButton1->click();
         QCOMPARE(rec->shown.size(), 2);
         QCOMPARE(rec->shown[1].kind, QString("error"));
-        QVERIFY2(rec->shown[1].text.contains("工资"), qPrintable(rec->shown[1].text));
+        // In the clerk's words, not the program's names for its lists (File_Query1, File_Table1).
+        QCOMPARE(rec->shown[1].text, QString("没有“工资”这一项，请从查询条件的列表中选择。"));
     }
 
     // Letters that are no value of the field find people by the pinyin of their names; several are

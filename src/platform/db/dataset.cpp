@@ -1,4 +1,5 @@
 #include "platform/db/dataset.h"
+#include "platform/db/enginetext.h"
 #include "platform/db/sqltokens.h"
 
 #include <QRegularExpression>
@@ -73,6 +74,10 @@ void Field::setValue(const QVariant& v) {
 // ---- RowStore
 
 namespace {
+QString noDatabase() {
+    return QStringLiteral("没有连接数据库，本次操作没有完成。请关闭窗口后重新打开再试。");
+}
+
 enum Tag : char { TNull = 0, TInt = 1, TFloat = 2, TText = 3, TBlob = 4 };
 
 void putBytes(QByteArray& out, char tag, const QByteArray& b) {
@@ -510,10 +515,25 @@ void Dataset::setDatabase(Database* db) {
     if (db_) db_->registerDataset(this);
 }
 
+QString Dataset::title() const {
+    if (!title_.isEmpty()) return title_;
+    const QString table = sourceTable();
+    if (table.isEmpty()) return QString();
+    const QString shown = tableTitle(table);
+    // A table the program has no Chinese name for is named by nobody rather than by its code.
+    return shown.compare(table, Qt::CaseInsensitive) == 0 ? QString() : shown;
+}
+
+QString Dataset::said(const QString& sentence, const QString& untitled) const {
+    const QString t = title();
+    return t.isEmpty() ? untitled : sentence.arg(t);
+}
+
 void Dataset::requireActive() const {
     if (state_ == DatasetState::Inactive)
-        throw SqlError(QStringLiteral("%1：数据集没有打开")
-                           .arg(objectName().isEmpty() ? QStringLiteral("数据集") : objectName()));
+        throw SqlError(
+            said(QStringLiteral("%1的数据还没有读出，本次操作没有完成。请关闭窗口后重新打开再试。"),
+                 QStringLiteral("数据还没有读出，本次操作没有完成。请关闭窗口后重新打开再试。")));
 }
 
 bool Dataset::canModify() const {
@@ -535,7 +555,7 @@ void Dataset::notifyState() {
 
 void Dataset::open() {
     if (isActive()) return;
-    if (!db_) throw SqlError(QStringLiteral("数据集没有连接数据库"));
+    if (!db_) throw SqlError(noDatabase());
     const QString sql = selectSql();
     const Params params = selectParams();
     auto st = db_->prepare(sql, params);
@@ -1046,7 +1066,9 @@ void Dataset::readToTheEnd(int rows) {
 
 void Dataset::checkColumns(const std::vector<int>& columns) const {
     for (const int c : columns)
-        if (c < 0 || c >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(c));
+        if (c < 0 || c >= int(fields_.size()))
+            throw SqlError(said(QStringLiteral("%1中没有第 %2 项。"), QStringLiteral("没有第 %2 项。"))
+                               .replace(QLatin1String("%2"), QString::number(c + 1)));
 }
 
 int Dataset::walkRows(const std::function<void(int row, const CellView* cells)>& visit) {
@@ -1073,7 +1095,9 @@ int Dataset::walkRows(const std::vector<int>& columns,
 
 void Dataset::beginWalk(const std::vector<int>& columns) {
     requireActive();
-    if (state_ != DatasetState::Browse) throw SqlError(QStringLiteral("数据集正在编辑，不能逐行读取"));
+    if (state_ != DatasetState::Browse)
+        throw SqlError(said(QStringLiteral("%1正在修改中，请先保存或取消修改再试。"),
+                            QStringLiteral("数据正在修改中，请先保存或取消修改再试。")));
     checkColumns(columns);
     walk_.reset();
     walkColumns_ = columns;
@@ -1130,7 +1154,9 @@ bool Dataset::walkOn(int rows, const std::function<void(int row, const CellView*
 }
 
 Field& Dataset::field(int i) {
-    if (i < 0 || i >= int(fields_.size())) throw SqlError(QStringLiteral("字段序号 %1 超出范围").arg(i));
+    if (i < 0 || i >= int(fields_.size()))
+        throw SqlError(said(QStringLiteral("%1中没有第 %2 项。"), QStringLiteral("没有第 %2 项。"))
+                           .replace(QLatin1String("%2"), QString::number(i + 1)));
     return *fields_[size_t(i)];
 }
 
@@ -1143,8 +1169,8 @@ Field& Dataset::fieldByName(const QString& name) {
     requireActive();
     Field* f = findField(name);
     if (!f)
-        throw SqlError(QStringLiteral("%1：没有找到字段“%2”")
-                           .arg(objectName().isEmpty() ? QStringLiteral("数据集") : objectName(), name));
+        throw SqlError(said(QStringLiteral("%1中没有“%2”这一项。"), QStringLiteral("没有“%2”这一项。"))
+                           .replace(QLatin1String("%2"), name));
     return *f;
 }
 
@@ -1165,7 +1191,9 @@ QVariant Dataset::bufferValue(int i) const {
 
 void Dataset::setBufferValue(int i, const QVariant& v) {
     requireActive();
-    if (!isEditing()) throw SqlError(QStringLiteral("数据集不在编辑或插入状态"));
+    if (!isEditing())
+        throw SqlError(said(QStringLiteral("%1没有在修改或新增中，本次操作没有完成。"),
+                            QStringLiteral("数据没有在修改或新增中，本次操作没有完成。")));
     if (i < 0 || i >= buffer_.size()) return;
     buffer_[i] = v;
     assigned_[i] = true;
@@ -1347,7 +1375,9 @@ void Dataset::gotoBookmark(const Bookmark& b) {
 
 void Dataset::append() {
     checkBrowseMode();
-    if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
+    if (!canModify())
+        throw SqlError(said(QStringLiteral("这里的%1只能查看，不能修改。"),
+                            QStringLiteral("这里的数据只能查看，不能修改。")));
     walk_.reset();
     const int rows = totalRows();
     savedCur_ = cur_;
@@ -1372,7 +1402,9 @@ void Dataset::append() {
 void Dataset::edit() {
     requireActive();
     if (isEditing()) return;
-    if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
+    if (!canModify())
+        throw SqlError(said(QStringLiteral("这里的%1只能查看，不能修改。"),
+                            QStringLiteral("这里的数据只能查看，不能修改。")));
     if (!holdRow(cur_)) throw SqlError(QStringLiteral("没有可以修改的记录"));
     walk_.reset();
     state_ = DatasetState::Edit;
@@ -1535,7 +1567,9 @@ void Dataset::remove() {
     }
     if (state_ == DatasetState::Edit) cancel();
     if (!holdRow(cur_)) throw SqlError(QStringLiteral("没有可以删除的记录"));
-    if (!canModify()) throw SqlError(QStringLiteral("不能修改只读的数据集"));
+    if (!canModify())
+        throw SqlError(said(QStringLiteral("这里的%1只能查看，不能修改。"),
+                            QStringLiteral("这里的数据只能查看，不能修改。")));
     if (beforeDelete) beforeDelete(*this);
     // Only the record the clerk saw: a row id another clerk's new record took since, or a record
     // changed meanwhile, is not deleted.
@@ -1738,7 +1772,7 @@ QString Table::selectSql() const {
     if (table_.isEmpty()) throw SqlError(QStringLiteral("没有指定表名"));
     Database* db = database();
     const QString name = db->canonicalTableName(table_);
-    if (name.isEmpty()) throw SqlError(QStringLiteral("表 %1 不存在").arg(table_));
+    if (name.isEmpty()) throw SqlError(QStringLiteral("数据库中没有%1这张表。").arg(tableTitle(table_)));
     QString sql = QStringLiteral("SELECT rowid AS __rowid__, * FROM %1").arg(Database::quoteIdentifier(name));
     if (!index_.trimmed().isEmpty()) {
         QStringList order;
@@ -1798,7 +1832,7 @@ Query::LiveForm Query::liveForm(const QString& sql) {
 
 QString Query::selectSql() const {
     const QString text = sqlText();
-    if (text.trimmed().isEmpty()) throw SqlError(QStringLiteral("%1：SQL 语句为空").arg(objectName()));
+    if (text.trimmed().isEmpty()) throw SqlError(QStringLiteral("没有要执行的查询语句，本次操作没有完成。"));
     if (live_) {
         const LiveForm lf = liveForm(text);
         if (!lf.table.isEmpty()) return lf.sql;
@@ -1839,7 +1873,7 @@ void Query::masterMoved() {
 }
 
 int Query::execSQL() {
-    if (!database()) throw SqlError(QStringLiteral("数据集没有连接数据库"));
+    if (!database()) throw SqlError(noDatabase());
     if (isActive()) close();
     return database()->exec(sqlText(), selectParams());
 }
@@ -1866,9 +1900,15 @@ void DataSource::setDataset(Dataset* ds) {
 }
 
 void DataSource::beginEdit() {
-    if (!ds_ || !ds_->isActive()) throw SqlError(QStringLiteral("数据集没有打开"));
+    if (!ds_ || !ds_->isActive())
+        throw SqlError(QStringLiteral("数据还没有读出，本次操作没有完成。请关闭窗口后重新打开再试。"));
     if (ds_->isEditing()) return;
-    if (!autoEdit_) throw SqlError(QStringLiteral("数据集不在编辑或插入状态"));
+    if (!autoEdit_) {
+        const QString title = ds_->title();
+        throw SqlError(title.isEmpty()
+                           ? QStringLiteral("数据没有在修改或新增中，本次操作没有完成。")
+                           : QStringLiteral("%1没有在修改或新增中，本次操作没有完成。").arg(title));
+    }
     ds_->edit();
 }
 

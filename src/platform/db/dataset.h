@@ -103,6 +103,11 @@ class Dataset : public QObject {
     Database* database() const { return db_; }
     void setDatabase(Database* db);
 
+    // What the clerk calls these rows in a message (员工档案): the title given, else that of the table
+    // they come from; empty when neither is known. The object's name is for the program, never shown.
+    void setTitle(const QString& title) { title_ = title; }
+    QString title() const;
+
     void open();
     void close();
     bool isActive() const { return state_ != DatasetState::Inactive; }
@@ -242,8 +247,12 @@ class Dataset : public QObject {
     virtual Params selectParams() const { return {}; }
     // Table that posts and deletes write to (empty: read only).
     virtual QString writeTable() const = 0;
+    // Table the rows come from, as written (empty when not one table).
+    virtual QString sourceTable() const = 0;
 
   private:
+    // `sentence` with the rows' title in %1, or `untitled` when they have none.
+    QString said(const QString& sentence, const QString& untitled) const;
     void requireActive() const;
     void readAgainLater();
     void loadCurrent();
@@ -324,6 +333,7 @@ class Dataset : public QObject {
     bool rereadQueued_ = false; // rereadLater is on its way
     bool settleQueued_ = false;
     QSet<QString> words_; // the names in its statement, lower case: the tables it may read
+    QString title_;
 };
 
 // A whole table, optionally ordered by IndexFieldNames ("a;b").
@@ -339,6 +349,7 @@ class Table : public Dataset {
   protected:
     QString selectSql() const override;
     QString writeTable() const override;
+    QString sourceTable() const override { return table_; }
 
   private:
     QString table_;
@@ -380,6 +391,7 @@ class Query : public Dataset {
     QString selectSql() const override;
     Params selectParams() const override;
     QString writeTable() const override;
+    QString sourceTable() const override { return liveForm(sqlText()).table; }
 
   private:
     static QString normalName(const QString& n) { return n.startsWith(QLatin1Char(':')) ? n.mid(1) : n; }

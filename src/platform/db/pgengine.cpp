@@ -570,10 +570,11 @@ std::unique_ptr<Statement> PgConnection::prepare(const QString& sql) {
     for (int attempt = 0;; ++attempt) {
         pg::Translation tr = pg::translate(sql, names_);
         if (tr.more)
-            throw SqlError(
-                QStringLiteral("一次只能执行一条 SQL 语句，这段文字含有多条：%1").arg(sql.trimmed()));
+            throw SqlError(QStringLiteral("一次只能执行一条语句，输入的文字含有多条，本次操作没有完成。\n") +
+                           detailLine(sql.trimmed()));
         if (tr.empty) {
-            if (sql.trimmed().isEmpty()) throw SqlError(QStringLiteral("空的 SQL 语句"));
+            if (sql.trimmed().isEmpty())
+                throw SqlError(QStringLiteral("没有要执行的语句，本次操作没有完成。"));
             tr.sql = QStringLiteral("SELECT 1 WHERE false");
             tr.rows = false;
         }

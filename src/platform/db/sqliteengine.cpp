@@ -225,7 +225,7 @@ SqliteConnection::SqliteConnection(const QString& path, bool create, bool readOn
         const QString msg = sqliteFailure(rc, db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString());
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SqlError(QStringLiteral("无法打开数据库文件 %1\n%2").arg(path, msg));
+        throw SqlError(QStringLiteral("无法打开数据库文件 %1\n%2").arg(path, msg), rc);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
@@ -259,10 +259,11 @@ std::unique_ptr<Statement> SqliteConnection::prepare(const QString& sql) {
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, &tail);
     if (rc != SQLITE_OK) throw SqlError(errorText(db_, sql));
-    if (!st) throw SqlError(QStringLiteral("空的 SQL 语句"));
+    if (!st) throw SqlError(QStringLiteral("没有要执行的语句，本次操作没有完成。"));
     auto statement = std::unique_ptr<Statement>(new SqliteStatement(db_, st));
     if (tail && !onlyBlanks(tail, text.constData() + text.size()))
-        throw SqlError(QStringLiteral("一次只能执行一条 SQL 语句，这段文字含有多条：%1").arg(sql.trimmed()));
+        throw SqlError(QStringLiteral("一次只能执行一条语句，输入的文字含有多条，本次操作没有完成。\n") +
+                       detailLine(sql.trimmed()));
     return statement;
 }
 
@@ -273,14 +274,14 @@ void SqliteConnection::execScript(const QString& sql) {
         const QString msg =
             sqliteFailure(rc, err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db_)), sql);
         sqlite3_free(err);
-        throw SqlError(msg);
+        throw SqlError(msg, rc);
     }
 }
 
 void SqliteConnection::backupTo(const QString& target) {
     SqliteConnection copy(target, true);
     sqlite3_backup* b = sqlite3_backup_init(copy.db_, "main", db_, "main");
-    if (!b) throw SqlError(errorText(copy.db_));
+    if (!b) throw SqlError(errorText(copy.db_), sqlite3_extended_errcode(copy.db_));
     // All pages in one step: the source stays in one read transaction, so the copy is one snapshot
     // however much the other connections write meanwhile (under WAL they are not held up).
     int rc = SQLITE_OK;
@@ -290,7 +291,7 @@ void SqliteConnection::backupTo(const QString& target) {
         sqlite3_sleep(50);
     }
     sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) throw SqlError(sqliteFailure(rc, QString::fromUtf8(sqlite3_errstr(rc))));
+    if (rc != SQLITE_DONE) throw SqlError(sqliteFailure(rc, QString::fromUtf8(sqlite3_errstr(rc))), rc);
     copy.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
 }
 
