@@ -18,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "queries/commands.h"
 #include "records/dataform.h"
+#include "records/importdepartments.h"
 #include "records/nodedialog.h"
 #include "records/treepicker.h"
 #include "store/schema.h"
@@ -76,6 +77,7 @@ bool createDataModules() {
     Form2 = new TForm2(Form1); // made at start, never shown: each tree command makes its own
     new TTreeFrm(Form1);
     records::registerRecordForm();
+    records::registerImportDepartments();
     return !data::dataModuleFailed();
 }
 

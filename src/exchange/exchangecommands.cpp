@@ -45,7 +45,7 @@ QString columnMemoryFile() {
 }
 
 // A sheet with titles goes through the clerk's check of its columns; false when the clerk cancels.
-bool confirmColumns(QWidget* owner, SheetColumns& columns) {
+bool confirmColumns(QWidget* owner, const QString& fileName, SheetColumns& columns) {
     if (!columns.titled) return true;
     const QList<ImportField> fields = importFields(data::database());
     ColumnMemory memory(columnMemoryFile());
@@ -57,7 +57,8 @@ bool confirmColumns(QWidget* owner, SheetColumns& columns) {
                                               [&](const ImportField& i) { return i.name == f; });
         });
     if (fits) columns.fields = recalled;
-    ImportColumnsDialog dialog(columns, fields, owner);
+    ImportColumnsDialog dialog(columns, fields, owner,
+                               [fileName](int row) { return readColumns(data::database(), fileName, row); });
     if (dialog.exec() != QDialog::Accepted) return false;
     columns = dialog.columns();
     try {
@@ -74,7 +75,8 @@ void importWorkbook(QWidget* owner) {
     KeepWorkingDirectory keep;
     const QString fileName =
         Dialogs::openFileName(owner, QStringLiteral("请选择打开文件"), QString(),
-                              QStringLiteral("Excel文件(*.xls);;Excel 2007文件(*.xlsx)"));
+                              QStringLiteral("表格文件(*.xls *.xlsx *.txt);;Excel文件(*.xls);;"
+                                             "Excel 2007文件(*.xlsx);;本程序导出的数据文件(*.xls *.txt)"));
     if (fileName.isEmpty()) return;
 
     // A pending edit of the current employee goes in first, as it would when the table moves on.
@@ -88,7 +90,7 @@ void importWorkbook(QWidget* owner) {
                          Dialogs::Icon::Error);
         return;
     }
-    if (!confirmColumns(owner, columns)) return;
+    if (!confirmColumns(owner, fileName, columns)) return;
 
     ImportSummary summary;
     {
@@ -101,12 +103,24 @@ void importWorkbook(QWidget* owner) {
         progress.setAutoReset(false);
         WaitCursor wait;
         try {
-            summary = importEmployees(data::database(), fileName, columns, [&progress](int rows) {
-                progress.setLabelText(QStringLiteral("正在导入员工档案……（已读取 %1 条）").arg(rows));
-                progress.setValue(0);
-                QCoreApplication::processEvents();
-                return !progress.wasCanceled();
-            });
+            const DepartmentQuestion ask =
+                departmentQuestion ? departmentQuestion(owner) : DepartmentQuestion();
+            summary = importEmployees(
+                data::database(), fileName, columns,
+                [&progress](int rows) {
+                    progress.setLabelText(QStringLiteral("正在导入员工档案……（已读取 %1 条）").arg(rows));
+                    progress.setValue(0);
+                    QCoreApplication::processEvents();
+                    return !progress.wasCanceled();
+                },
+                [&](const QList<DepartmentCount>& missing) {
+                    // The question stands alone on the screen: the rows are all read by now.
+                    progress.hide();
+                    QApplication::restoreOverrideCursor();
+                    const DepartmentMaker make = ask ? ask(missing) : DepartmentMaker();
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                    return make;
+                });
         } catch (const ImportError& e) {
             progress.close();
             Dialogs::message(owner, QStringLiteral("错误"), e.text(), Dialogs::Icon::Error);

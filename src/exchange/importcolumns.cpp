@@ -6,10 +6,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -18,12 +21,23 @@ namespace {
 
 const QString kLeftOut = QStringLiteral("（不导入）");
 constexpr int kFirstValue = 3; // table columns: sheet column, title, field, then the values
+constexpr int kRowTextLength = 60;
+
+// A row's first cells as a line of text.
+QString rowText(const sheet::Row& cells) {
+    QStringList parts;
+    for (const sheet::Cell& c : cells)
+        if (!c.isEmpty()) parts << c.displayText().simplified();
+    QString text = parts.join(QStringLiteral("　"));
+    if (text.size() > kRowTextLength) text = text.left(kRowTextLength) + QStringLiteral("…");
+    return text;
+}
 
 } // namespace
 
 ImportColumnsDialog::ImportColumnsDialog(const SheetColumns& sheet, const QList<ImportField>& fields,
-                                         QWidget* parent)
-    : QDialog(parent), sheet_(sheet), fields_(fields) {
+                                         QWidget* parent, const std::function<SheetColumns(int)>& reread)
+    : QDialog(parent), sheet_(sheet), fields_(fields), reread_(reread) {
     setObjectName(QStringLiteral("ImportColumns"));
     setWindowTitle(QStringLiteral("数据导入 - 对应字段"));
     auto* hint = new QLabel(QStringLiteral("请确认表格的每一列导入到员工档案的哪个字段。选“%1”的列不导入；"
@@ -32,34 +46,36 @@ ImportColumnsDialog::ImportColumnsDialog(const SheetColumns& sheet, const QList<
                             this);
     hint->setWordWrap(true);
 
-    table_ = new QTableWidget(int(sheet_.fields.size()), kFirstValue + int(sheet_.sample.size()), this);
+    auto* titleLabel = new QLabel(QStringLiteral("标题行(&T)："), this);
+    titleRow_ = new QComboBox(this);
+    titleRow_->setObjectName(QStringLiteral("titleRow"));
+    titleRow_->setAccessibleName(QStringLiteral("标题行"));
+    titleLabel->setBuddy(titleRow_);
+    for (int i = 0; i < sheet_.top.size(); ++i)
+        titleRow_->addItem(
+            QStringLiteral("第 %1 行：%2").arg(sheet_.topRows[i] + 1).arg(rowText(sheet_.top[i])),
+            sheet_.topRows[i]);
+    titleRow_->setCurrentIndex(titleRow_->findData(sheet_.titleRow));
+    titleRow_->setEnabled(bool(reread_) && titleRow_->count() > 1);
+    titleRow_->installEventFilter(this);
+    connect(titleRow_, &QComboBox::currentIndexChanged, this, &ImportColumnsDialog::titleRowPicked);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->addWidget(titleLabel);
+    titleLine->addWidget(titleRow_, 1);
+
+    skipped_ = new QLabel(this);
+    skipped_->setObjectName(QStringLiteral("skipped"));
+    skipped_->setWordWrap(true);
+
+    table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("Columns"));
     table_->setAccessibleName(QStringLiteral("表格各列"));
-    QStringList heads{QStringLiteral("列"), QStringLiteral("标题"), QStringLiteral("导入到")};
-    for (int r : sheet_.sampleRows)
-        heads << QStringLiteral("第 %1 行").arg(r + 1);
-    table_->setHorizontalHeaderLabels(heads);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    for (int c = 0; c < sheet_.fields.size(); ++c) {
-        table_->setItem(c, 0, new QTableWidgetItem(columnLetters(c)));
-        table_->setItem(c, 1, new QTableWidgetItem(sheet_.titles.value(c)));
-        auto* box = new QComboBox(table_);
-        box->setObjectName(QStringLiteral("field%1").arg(c));
-        box->setAccessibleName(QStringLiteral("第 %1 列导入到").arg(columnLetters(c)));
-        box->addItem(kLeftOut);
-        for (const ImportField& f : fields_)
-            box->addItem(f.name);
-        const int at = box->findText(sheet_.fields[c]);
-        box->setCurrentIndex(sheet_.fields[c].isEmpty() || at < 0 ? 0 : at);
-        table_->setCellWidget(c, 2, box);
-        connect(box, &QComboBox::currentIndexChanged, this, [this, c] { showValues(c); });
-        showValues(c);
-    }
-    table_->resizeColumnsToContents();
-    for (int c = kFirstValue; c < table_->columnCount(); ++c)
-        table_->setColumnWidth(c, std::min(table_->columnWidth(c), 160));
+    // The row of the focused choice is marked, so that the clerk sees where the keys go.
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fill();
 
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
@@ -71,6 +87,8 @@ ImportColumnsDialog::ImportColumnsDialog(const SheetColumns& sheet, const QList<
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(hint);
+    layout->addLayout(titleLine);
+    layout->addWidget(skipped_);
     layout->addWidget(table_, 1);
     layout->addWidget(buttons);
 
@@ -79,6 +97,99 @@ ImportColumnsDialog::ImportColumnsDialog(const SheetColumns& sheet, const QList<
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
     resize(size);
+}
+
+void ImportColumnsDialog::fill() {
+    QStringList above;
+    for (int i = 0; i < sheet_.top.size(); ++i)
+        if (sheet_.topRows[i] < sheet_.titleRow)
+            above << QStringLiteral("第 %1 行：%2").arg(sheet_.topRows[i] + 1).arg(rowText(sheet_.top[i]));
+    skipped_->setText(QStringLiteral("标题行上面的这些行不导入：\n") + above.join(QLatin1Char('\n')));
+    skipped_->setVisible(!above.isEmpty());
+
+    table_->clear();
+    table_->setRowCount(int(sheet_.fields.size()));
+    table_->setColumnCount(kFirstValue + int(sheet_.sample.size()));
+    QStringList heads{QStringLiteral("列"), QStringLiteral("标题"), QStringLiteral("导入到")};
+    for (int r : sheet_.sampleRows)
+        heads << QStringLiteral("第 %1 行").arg(r + 1);
+    table_->setHorizontalHeaderLabels(heads);
+    for (int c = 0; c < sheet_.fields.size(); ++c) {
+        table_->setItem(c, 0, new QTableWidgetItem(columnLetters(c)));
+        table_->setItem(c, 1, new QTableWidgetItem(sheet_.titles.value(c)));
+        auto* box = new QComboBox(table_);
+        box->setObjectName(QStringLiteral("field%1").arg(c));
+        const QString title = sheet_.titles.value(c);
+        box->setAccessibleName(title.isEmpty() ? QStringLiteral("第 %1 列导入到").arg(c + 1)
+                                               : QStringLiteral("第 %1 列“%2”导入到").arg(c + 1).arg(title));
+        box->addItem(kLeftOut);
+        for (const ImportField& f : fields_)
+            box->addItem(f.name);
+        const int at = box->findText(sheet_.fields[c]);
+        box->setCurrentIndex(sheet_.fields[c].isEmpty() || at < 0 ? 0 : at);
+        box->installEventFilter(this);
+        table_->setCellWidget(c, 2, box);
+        connect(box, &QComboBox::currentIndexChanged, this, [this, c] { showValues(c); });
+        showValues(c);
+    }
+    table_->resizeColumnsToContents();
+    for (int c = kFirstValue; c < table_->columnCount(); ++c)
+        table_->setColumnWidth(c, std::min(table_->columnWidth(c), 160));
+}
+
+void ImportColumnsDialog::titleRowPicked(int index) {
+    const int row = titleRow_->itemData(index).toInt();
+    if (!reread_ || index < 0 || row == sheet_.titleRow) return;
+    const SheetColumns again = reread_(row);
+    if (!again.titled) return;
+    sheet_ = again;
+    fill();
+}
+
+// A choice changes from its opened list only: the keys that would step a closed one silently (the
+// arrows, paging, typing, the wheel) go elsewhere; the arrows move between the columns' choices.
+bool ImportColumnsDialog::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QComboBox*>(watched);
+    if (!box) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        for (int c = 0; c < table_->rowCount(); ++c)
+            if (table_->cellWidget(c, 2) == box) table_->setCurrentCell(c, 2);
+        return false;
+    }
+    if (event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(
+            box == titleRow_ ? static_cast<QObject*>(this) : table_->verticalScrollBar(), event);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // F4, Alt+Down and Space open the list.
+    if (key->key() == Qt::Key_F4 || key->key() == Qt::Key_Space ||
+        (key->modifiers() & Qt::AltModifier && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (box == titleRow_) return true;
+        int column = -1;
+        for (int c = 0; c < table_->rowCount(); ++c)
+            if (table_->cellWidget(c, 2) == box) column = c;
+        const int next = column + (key->key() == Qt::Key_Down ? 1 : -1);
+        if (QComboBox* other = fieldBox(next)) {
+            other->setFocus(Qt::OtherFocusReason);
+            table_->setCurrentCell(next, 2);
+        }
+        return true;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        // Typing would pick the item the letters begin.
+        return !key->text().isEmpty() && key->text().at(0).isPrint();
+    }
 }
 
 QComboBox* ImportColumnsDialog::fieldBox(int column) const {

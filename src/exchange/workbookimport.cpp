@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -76,11 +77,6 @@ QString listedWithRows(const QStringList& numbers, const NumberRows& rows) {
     return text;
 }
 
-QString emptyRowNote(int emptyRow) {
-    if (emptyRow <= 0) return QString();
-    return QStringLiteral("\n第 %1 行是空行，导入到此为止；它下面还有内容的行没有导入。").arg(emptyRow);
-}
-
 bool wholeRowBlank(const sheet::Row& cells) {
     return std::all_of(cells.begin(), cells.end(), [](const sheet::Cell& c) { return blank(c); });
 }
@@ -100,6 +96,20 @@ bool looksTitled(const sheet::Row& cells, const QStringList& fieldNames) {
     return named;
 }
 
+// How many cells of a row are titles the program knows.
+int knownTitles(const sheet::Row& cells, const QStringList& fieldNames) {
+    return int(std::count_if(cells.begin(), cells.end(), [&](const sheet::Cell& c) {
+        return isTitleCell(c) && !fieldForTitle(c.text, fieldNames).isEmpty();
+    }));
+}
+
+// Fields a clerk's column does not go to: the photo, and the node numbers of another tree.
+bool importable(const FieldInfo& f) {
+    return f.kind != db::FieldKind::Image &&
+           f.name.compare(QLatin1String("nodeid"), Qt::CaseInsensitive) != 0 &&
+           f.name.compare(QLatin1String("parentid"), Qt::CaseInsensitive) != 0;
+}
+
 // The fields of the columns read by position: the text export leaves the photo out.
 QStringList positionalFields(const std::vector<FieldInfo>& fields, sheet::SheetFormat format) {
     QStringList out;
@@ -115,11 +125,34 @@ QStringList namesOf(const std::vector<FieldInfo>& fields, bool withImages) {
     return out;
 }
 
+QStringList importableNames(const std::vector<FieldInfo>& fields) {
+    QStringList out;
+    for (const FieldInfo& f : fields)
+        if (importable(f)) out << f.name;
+    return out;
+}
+
+// Names in the order met, with their counts.
+struct NameCounts {
+    QStringList order;
+    QHash<QString, int> counts;
+    void add(const QString& name) {
+        int& n = counts[name];
+        if (n++ == 0) order << name;
+    }
+    QList<DepartmentCount> list() const {
+        QList<DepartmentCount> out;
+        for (const QString& name : order)
+            out.append({name, counts.value(name)});
+        return out;
+    }
+};
+
 class Importer {
   public:
     Importer(db::Database& db, const QString& fileName, const SheetColumns& columns,
-             const ImportProgress& progress)
-        : db_(db), fileName_(fileName), sheet_(columns), progress_(progress) {}
+             const ImportProgress& progress, const DepartmentQuestion& departments)
+        : db_(db), fileName_(fileName), sheet_(columns), progress_(progress), departments_(departments) {}
 
     ImportSummary run() {
         auto reader = sheet::openRows(fileName_);
@@ -148,6 +181,10 @@ class Importer {
         node_ = fieldIndex(QStringLiteral("nodeid"));
         parent_ = fieldIndex(QStringLiteral("parentid"));
         loadDepartments();
+        for (const FieldInfo& f : fields_)
+            titleKeys_.insert(titleKey(f.name));
+        for (const auto& title : commonTitles())
+            titleKeys_.insert(titleKey(title.first));
 
         QStringList names, marks;
         for (int i = 0; i < int(fields_.size()); ++i) {
@@ -168,25 +205,21 @@ class Importer {
         NumberRows rowsOf;
         QStringList present, twice;
         std::vector<QVariant> values(fields_.size());
-        int expected = 0;
-        int row = 0;
+        int row = 0, read = 0;
         sheet::Row cells;
         while (reader->next(row, cells)) {
-            // Reading ends at the first wholly empty row; the clerk hears of rows with values after it.
-            if (row != expected || wholeRowBlank(cells)) {
-                bool more = row != expected;
-                while (!more && reader->next(row, cells))
-                    more = !wholeRowBlank(cells);
-                if (more) summary.emptyRow = expected + 1;
-                break;
-            }
-            expected = row + 1;
-            if (row == 0 && sheet_.titled) continue;
+            // The titles and the lines above them hold no employee; empty rows are passed over, never
+            // taken for the end: the rows below them would be left behind unseen.
+            if (sheet_.titled && row <= sheet_.titleRow) continue;
+            if (wholeRowBlank(cells)) continue;
             if (numberColumn >= cells.size() || blank(cells[numberColumn]))
                 refuse(row, int(numberColumn), QStringLiteral("这一行有内容，但没有员工编号"));
             readRow(row, cells, values);
 
             const QString number = values[size_t(number_)].toString();
+            checkNumber(row, int(numberColumn), number);
+            if (progress_ && ++read % kProgressEvery == 0 && !progress_(read))
+                throw ImportError(QStringLiteral("导入已取消，没有导入任何记录。"));
             bool refused = false;
             const qsizetype known = rowsOf.first.size();
             int& first = rowsOf.first[number];
@@ -213,8 +246,6 @@ class Importer {
             while (insert->step()) {
             }
             ++summary.imported;
-            if (progress_ && summary.imported % kProgressEvery == 0 && !progress_(summary.imported))
-                throw ImportError(QStringLiteral("导入已取消，没有导入任何记录。"));
         }
         if (!present.isEmpty() || !twice.isEmpty()) {
             QString text = QStringLiteral("文件 \"%1\" 不能导入，没有导入任何记录：")
@@ -228,10 +259,11 @@ class Importer {
         }
         if (summary.imported == 0)
             throw ImportError(
-                QStringLiteral("文件 \"%1\" 中没有可导入的记录。").arg(QDir::toNativeSeparators(fileName_)) +
-                emptyRowNote(summary.emptyRow));
+                QStringLiteral("文件 \"%1\" 中没有可导入的记录。").arg(QDir::toNativeSeparators(fileName_)));
         exists.reset();
         insert.reset();
+        makeDepartments(summary);
+        summary.ambiguous = ambiguous_.list();
         tx.commit();
         return summary;
     }
@@ -284,31 +316,92 @@ class Importer {
         }
     }
 
-    // Files the employee under the department its 隶属部门 names, when one node alone has that name.
-    void file(std::vector<QVariant>& values, ImportSummary& summary) const {
+    // A title, or a line of text, where the employee number should be: the titles were not where
+    // they were looked for, or a title line stands above them.
+    void checkNumber(int row, int column, const QString& number) const {
+        if (number.size() > kMaxNumberLength)
+            refuse(row, column,
+                   QStringLiteral("员工编号“%1”长于 %2 个字符，不是员工编号（可能是表格的标题或说明文字）")
+                       .arg(number)
+                       .arg(kMaxNumberLength));
+        // A plain number is its own key: most rows go without the title's normalising.
+        const bool plain = std::all_of(number.begin(), number.end(), [](QChar c) {
+            return c.unicode() > 0x20 && c.unicode() < 0x7f && c != u':';
+        });
+        if (titleKeys_.contains(plain ? number.toLower() : titleKey(number)))
+            refuse(row, column,
+                   QStringLiteral("“%1”是列标题，不是员工编号（请确认哪一行是标题行）").arg(number));
+    }
+
+    // Files the employee under the department its 隶属部门 names, when one node alone has that name;
+    // the names no node has wait for the departments to be made.
+    void file(std::vector<QVariant>& values, ImportSummary& summary) {
         if (node_ < 0 || !values[size_t(node_)].toString().isEmpty()) return;
         const QString dept = dept_ < 0 ? QString() : values[size_t(dept_)].toString();
-        const auto it = nodes_.constFind(dept);
-        if (!dept.isEmpty() && it != nodes_.constEnd() && it->size() == 1) {
+        const auto it = dept.isEmpty() ? nodes_.constEnd() : nodes_.constFind(dept);
+        if (it != nodes_.constEnd() && it->size() == 1) {
             values[size_t(node_)] = it->first().first;
             if (parent_ >= 0) values[size_t(parent_)] = it->first().second;
             return;
         }
-        QString who = values[size_t(number_)].toString();
+        const QString number = values[size_t(number_)].toString();
+        if (!dept.isEmpty() && it == nodes_.constEnd()) {
+            missing_.add(dept);
+            waiting_[dept] << number;
+            return;
+        }
+        if (!dept.isEmpty()) {
+            ambiguous_.add(dept);
+            return;
+        }
+        QString who = number;
         if (name_ >= 0 && !values[size_t(name_)].toString().isEmpty())
             who += QLatin1Char(' ') + values[size_t(name_)].toString();
         summary.unfiled << who;
+    }
+
+    // The departments no node names, made as the clerk answers, and their employees filed under them.
+    void makeDepartments(ImportSummary& summary) {
+        const QList<DepartmentCount> missing = missing_.list();
+        if (missing.isEmpty()) return;
+        const DepartmentMaker make = departments_ ? departments_(missing) : DepartmentMaker();
+        if (!make) {
+            summary.missing = missing;
+            return;
+        }
+        auto fileOne = db_.connection().prepare(
+            QStringLiteral("UPDATE FileData SET %1 = ?, %2 = ? WHERE %3 = ?")
+                .arg(db::Database::quoteIdentifier(fields_[size_t(node_)].name),
+                     db::Database::quoteIdentifier(parent_ >= 0 ? fields_[size_t(parent_)].name
+                                                                : QStringLiteral("parentid")),
+                     db::Database::quoteIdentifier(fields_[size_t(number_)].name)));
+        for (const DepartmentCount& d : missing) {
+            const DepartmentNode node = make(d.name);
+            for (const QString& number : waiting_.value(d.name)) {
+                fileOne->reset();
+                fileOne->bind(1, node.nodeid);
+                fileOne->bind(2, node.parentid);
+                fileOne->bind(3, number);
+                while (fileOne->step()) {
+                }
+            }
+            summary.created << d;
+        }
     }
 
     db::Database& db_;
     QString fileName_;
     SheetColumns sheet_;
     ImportProgress progress_;
+    DepartmentQuestion departments_;
     std::vector<FieldInfo> fields_;
     std::vector<int> columns_; // field index of each file column; -1: not imported
     std::vector<int> written_; // fields the insert names
     int number_ = -1, name_ = -1, dept_ = -1, node_ = -1, parent_ = -1;
     QHash<QString, QVector<QPair<QString, QString>>> nodes_;
+    QSet<QString> titleKeys_; // of every field and common title
+    NameCounts missing_, ambiguous_;
+    QHash<QString, QStringList> waiting_; // the numbers of the employees of each missing department
 };
 
 } // namespace
@@ -323,39 +416,62 @@ QString columnLetters(int column) {
 QList<ImportField> importFields(db::Database& db) {
     QList<ImportField> out;
     for (const FieldInfo& f : fileDataFields(db))
-        if (f.kind != db::FieldKind::Image) out.append({f.name, f.kind});
+        if (importable(f)) out.append({f.name, f.kind});
     return out;
 }
 
-SheetColumns readColumns(db::Database& db, const QString& fileName) {
+SheetColumns readColumns(db::Database& db, const QString& fileName, int titleRow) {
     auto reader = sheet::openRows(fileName);
     const std::vector<FieldInfo> fields = fileDataFields(db);
-    SheetColumns out;
-    int row = 0, expected = 0;
-    size_t width = 0;
+    const QStringList allNames = namesOf(fields, true);
+    // The rows with content among the first ten, and enough below them for the sample whichever of
+    // them holds the titles.
+    QList<sheet::Row> rows;
+    QList<int> rowNumbers;
+    int row = 0, below = 0;
     sheet::Row cells;
-    while (out.sample.size() < kSampleRows && reader->next(row, cells)) {
-        if (row != expected || wholeRowBlank(cells)) break; // where the import stops reading
-        expected = row + 1;
-        // The program's own text export has no title row: its first row is an employee, whatever it holds.
-        if (row == 0 && reader->format() != sheet::SheetFormat::TabText &&
-            looksTitled(cells, namesOf(fields, true))) {
-            out.titled = true;
-            for (const sheet::Cell& c : cells)
-                out.titles << trimmedControl(c.displayText());
-        } else {
-            out.sample << cells;
-            out.sampleRows << row;
-        }
-        width = std::max(width, cells.size());
+    while (below < kSampleRows && reader->next(row, cells)) {
+        if (wholeRowBlank(cells)) continue;
+        rows << cells;
+        rowNumbers << row;
+        if (row >= kTitleSearchRows) ++below;
     }
-    if (!out.titled) {
+    SheetColumns out;
+    for (int i = 0; i < rows.size() && rowNumbers[i] < kTitleSearchRows; ++i) {
+        out.top << rows[i];
+        out.topRows << rowNumbers[i];
+    }
+    // The program's own text export has no title row: its first row is an employee, whatever it holds.
+    if (titleRow == kFindTitleRow) {
+        titleRow = kNoTitleRow;
+        if (reader->format() != sheet::SheetFormat::TabText) {
+            for (int i = 0; i < out.top.size() && titleRow < 0; ++i)
+                if (knownTitles(out.top[i], allNames) >= 3) titleRow = out.topRows[i];
+            if (titleRow < 0 && !out.top.isEmpty() && out.topRows[0] == 0 &&
+                looksTitled(out.top[0], allNames))
+                titleRow = 0;
+        }
+    }
+    const int titleAt = titleRow < 0 ? -1 : int(rowNumbers.indexOf(titleRow));
+    size_t width = 0;
+    for (int i = titleAt + 1; i < rows.size(); ++i) {
+        if (out.sample.size() < kSampleRows) {
+            out.sample << rows[i];
+            out.sampleRows << rowNumbers[i];
+        }
+        width = std::max(width, rows[i].size());
+    }
+    if (titleAt < 0) {
         out.fields = positionalFields(fields, reader->format());
         return out;
     }
+    out.titled = true;
+    out.titleRow = titleRow;
+    for (const sheet::Cell& c : rows[titleAt])
+        out.titles << trimmedControl(c.displayText());
     while (out.titles.size() < int(width))
         out.titles << QString();
-    const QStringList importable = namesOf(fields, false);
+    const QStringList importable = importableNames(fields);
     for (const QString& title : out.titles) {
         const QString field = fieldForTitle(title, importable);
         out.fields << (out.fields.contains(field) ? QString() : field);
@@ -364,19 +480,37 @@ SheetColumns readColumns(db::Database& db, const QString& fileName) {
 }
 
 ImportSummary importEmployees(db::Database& db, const QString& fileName, const SheetColumns& columns,
-                              const ImportProgress& progress) {
-    return Importer(db, fileName, columns, progress).run();
+                              const ImportProgress& progress, const DepartmentQuestion& departments) {
+    return Importer(db, fileName, columns, progress, departments).run();
 }
 
-ImportSummary importEmployees(db::Database& db, const QString& fileName, const ImportProgress& progress) {
-    return importEmployees(db, fileName, readColumns(db, fileName), progress);
+ImportSummary importEmployees(db::Database& db, const QString& fileName, const ImportProgress& progress,
+                              const DepartmentQuestion& departments) {
+    return importEmployees(db, fileName, readColumns(db, fileName), progress, departments);
+}
+
+QString departmentList(const QList<DepartmentCount>& departments) {
+    QStringList items;
+    for (const DepartmentCount& d : departments)
+        items << QStringLiteral("%1（%2 人）").arg(d.name).arg(d.employees);
+    return listed(items);
 }
 
 QString importSummaryText(const ImportSummary& summary) {
-    QString text =
-        QStringLiteral("成功导入 %1 条记录。").arg(summary.imported) + emptyRowNote(summary.emptyRow);
+    QString text = QStringLiteral("成功导入 %1 条记录。").arg(summary.imported);
+    if (!summary.created.isEmpty())
+        text += QStringLiteral("\n新建了 %1 个部门，员工已归入：%2")
+                    .arg(summary.created.size())
+                    .arg(departmentList(summary.created));
+    if (!summary.missing.isEmpty())
+        text += QStringLiteral("\n部门树中没有这些部门，其员工没有归入部门：%1\n"
+                               "在部门树中建立这些部门后，可用“按部门名称归档”把他们归入。")
+                    .arg(departmentList(summary.missing));
+    if (!summary.ambiguous.isEmpty())
+        text += QStringLiteral("\n部门树中有不止一个节点叫这些名称，其员工没有归入部门：%1")
+                    .arg(departmentList(summary.ambiguous));
     if (!summary.unfiled.isEmpty())
-        text += QStringLiteral("\n以下 %1 名员工没有归入部门（“隶属部门”不是部门树中唯一的部门名称）：\n%2")
+        text += QStringLiteral("\n以下 %1 名员工没有填写“隶属部门”，没有归入部门：%2")
                     .arg(summary.unfiled.size())
                     .arg(listed(summary.unfiled));
     return text;

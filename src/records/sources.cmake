@@ -9,7 +9,8 @@ list(APPEND CORE_SOURCES
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/treeview.h ${SRC_DIR}/treeview.cpp
   ${SRC_DIR}/nodedialog.h ${SRC_DIR}/nodedialog.cpp
-  ${SRC_DIR}/treepicker.h ${SRC_DIR}/treepicker.cpp)
+  ${SRC_DIR}/treepicker.h ${SRC_DIR}/treepicker.cpp
+  ${SRC_DIR}/importdepartments.h ${SRC_DIR}/importdepartments.cpp)
 list(APPEND GUI_SOURCES
   ${SRC_DIR}/recordshooks.h ${SRC_DIR}/commands.h
   ${SRC_DIR}/recordscentre.h ${SRC_DIR}/recordscentre.cpp)

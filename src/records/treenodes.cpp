@@ -2,6 +2,9 @@
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 
+#include <QHash>
+#include <QList>
+
 namespace records {
 
 TNodeData nodeFromRow(db::Dataset& ds) {
@@ -102,6 +105,88 @@ TNodeData insertNode(db::Database& db, TNodeData node, const TNodeData& parent) 
              {QStringLiteral("icoindex"), node.icoindex}});
     tx.commit();
     return node;
+}
+
+TNodeData makeChildNode(db::Database& db, const TNodeData& parent, const QString& name) {
+    TNodeData node;
+    node.nodename = name;
+    node.parentid = parent.nodeid;
+    node.layer = layerPlusOne(parent.layer);
+    node.icoindex = parent.isRoot() ? 2 : 3;
+    node.nodeid = NewNodeNo(db, parent);
+    return insertNode(db, node, parent);
+}
+
+TNodeData rootNode(db::Database& db) {
+    auto st = db.prepare(QStringLiteral(
+        "select nodeid, nodename, parentid, layer, icoindex from tb1 where parentid = '-1' order by nodeid"));
+    TNodeData n;
+    if (!st->step()) return n;
+    n.nodeid = st->textValue(0);
+    n.nodename = st->textValue(1);
+    n.parentid = st->textValue(2);
+    n.layer = st->textValue(3);
+    n.icoindex = qint32(st->value(4).toInt());
+    return n;
+}
+
+namespace {
+const QString kUnfiled = QStringLiteral("coalesce(nodeid, '') = ''");
+} // namespace
+
+int unfiledNamed(db::Database& db, const QString& name) {
+    if (name.isEmpty()) return 0;
+    return db
+        .scalar(QStringLiteral("select count(*) from FileData where 隶属部门 = :name and ") + kUnfiled,
+                {{QStringLiteral("name"), name}})
+        .toInt();
+}
+
+int fileUnfiledUnder(db::Database& db, const TNodeData& node) {
+    if (node.nodename.isEmpty()) return 0;
+    db::Transaction tx(db);
+    const int count = unfiledNamed(db, node.nodename);
+    db.exec(QStringLiteral("update FileData set nodeid = :nodeid, parentid = :parentid "
+                           "where 隶属部门 = :name and ") +
+                kUnfiled,
+            {{QStringLiteral("nodeid"), node.nodeid},
+             {QStringLiteral("parentid"), node.parentid},
+             {QStringLiteral("name"), node.nodename}});
+    tx.commit();
+    return count;
+}
+
+FilingByName fileAllByName(db::Database& db) {
+    FilingByName result;
+    db::Transaction tx(db);
+    QHash<QString, QList<TNodeData>> byName;
+    {
+        auto st = db.prepare(QStringLiteral("select nodeid, nodename, parentid from tb1"));
+        while (st->step()) {
+            TNodeData n;
+            n.nodeid = st->textValue(0);
+            n.nodename = st->textValue(1);
+            n.parentid = st->textValue(2);
+            byName[n.nodename] << n;
+        }
+    }
+    QStringList names;
+    {
+        auto st = db.prepare(QStringLiteral("select distinct 隶属部门 from FileData where ") + kUnfiled +
+                             QStringLiteral(" and coalesce(隶属部门, '') <> '' order by 1"));
+        while (st->step())
+            names << st->textValue(0);
+    }
+    for (const QString& name : names) {
+        const QList<TNodeData> nodes = byName.value(name);
+        if (nodes.size() == 1)
+            result.filed += fileUnfiledUnder(db, nodes.first());
+        else if (nodes.size() > 1)
+            result.ambiguous << name;
+    }
+    result.withoutNode = db.scalar(QStringLiteral("select count(*) from FileData where ") + kUnfiled).toInt();
+    tx.commit();
+    return result;
 }
 
 NodeDeletion deleteNode(db::Database& db, const TNodeData& node) {

@@ -2,6 +2,7 @@
 // Department tree rows (tb1) and the numbering of new nodes.
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace db {
@@ -59,6 +60,27 @@ void renameNode(db::Database& db, const QString& nodeid, const QString& name);
 // keeps other writers of tb1 out, so two nodes never share a number. Returns the node as saved;
 // throws NodeNumberError or what the database throws (nothing is saved then).
 TNodeData insertNode(db::Database& db, TNodeData node, const TNodeData& parent);
+
+// Makes a child of `parent` named `name`: a department under a root, a group under any other node.
+// Returns it as saved; throws as insertNode does.
+TNodeData makeChildNode(db::Database& db, const TNodeData& parent, const QString& name);
+
+// The first root of the tree (the company), or a record without a number when there is none.
+TNodeData rootNode(db::Database& db);
+
+// Employees not filed under any node (no nodeid) whose 隶属部门 is `name`.
+int unfiledNamed(db::Database& db, const QString& name);
+// Files those employees under `node`; returns how many.
+int fileUnfiledUnder(db::Database& db, const TNodeData& node);
+
+struct FilingByName {
+    int filed = 0;         // employees filed
+    int withoutNode = 0;   // unfiled employees left: no node has their 隶属部门, or it is empty
+    QStringList ambiguous; // names more than one node has: their employees are left unfiled
+};
+// Every unfiled employee whose 隶属部门 is the name of exactly one node, filed under that node; one
+// transaction.
+FilingByName fileAllByName(db::Database& db);
 
 enum class NodeDeletion { Deleted, HasChildren };
 

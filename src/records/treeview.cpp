@@ -99,6 +99,9 @@ TDeptTreeView::TDeptTreeView(Flavour flavour, QWidget* parent) : QTreeWidget(par
     ppmDBtree->addSeparator();
     add(pmRefresh, "pmRefresh", QStringLiteral("&R.刷新"), QStringLiteral("刷新"),
         &TDeptTreeView::pmRefreshClick);
+    add(pmFileByName, "pmFileByName", QStringLiteral("&B.按部门名称归档"), QStringLiteral("按部门名称归档"),
+        &TDeptTreeView::pmFileByNameClick);
+    pmFileByName->setVisible(rc);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -258,6 +261,7 @@ void TDeptTreeView::addNodeCommand(int mode) {
         sel->setExpanded(true);
         setCurrentItem(node);
         reopenNodeRows();
+        offerFiling(dialog.resultRecord());
     }
 }
 
@@ -284,6 +288,7 @@ void TDeptTreeView::pmEditSelNodeClick() {
         sel->setText(0, rec.nodename);
         reopenNodeRows();
         setCurrentItem(sel);
+        offerFiling(rec);
     }
 }
 
@@ -323,6 +328,39 @@ void TDeptTreeView::pmCollapseClick() {
     collapseAll();
     pmExtendedAll->setEnabled(true);
     pmCollapse->setEnabled(false);
+}
+
+void TDeptTreeView::offerFiling(const TNodeData& node) {
+    if (flavour_ != Flavour::RecordsCentre || node.isRoot()) return;
+    db::Database& db = data::database();
+    const int unfiled = records::unfiledNamed(db, node.nodename);
+    if (unfiled == 0) return;
+    if (!Dialogs::question(
+            this, QStringLiteral("提示"),
+            QStringLiteral("有 %1 名员工的隶属部门是“%2”，还没有归入部门。\n现在把他们归入这个节点吗？")
+                .arg(unfiled)
+                .arg(node.nodename)))
+        return;
+    const int filed = records::fileUnfiledUnder(db, node);
+    if (DM) DM->noteEmployeesChanged();
+    Dialogs::message(this, QStringLiteral("提示"),
+                     QStringLiteral("已把 %1 名员工归入“%2”。").arg(filed).arg(node.nodename));
+}
+
+void TDeptTreeView::pmFileByNameClick() {
+    if (!Dialogs::question(this, QStringLiteral("提示"),
+                           QStringLiteral("把还没有归入部门的员工，按“隶属部门”归入同名的部门节点吗？")))
+        return;
+    const records::FilingByName r = records::fileAllByName(data::database());
+    if (DM) DM->noteEmployeesChanged();
+    QString text = QStringLiteral("已按部门名称归档 %1 名员工。").arg(r.filed);
+    if (!r.ambiguous.isEmpty())
+        text += QStringLiteral("\n部门树中有不止一个节点叫这些名称，其员工没有归档：%1")
+                    .arg(r.ambiguous.join(QStringLiteral("、")));
+    if (r.withoutNode > 0)
+        text += QStringLiteral("\n还有 %1 名员工没有归入部门（隶属部门为空，或部门树中没有这个名称）。")
+                    .arg(r.withoutNode);
+    Dialogs::message(this, QStringLiteral("提示"), text);
 }
 
 void TDeptTreeView::pmRefreshClick() {

@@ -37,6 +37,7 @@ class TDeptTreeView : public QTreeWidget {
     QAction* pmExtendedAll;
     QAction* pmCollapse;
     QAction* pmRefresh;
+    QAction* pmFileByName;
 
   public slots:
     void pmAddDeptClick();
@@ -46,6 +47,7 @@ class TDeptTreeView : public QTreeWidget {
     void pmExtendedAllClick();
     void pmCollapseClick();
     void pmRefreshClick();
+    void pmFileByNameClick();
 
   signals:
     // A click in the view; the window decides what it means.
@@ -59,6 +61,8 @@ class TDeptTreeView : public QTreeWidget {
     QTreeWidgetItem* makeNode(const TNodeData& record);
     void addNodeCommand(int mode);
     static void reopenNodeRows();
+    // After a node is made or renamed: offers to file the unfiled employees whose 隶属部门 is its name.
+    void offerFiling(const TNodeData& node);
 
     Flavour flavour_;
 };

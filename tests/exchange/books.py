@@ -90,6 +90,28 @@ def xlsx_handmade(dst):
         z.writestr("xl/styles.xml", styles)
 
 
+def xlsx_escapes(dst):
+    """Texts escaped as ECMA-376 has it (_xHHHH_), in a shared string, an inline string and a formula's
+    cached text."""
+    workbook = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+                '<sheets><sheet name="s" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/>'
+            '<Relationship Id="rId2" Type="x/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+    strings = ('<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+               '<si><t>a_x000d_b</t></si><si><r><t>_x005F_x0041_</t></r></si></sst>')
+    sheet = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+             '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>x_x0001_y</t></is></c>'
+             '<c r="C1" t="s"><v>1</v></c><c r="D1" t="str"><f>A1</f><v>c_x000D_d</v></c></row>'
+             '</sheetData></worksheet>')
+    with zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("xl/workbook.xml", workbook)
+        z.writestr("xl/_rels/workbook.xml.rels", rels)
+        z.writestr("xl/sharedStrings.xml", strings)
+        z.writestr("xl/worksheets/sheet1.xml", sheet)
+
+
 def xlsx_bomb(dst, megabytes):
     """A small zip whose sheet unpacks to many megabytes of one repeated row."""
     head = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
@@ -127,6 +149,19 @@ IMPORT_BOOKS = {
                         ["A02", "李四", 110105199203151234]],
     "clerk-bad-date": [["工号", "姓名", "出生日期"], ["A01", "张三", "2023/2/29"]],
     "clerk-no-number": [["姓名", "部门"], ["张三", "销售部"]],
+    # A clerk's roster: a title line above the titles, a wholly empty row and a row of spaces in the
+    # middle, departments the tree does not have yet, and one it has.
+    "roster": [["某某精密机械有限公司员工花名册（2024年12月）"],
+               ["序号", "工号", "姓名", "部门", "性别", "入职日期"],
+               [1, "G001", "赵一", "生产部", "男", "2020-03-01"],
+               [2, "G002", "钱二", "质检部", "女", "2021/4/2"],
+               [3, "G003", "孙三", "生产部", "男", None],
+               [],
+               ["  ", None, "   "],
+               [4, "G004", "李四", "财务部", "女", "2019年5月6日"],
+               [5, "G005", "周五", "生产部", "男", None],
+               [],
+               [6, "G006", "吴六", "质检部", "男", None]],
 }
 
 
@@ -173,6 +208,8 @@ elif cmd == "xls-encrypted":
     xls_encrypted(sys.argv[2])
 elif cmd == "xlsx-handmade":
     xlsx_handmade(sys.argv[2])
+elif cmd == "xlsx-escapes":
+    xlsx_escapes(sys.argv[2])
 elif cmd == "xlsx-bomb":
     xlsx_bomb(sys.argv[2], int(sys.argv[3]))
 elif cmd == "import-book":

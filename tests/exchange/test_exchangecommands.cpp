@@ -6,8 +6,11 @@
 #include "platform/text/appdirs.h"
 #include "platform/ui/dialogs.h"
 #include "queries/fixture.h"
+#include "records/importdepartments.h"
+#include "records/treeview.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -56,6 +59,38 @@ void whenColumnsShown(const std::function<void(exchange::ImportColumnsDialog*)>&
     timer->start(10);
 }
 
+// A BIFF2 sheet of text cells; "" leaves the cell out.
+void writeRows(const QString& file, const QList<QStringList>& rows) {
+    sheet::TXLSWriter w(file);
+    w.WriteBOF();
+    w.WriteDimension();
+    w.WriteCodePage();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty()) w.WriteStringCell(quint16(r), quint16(c), {}, rows[r][c]);
+    w.WriteEOF();
+    w.commit();
+}
+
+// A roster as clerks keep it: a title line, the titles, departments the tree lacks, an empty row.
+const QList<QStringList> kRoster{{"某某精密机械有限公司员工花名册（2024年12月）"},
+                                 {"工号", "姓名", "部门", "性别"},
+                                 {"G1", "赵一", "生产部", "男"},
+                                 {"G2", "钱二", "质检部", "女"},
+                                 {},
+                                 {"G3", "孙三", "生产部", "男"}};
+
+// The file dialog's filter, besides what the recorder keeps.
+class FilterRecorder : public Dialogs::Recorder {
+  public:
+    QString filter;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& f) override {
+        filter = f;
+        return Recorder::openFileName(parent, caption, dir, f);
+    }
+};
+
 QString cellText(const exchange::ImportColumnsDialog* d, int column, int sampleRow) {
     const QTableWidgetItem* item = d->table()->item(column, 3 + sampleRow);
     return item ? item->text() : QString();
@@ -72,9 +107,13 @@ class TestExchangeCommands : public QObject {
     static int employees() { return data::database().scalar("select count(*) from FileData").toInt(); }
 
   private slots:
-    void initTestCase() { fixture::makeDataModules(); }
+    void initTestCase() {
+        fixture::makeDataModules();
+        records::registerImportDepartments();
+    }
     void init() {
         data::database().exec("delete from FileData");
+        data::database().exec("delete from tb1 where parentid <> '-1'");
         fixture::addEmployee("E1", "张三", "男", "公司");
         DM->File_Table1.close();
         DM->File_Table1.open();
@@ -179,6 +218,164 @@ class TestExchangeCommands : public QObject {
         QCOMPARE(offered, QString("工资等级"));
         QCOMPARE(rec->shown.size(), 1); // the file dialog only
         QCOMPARE(employees(), 3);
+    }
+
+    // A closed choice changes from its opened list only: arrows move between the columns, paging,
+    // typing and the wheel do nothing. The focused choice's row is marked; each choice is named for
+    // its column and title; the node numbers are no choice.
+    void columnChoicesByKeyboard() {
+        writeClerkSheet(path("clerk.xls"), {"A1", "A2"});
+        const exchange::SheetColumns sheet = exchange::readColumns(data::database(), path("clerk.xls"));
+        exchange::ImportColumnsDialog d(sheet, exchange::importFields(data::database()));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.fieldBox(1)->accessibleName(), QString("第 2 列“姓名”导入到"));
+        QCOMPARE(d.fieldBox(7)->accessibleName(), QString("第 8 列“工资”导入到"));
+        for (int c = 0; c < 9; ++c) {
+            QVERIFY(d.fieldBox(c)->findText("nodeid", Qt::MatchFixedString) < 0);
+            QVERIFY(d.fieldBox(c)->findText("parentid", Qt::MatchFixedString) < 0);
+        }
+
+        QComboBox* name = d.fieldBox(1);
+        name->setFocus();
+        QTRY_COMPARE(d.table()->currentRow(), 1);
+        QVERIFY(d.table()->selectionModel()->isRowSelected(1, {}));
+        for (const int key : {int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_PageDown), int(Qt::Key_End),
+                              int(Qt::Key_Home), int(Qt::Key_PageUp), int(Qt::Key_D)}) {
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key(key));
+            QCOMPARE(name->currentText(), QString("姓名"));
+        }
+        QWheelEvent wheel(QPointF(5, 5), name->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(name, &wheel);
+        QCOMPARE(name->currentText(), QString("姓名"));
+        for (int c = 0; c < 9; ++c)
+            QCOMPARE(d.columns().fields[c], sheet.fields[c]);
+
+        // Down moves to the next column's choice and marks its row.
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Down);
+        QTRY_VERIFY(d.fieldBox(2)->hasFocus());
+        QCOMPARE(d.table()->currentRow(), 2);
+
+        // From the opened list the choice changes.
+        name->showPopup();
+        QTRY_VERIFY(name->view()->isVisible());
+        QTest::keyClick(name->view(), Qt::Key_Down);
+        QTest::keyClick(name->view(), Qt::Key_Return);
+        QTRY_VERIFY(!name->view()->isVisible());
+        QCOMPARE(name->currentIndex(), name->findText("姓名") + 1);
+    }
+
+    // A title line above the titles is shown as a row left out; another row may be taken as the titles.
+    void titleLineInColumnDialog() {
+        writeRows(path("roster.xls"), kRoster);
+        const exchange::SheetColumns sheet = exchange::readColumns(data::database(), path("roster.xls"));
+        QCOMPARE(sheet.titleRow, 1);
+        QList<int> reread;
+        exchange::ImportColumnsDialog d(
+            sheet, exchange::importFields(data::database()), nullptr, [&](int row) {
+                reread << row;
+                return exchange::readColumns(data::database(), path("roster.xls"), row);
+            });
+        d.show();
+        QVERIFY(d.skippedLabel()->isVisibleTo(&d));
+        QVERIFY2(d.skippedLabel()->text().contains("第 1 行：某某精密机械有限公司员工花名册（2024年12月）"),
+                 qPrintable(d.skippedLabel()->text()));
+        QCOMPARE(d.titleRowBox()->currentData().toInt(), 1);
+        QCOMPARE(d.table()->rowCount(), 4);
+        QCOMPARE(d.fieldBox(0)->currentText(), QString("员工编号"));
+        QCOMPARE(d.table()->horizontalHeaderItem(3)->text(), QString("第 3 行"));
+
+        d.titleRowBox()->setCurrentIndex(d.titleRowBox()->findData(2));
+        QCOMPARE(reread, QList<int>{2});
+        QCOMPARE(d.table()->item(0, 1)->text(), QString("G1"));
+        QVERIFY2(d.skippedLabel()->text().contains("第 2 行：工号"), qPrintable(d.skippedLabel()->text()));
+        QCOMPARE(d.table()->horizontalHeaderItem(3)->text(), QString("第 4 行"));
+
+        d.titleRowBox()->setCurrentIndex(d.titleRowBox()->findData(1));
+        QCOMPARE(d.columns().titleRow, 1);
+        QCOMPARE(d.columns().fields, (QStringList{"员工编号", "姓名", "隶属部门", "性别"}));
+    }
+
+    // The file dialog opens on every kind the import reads.
+    void fileDialogShowsEveryKind() {
+        auto* rec = new FilterRecorder;
+        auto previous = Dialogs::setHandler(std::unique_ptr<Dialogs::Handler>(rec));
+        exchange::importWorkbook(nullptr);
+        const QString filter = rec->filter;
+        Dialogs::setHandler(std::move(previous));
+        QCOMPARE(filter.split(";;").first(), QString("表格文件(*.xls *.xlsx *.txt)"));
+        QVERIFY(filter.contains("(*.xlsx)"));
+    }
+
+    // The departments the sheet names and the tree lacks: made under the company (Yes) or under the
+    // node picked (No), everyone filed; or left (Cancel), and the message names them with their counts.
+    void departmentsMadeForTheImport_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("made");
+        QTest::newRow("under the company")
+            << 1 << QStringList{"000_002/生产部/000/1/2", "000_003/质检部/000/1/2"};
+        QTest::newRow("under a node picked")
+            << 0 << QStringList{"000_001_001/生产部/000_001/2/3", "000_001_002/质检部/000_001/2/3"};
+        QTest::newRow("not made") << -1 << QStringList{};
+    }
+    void departmentsMadeForTheImport() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, made);
+        data::database().exec("insert into tb1 (nodeid, nodename, parentid, layer, icoindex) "
+                              "values ('000_001', '总部', '000', '1', 2)");
+        writeRows(path("roster.xls"), kRoster);
+        Dialogs::ScopedRecorder rec;
+        rec->fileNames << path("roster.xls");
+        rec->answers << answer;
+        whenColumnsShown([](exchange::ImportColumnsDialog* d) { d->okButton()->click(); });
+        if (answer == 0) {
+            auto* timer = new QTimer;
+            QObject::connect(timer, &QTimer::timeout, [timer] {
+                auto* picker = qobject_cast<records::ParentPicker*>(QApplication::activeModalWidget());
+                if (!picker || !picker->isVisible()) return;
+                timer->stop();
+                timer->deleteLater();
+                QTreeWidgetItem* node = picker->tree()->findNode("000_001");
+                QVERIFY(node);
+                picker->tree()->setCurrentItem(node);
+                picker->okButton()->click();
+            });
+            timer->start(10);
+        }
+        exchange::importWorkbook(nullptr);
+        QCOMPARE(rec->shown.size(), 3); // the file, the question, the closing message
+        QVERIFY2(rec->shown[1].text.contains("生产部（2 人）、质检部（1 人）"),
+                 qPrintable(rec->shown[1].text));
+        QCOMPARE(employees(), 4);
+
+        QStringList tree;
+        auto st = data::database().prepare("select nodeid, nodename, parentid, layer, icoindex from tb1 "
+                                           "where nodeid > '000_001' order by nodeid");
+        while (st->step())
+            tree << QStringList{st->textValue(0), st->textValue(1), st->textValue(2), st->textValue(3),
+                                st->textValue(4)}
+                        .join('/');
+        QCOMPARE(tree, made);
+        const QString text = rec->shown[2].text;
+        const int unfiled =
+            data::database()
+                .scalar(
+                    "select count(*) from FileData where 员工编号 like 'G%' and coalesce(nodeid, '') = ''")
+                .toInt();
+        if (made.isEmpty()) {
+            QCOMPARE(unfiled, 3);
+            QVERIFY2(text.contains("部门树中没有这些部门") && text.contains("生产部（2 人）、质检部（1 人）"),
+                     qPrintable(text));
+        } else {
+            QCOMPARE(unfiled, 0);
+            QCOMPARE(data::database().scalar("select nodeid from FileData where 员工编号 = 'G3'").toString(),
+                     made[0].section('/', 0, 0));
+            QVERIFY2(text.contains("新建了 2 个部门"), qPrintable(text));
+        }
+        QVERIFY2(!text.contains("G1") && !text.contains("赵一"), qPrintable(text));
     }
 
     void importShowsOneMessageAndRefreshes() {

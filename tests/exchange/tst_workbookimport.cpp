@@ -9,6 +9,7 @@
 #include "platform/sheet/xlswriter.h"
 #include "platform/text/fileerror.h"
 #include "platform/text/gbk.h"
+#include "records/treenodes.h"
 #include "store/schema.h"
 
 #include <QJsonArray>
@@ -52,6 +53,33 @@ QList<QStringList> textRows(Database& db) {
 int count(Database& db) {
     return db.scalar("select count(*) from FileData").toInt();
 }
+
+// The tree's nodes as "nodeid/name/parentid/layer/icon", in number order.
+QStringList nodes(Database& db) {
+    QStringList out;
+    auto st = db.prepare("select nodeid, nodename, parentid, layer, icoindex from tb1 order by nodeid");
+    while (st->step())
+        out << QStringList{st->textValue(0), st->textValue(1), st->textValue(2), st->textValue(3),
+                           st->textValue(4)}
+                   .join('/');
+    return out;
+}
+
+// Answers the import's question about missing departments: makes them under the company, as the
+// department tree makes them, and keeps what it was asked.
+struct MakeUnderRoot {
+    Database& db;
+    QList<QList<exchange::DepartmentCount>> asked;
+    exchange::DepartmentQuestion question() {
+        return [this](const QList<exchange::DepartmentCount>& missing) -> exchange::DepartmentMaker {
+            asked << missing;
+            return [this](const QString& name) {
+                const TNodeData node = records::makeChildNode(db, records::rootNode(db), name);
+                return exchange::DepartmentNode{node.nodeid, node.parentid};
+            };
+        };
+    }
+};
 
 // A BIFF2 sheet of text cells; "" leaves the cell out.
 void writeSheet(const QString& file, const QList<QStringList>& rows) {
@@ -158,9 +186,10 @@ class TestWorkbookImport : public QObject {
         QCOMPARE(textRows(*target), textRows(*source)); // long texts (memo fields) included
     }
 
-    // Rows from the top, up to the first wholly empty row (the clerk is told of rows after it); an empty
-    // cell in the middle leaves its field empty and the cells after it are still read; employees without
-    // a node are filed under the department their 隶属部门 names, when one node alone has that name.
+    // Every row with content, wholly empty rows passed over; an empty cell in the middle leaves its
+    // field empty and the cells after it are still read; employees without a node are filed under the
+    // department their 隶属部门 names, when one node alone has that name. Unasked, the departments no
+    // node names are not made: the message names them, with their counts.
     void rowsCellsAndFiling() {
         auto db = freshDatabase(path("t.db"));
         const QString file = path("rows.xls");
@@ -169,12 +198,17 @@ class TestWorkbookImport : public QObject {
                           {"N3", "丙", "", "000_009", "000"},
                           {"N4", "丁", "没有的部门"},
                           {},
-                          {"N6", "戊"}});
+                          {" ", "", "\t"},
+                          {"N6", "戊", "没有的部门"},
+                          {"N7", "己"}});
+        const QStringList tree = nodes(*db);
         exchange::ImportSummary s = exchange::importEmployees(*db, file);
-        QCOMPARE(s.imported, 4);
-        QCOMPARE(s.emptyRow, 5);
-        QVERIFY(exchange::importSummaryText(s).contains("第 5 行是空行"));
-        QCOMPARE(s.unfiled, (QStringList{"N2 乙", "N4 丁"}));
+        QCOMPARE(s.imported, 6);
+        QCOMPARE(s.missing, (QList<exchange::DepartmentCount>{{"没有的部门", 2}}));
+        QCOMPARE(s.ambiguous, (QList<exchange::DepartmentCount>{{"一组", 1}}));
+        QCOMPARE(s.unfiled, QStringList{"N7 己"});
+        QVERIFY(s.created.isEmpty());
+        QCOMPARE(nodes(*db), tree);
         auto st =
             db->prepare("select 员工编号, 隶属部门, nodeid, parentid, 性别 from FileData order by rowid");
         QStringList rows;
@@ -183,9 +217,139 @@ class TestWorkbookImport : public QObject {
                                 st->textValue(4)}
                         .join('/');
         QCOMPARE(rows, (QStringList{"N1/销售部/000_002/000/男", "N2/一组///", "N3//000_009/000/",
-                                    "N4/没有的部门///"}));
-        QVERIFY(exchange::importSummaryText(s).contains("成功导入 4 条记录。"));
-        QVERIFY(exchange::importSummaryText(s).contains("N4 丁"));
+                                    "N4/没有的部门///", "N6/没有的部门///", "N7////"}));
+        const QString text = exchange::importSummaryText(s);
+        QVERIFY2(text.startsWith("成功导入 6 条记录。"), qPrintable(text));
+        QVERIFY2(text.contains("没有的部门（2 人）"), qPrintable(text));
+        QVERIFY2(text.contains("一组（1 人）"), qPrintable(text));
+        QVERIFY2(text.contains("N7 己"), qPrintable(text));
+        QVERIFY2(!text.contains("N4") && !text.contains("N6"), qPrintable(text)); // departments, not people
+    }
+
+    // A clerk's roster with a title line above its titles and empty rows in the middle: every person
+    // goes in exactly once, the title line and the titles go nowhere, the departments the tree lacks
+    // are made under the company in the same import, and everyone is filed.
+    void rosterWithTitleLine_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("BIFF8 by xlwt") << "xls";
+        QTest::newRow(".xlsx by openpyxl") << "xlsx";
+    }
+    void rosterWithTitleLine() {
+        QFETCH(QString, extension);
+        const QString file = path("roster." + extension);
+        python({"import-book", "roster", file});
+        auto db = freshDatabase(path("roster.db"));
+
+        const exchange::SheetColumns columns = exchange::readColumns(*db, file);
+        QVERIFY(columns.titled);
+        QCOMPARE(columns.titleRow, 1);
+        QCOMPARE(columns.topRows.mid(0, 3), (QList<int>{0, 1, 2}));
+        QCOMPARE(columns.fields, (QStringList{"", "员工编号", "姓名", "隶属部门", "性别", "入本单位日期"}));
+        QCOMPARE(columns.sampleRows, (QList<int>{2, 3, 4, 7, 8}));
+
+        MakeUnderRoot maker{*db, {}};
+        const exchange::ImportSummary s =
+            exchange::importEmployees(*db, file, exchange::ImportProgress(), maker.question());
+        QCOMPARE(s.imported, 6);
+        const QList<exchange::DepartmentCount> made{{"生产部", 3}, {"质检部", 2}};
+        QCOMPARE(maker.asked, QList<QList<exchange::DepartmentCount>>{made});
+        QCOMPARE(s.created, made);
+        QVERIFY(s.missing.isEmpty() && s.ambiguous.isEmpty() && s.unfiled.isEmpty());
+        QCOMPARE(nodes(*db),
+                 (QStringList{"000/公司/-1/0/0", "000_001/财务部/000/1/1", "000_002/销售部/000/1/1",
+                              "000_002_001/一组/000_002/2/2", "000_003/一组/000/1/1",
+                              "000_004/生产部/000/1/2", "000_005/质检部/000/1/2"}));
+        auto st = db->prepare("select 员工编号, 姓名, 隶属部门, nodeid, parentid, 性别, 入本单位日期 "
+                              "from FileData order by 员工编号");
+        QStringList rows;
+        while (st->step()) {
+            QStringList row;
+            for (int i = 0; i < 7; ++i)
+                row << st->textValue(i);
+            rows << row.join('|');
+        }
+        QCOMPARE(rows, (QStringList{"G001|赵一|生产部|000_004|000|男|2020-03-01",
+                                    "G002|钱二|质检部|000_005|000|女|2021-04-02",
+                                    "G003|孙三|生产部|000_004|000|男|",
+                                    "G004|李四|财务部|000_001|000|女|2019-05-06",
+                                    "G005|周五|生产部|000_004|000|男|", "G006|吴六|质检部|000_005|000|男|"}));
+        const QString text = exchange::importSummaryText(s);
+        QVERIFY2(text.contains("新建了 2 个部门") && text.contains("生产部（3 人）、质检部（2 人）"),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("没有归入"), qPrintable(text));
+    }
+
+    // The clerk may name another row as the titles: the rows above it are passed over.
+    void titleRowAsPicked() {
+        const QString file = path("picked.xls");
+        writeSheet(file, {{"花名册"},
+                          {"说明：工号", "姓名", "部门"},
+                          {"工号", "名字", "所属部门"},
+                          {"K1", "甲", "财务部"}});
+        auto db = freshDatabase(path("picked.db"));
+        const exchange::SheetColumns found = exchange::readColumns(*db, file);
+        QCOMPARE(found.titleRow, 2);
+        QCOMPARE(found.topRows, (QList<int>{0, 1, 2, 3}));
+        const exchange::SheetColumns picked = exchange::readColumns(*db, file, 1);
+        QVERIFY(picked.titled);
+        QCOMPARE(picked.titles, (QStringList{"说明：工号", "姓名", "部门"}));
+        QCOMPARE(picked.fields, (QStringList{"", "姓名", "隶属部门"}));
+        QCOMPARE(picked.sampleRows, (QList<int>{2, 3}));
+        QCOMPARE(exchange::importEmployees(*db, file, found).imported, 1);
+        QCOMPARE(db->scalar("select 姓名 || nodeid from FileData").toString(), QString("甲000_001"));
+    }
+
+    // A refusal anywhere in the sheet, below empty rows too, leaves FileData and the tree as they were:
+    // nothing is written before every row is checked, and the departments go with the rows.
+    void refusalAfterBlankRowsWritesNothing_data() {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<int>("failAtDepartment"); // the maker fails on its n-th department; 0: never
+        QTest::addColumn<QStringList>("says");
+        QList<QStringList> rows;
+        for (int i = 1; i <= 150; ++i)
+            rows << QStringList{QStringLiteral("M%1").arg(i), "某人", i % 2 ? "生产部" : "仓库"};
+        QList<QStringList> twice = rows;
+        twice << QStringList{} << QStringList{"M200", "甲"} << QStringList{"M17", "乙"};
+        QTest::newRow("a number twice below an empty row")
+            << twice << 0 << QStringList{"重复", "M17：第 17、153 行"};
+        QList<QStringList> taken = rows;
+        taken << QStringList{} << QStringList{} << QStringList{"E002", "李四"};
+        QTest::newRow("a number in FileData below empty rows")
+            << taken << 0 << QStringList{"已有", "E002：第 153 行"};
+        QList<QStringList> title = rows;
+        title << QStringList{} << QStringList{"工号", "姓名", "部门"};
+        QTest::newRow("titles again below an empty row") << title << 0 << QStringList{"第 152 行", "列标题"};
+        QTest::newRow("a department that cannot be made") << rows << 2 << QStringList{"不能建立部门“仓库”"};
+    }
+    void refusalAfterBlankRowsWritesNothing() {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(int, failAtDepartment);
+        QFETCH(QStringList, says);
+        const QString file = path("late.xls");
+        writeSheet(file, rows);
+        const auto before = textRows(*source);
+        const QStringList tree = nodes(*source);
+        int made = 0, asked = 0;
+        const exchange::DepartmentQuestion question = [&](const QList<exchange::DepartmentCount>&) {
+            ++asked;
+            return [&](const QString& name) {
+                if (++made == failAtDepartment)
+                    throw exchange::ImportError(QStringLiteral("不能建立部门“%1”").arg(name));
+                const TNodeData node = records::makeChildNode(*source, records::rootNode(*source), name);
+                return exchange::DepartmentNode{node.nodeid, node.parentid};
+            };
+        };
+        try {
+            exchange::importEmployees(*source, file, exchange::ImportProgress(), question);
+            QFAIL("imported");
+        } catch (const exchange::ImportError& e) {
+            for (const QString& s : says)
+                QVERIFY2(e.text().contains(s), qPrintable(e.text()));
+        }
+        QCOMPARE(asked, failAtDepartment ? 1 : 0); // a refused sheet asks nothing
+        QCOMPARE(textRows(*source), before);
+        QCOMPARE(nodes(*source), tree);
+        QCOMPARE(source->transactionDepth(), 0);
     }
 
     // Each refusal names what is wrong and leaves FileData as it was.
@@ -219,6 +383,15 @@ class TestWorkbookImport : public QObject {
         QTest::newRow("row wider than FileData")
             << QList<QStringList>{{"W0"}, wide} << QStringList{"第 2 行", "BF 列", "单元格多于字段"};
         QTest::newRow("a photo cell") << QList<QStringList>{photo} << QStringList{"第 1 行", "照片"};
+        // Titles not found (two known ones only, below a line): read by position, they are no employee.
+        QTest::newRow("titles read as an employee")
+            << QList<QStringList>{{"员工花名册"}, {"工号", "姓名"}, {"A1", "甲"}}
+            << QStringList{"第 2 行", "“工号”是列标题"};
+        QTest::newRow("a field's own name as a number")
+            << QList<QStringList>{{"A1", "甲"}, {" 员工编号 ", "姓名"}} << QStringList{"第 2 行", "列标题"};
+        QTest::newRow("a line of text as a number")
+            << QList<QStringList>{{"A1"}, {"某某精密机械有限公司员工花名册（2024年12月，人力资源部编制）"}}
+            << QStringList{"第 2 行", "长于 30 个字符"};
     }
     void refusals() {
         QFETCH(QList<QStringList>, rows);
@@ -248,8 +421,8 @@ class TestWorkbookImport : public QObject {
             << QList<QStringList>{{"员工编号", "姓名"}} << QStringList{"没有可导入的记录"};
         QTest::newRow("blank cells only")
             << QList<QStringList>{{" ", "\t"}} << QStringList{"没有可导入的记录"};
-        QTest::newRow("rows below an empty first row")
-            << QList<QStringList>{{}, {"N2", "乙"}} << QStringList{"没有可导入的记录", "第 1 行是空行"};
+        QTest::newRow("empty rows only")
+            << QList<QStringList>{{}, {" "}, {}, {"", "\t"}} << QStringList{"没有可导入的记录"};
     }
     void nothingToImport() {
         QFETCH(QList<QStringList>, rows);
@@ -330,7 +503,8 @@ class TestWorkbookImport : public QObject {
 
         const exchange::ImportSummary s = exchange::importEmployees(*db, file);
         QCOMPARE(s.imported, 3);
-        QCOMPARE(s.unfiled, QStringList{"A03 王五"}); // 一组 names two departments
+        QCOMPARE(s.ambiguous, (QList<exchange::DepartmentCount>{{"一组", 1}})); // 一组 names two nodes
+        QVERIFY(s.unfiled.isEmpty() && s.missing.isEmpty());
         auto st = db->prepare("select 员工编号, 姓名, 隶属部门, nodeid, 出生年月, 身份证号, 电话, 备注说明, "
                               "性别, 工资等级 from FileData order by rowid");
         QStringList rows;

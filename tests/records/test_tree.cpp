@@ -265,6 +265,66 @@ class TreeTest : public QObject {
         QCOMPARE(view.currentItem(), root);
     }
 
+    // A department made or renamed offers to file the unfiled employees whose 隶属部门 is its name;
+    // "按部门名称归档" files every unfiled employee whose 隶属部门 one node alone has.
+    void filingByDepartmentName() {
+        standardTree();
+        addNode("000_003", "一组", "000", "1"); // a second 一组
+        for (const auto& [number, dept, node] :
+             QList<std::tuple<QString, QString, QString>>{{"E1", "质检部", ""},
+                                                          {"E2", "质检部", ""},
+                                                          {"E3", "质检部", "000_001"},
+                                                          {"E4", "仓储部", ""},
+                                                          {"E5", "一组", ""},
+                                                          {"E6", "", ""}})
+            database().exec("insert into FileData (员工编号, 隶属部门, nodeid) values (:n, :d, :i)",
+                            {{"n", number},
+                             {"d", dept.isEmpty() ? QVariant() : dept},
+                             {"i", node.isEmpty() ? QVariant() : node}});
+        const auto nodeOf = [](const QString& number) {
+            return database()
+                .scalar("select coalesce(nodeid, '') || '/' || coalesce(parentid, '') from FileData "
+                        "where 员工编号 = :n",
+                        {{"n", number}})
+                .toString();
+        };
+        Dialogs::ScopedRecorder rec;
+        TDeptTreeView view(TDeptTreeView::Flavour::RecordsCentre);
+        view.LoadRootNodes();
+        QTreeWidgetItem* root = view.topLevelItem(0);
+        view.setCurrentItem(root);
+        answerNodeDialog("质检部");
+        view.pmAddDept->trigger(); // the offer answered Yes
+        QVERIFY2(rec->texts().join('\n').contains("有 2 名员工的隶属部门是“质检部”"),
+                 qPrintable(rec->texts().join('\n')));
+        QCOMPARE(nodeOf("E1"), QString("000_004/000"));
+        QCOMPARE(nodeOf("E2"), QString("000_004/000"));
+        QCOMPARE(nodeOf("E3"), QString("000_001/")); // filed already: left where it is
+
+        // Renamed to 仓储部: the offer declined leaves E4 unfiled.
+        rec->shown.clear();
+        rec->answers << 1 << 0;
+        root->setExpanded(true);
+        view.setCurrentItem(view.findNode("000_002"));
+        answerNodeDialog("仓储部");
+        view.pmEditSelNode->trigger();
+        QVERIFY2(rec->texts().join('\n').contains("有 1 名员工的隶属部门是“仓储部”"),
+                 qPrintable(rec->texts().join('\n')));
+        QCOMPARE(nodeOf("E4"), QString("/"));
+
+        rec->shown.clear();
+        view.pmFileByName->trigger();
+        QCOMPARE(nodeOf("E4"), QString("000_002/000"));
+        QCOMPARE(nodeOf("E5"), QString("/")); // two nodes are called 一组
+        QCOMPARE(nodeOf("E6"), QString("/"));
+        QVERIFY2(rec->lastText().contains("已按部门名称归档 1 名员工") && rec->lastText().contains("一组") &&
+                     rec->lastText().contains("还有 2 名员工"),
+                 qPrintable(rec->lastText()));
+
+        TDeptTreeView picker(TDeptTreeView::Flavour::Picker);
+        QVERIFY(!picker.pmFileByName->isVisible());
+    }
+
     void deleteRefusedWhileChildrenRemain() {
         standardTree();
         Dialogs::ScopedRecorder rec;

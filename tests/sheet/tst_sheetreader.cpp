@@ -1,6 +1,7 @@
 // The workbook readers on files other programs' libraries wrote, on hand-made parts, and on files
 // that are damaged, cut short, encrypted, too large or not workbooks at all.
 #include "platform/sheet/sheetreader.h"
+#include "platform/sheet/workbookwriter.h"
 #include "platform/sheet/xlswriter.h"
 #include "platform/text/fileerror.h"
 #include "platform/text/gbk.h"
@@ -72,6 +73,51 @@ class TestSheetReader : public QObject {
                              "date=2018-08-28|datetime=2018-08-28 12:00:00|number=13800138000|number=0.1",
                              "2: text=第三行|number=7"}));
         }
+    }
+
+    // Every character comes back from the program's own .xlsx: a CR (which XML would turn into a line
+    // feed), control characters (which XML cannot hold) and a text that itself looks like the escape
+    // those are written in.
+    void xlsxTextRoundTrip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CR alone") << QStringLiteral("cr\ronly");
+        QTest::newRow("CR LF line ends") << QStringLiteral("第一行\r\n第二行\r\n");
+        QTest::newRow("LF and TAB") << QStringLiteral("a\nb\tc");
+        QTest::newRow("control character") << QStringLiteral("a\x01b\x1f");
+        QTest::newRow("the escape's own form") << QStringLiteral("_x000D_ and _x0041_");
+        QTest::newRow("an escaped underscore's form") << QStringLiteral("_x005F_x0041_");
+        QTest::newRow("lower-case hex") << QStringLiteral("_x00e9_");
+        QTest::newRow("near misses") << QStringLiteral("_x12_ _x12345_ _xGHIJ_ x0041_ _x0041");
+        QTest::newRow("at the end") << QStringLiteral("电话_x0041_");
+        QTest::newRow("outside the basic plane") << QStringLiteral("😀_xD83D__xDE00_");
+    }
+    void xlsxTextRoundTrip() {
+        QFETCH(QString, text);
+        const QString file = path("text.xlsx");
+        {
+            sheet::WorkbookWriter w(file);
+            w.writeText(0, 0, text);
+            const QByteArray utf8 = text.toUtf8();
+            w.writeTextUtf8(0, 1, utf8.constData(), utf8.size());
+            w.writeTitle(1, 0, text);
+            w.commit();
+        }
+        auto r = sheet::openRows(file);
+        int row = -1;
+        sheet::Row cells;
+        QVERIFY(r->next(row, cells));
+        QCOMPARE(cells.size(), size_t(2));
+        QCOMPARE(cells[0].text, text);
+        QCOMPARE(cells[1].text, text);
+        QVERIFY(r->next(row, cells));
+        QCOMPARE(cells[0].text, text);
+    }
+
+    // Other writers' escapes: shared strings, inline strings and a formula's text result.
+    void xlsxEscapesOfOtherWriters() {
+        const QString file = book("xlsx-escapes", "escapes.xlsx");
+        QCOMPARE(dump(*sheet::openRows(file)),
+                 QStringList{"0: text=a\rb|text=x\x01y|text=_x0041_|text=c\rd"});
     }
 
     // The program's own BIFF2 stream, read from a file and from memory alike.

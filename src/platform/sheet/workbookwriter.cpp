@@ -10,6 +10,38 @@
 #include <xlsxwriter.h>
 
 namespace sheet {
+namespace {
+
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Where a text holds "_x" followed by four hex digits and "_": read back, that would be taken for an
+// escaped character. libxlsxwriter escapes control characters so, but not such a text itself.
+bool escapeAt(const char* s, qsizetype i, qsizetype size) {
+    return i + 7 <= size && s[i] == '_' && s[i + 1] == 'x' && isHex(s[i + 2]) && isHex(s[i + 3]) &&
+           isHex(s[i + 4]) && isHex(s[i + 5]) && s[i + 6] == '_';
+}
+
+// The text's own "_xHHHH_" kept by escaping its underscore, as the format spells it: "_x005F_".
+void appendEscaped(QByteArray& out, const char* s, qsizetype size) {
+    qsizetype from = 0;
+    for (qsizetype i = 0; i + 7 <= size; ++i) {
+        if (!escapeAt(s, i, size)) continue;
+        out.append(s + from, i - from);
+        out.append("_x005F_", 7);
+        from = i + 1;
+    }
+    out.append(s + from, size - from);
+}
+
+bool needsEscape(const char* s, qsizetype size) {
+    for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '_', size_t(s + size - p)))); ++p)
+        if (escapeAt(s, p - s, size)) return true;
+    return false;
+}
+
+} // namespace
 
 WorkbookWriter::WorkbookWriter(const QString& fileName) : fileName_(fileName) {
     const QFileInfo target(fileName);
@@ -71,9 +103,7 @@ void WorkbookWriter::setColumn(int column, double width, bool text) {
 
 void WorkbookWriter::writeTitle(int row, int column, const QString& text) {
     if (!sheet_) addSheet(QStringLiteral("Sheet1"));
-    checkCell(
-        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), bold_),
-        row, column);
+    writeString(row, column, text.toUtf8(), bold_);
 }
 
 void WorkbookWriter::writeText(int row, int column, const QString& text) {
@@ -88,9 +118,7 @@ void WorkbookWriter::writeText(int row, int column, const QString& text) {
     }
     lxw_format* format = column < textColumns_.size() && textColumns_[column] ? text_ : nullptr;
     // The place is named only when the write fails: spelling it out for every cell cost more than the write.
-    checkCell(
-        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), view.toUtf8().constData(), format),
-        row, column);
+    writeString(row, column, view.toUtf8(), format);
 }
 
 void WorkbookWriter::writeTextUtf8(int row, int column, const char* utf8, qsizetype size) {
@@ -102,10 +130,23 @@ void WorkbookWriter::writeTextUtf8(int row, int column, const char* utf8, qsizet
     if (!sheet_) addSheet(QStringLiteral("Sheet1"));
     if (size == 0) return; // see writeText
     cell_.resize(0);
-    cell_.append(utf8, size);
+    if (needsEscape(utf8, size))
+        appendEscaped(cell_, utf8, size);
+    else
+        cell_.append(utf8, size);
     lxw_format* format = column < textColumns_.size() && textColumns_[column] ? text_ : nullptr;
     checkCell(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), cell_.constData(), format),
               row, column);
+}
+
+void WorkbookWriter::writeString(int row, int column, const QByteArray& utf8, lxw_format* format) {
+    const char* text = utf8.constData();
+    QByteArray escaped;
+    if (needsEscape(text, utf8.size())) {
+        appendEscaped(escaped, text, utf8.size());
+        text = escaped.constData();
+    }
+    checkCell(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), text, format), row, column);
 }
 
 void WorkbookWriter::writeNumber(int row, int column, double value) {

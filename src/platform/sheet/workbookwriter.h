@@ -42,6 +42,7 @@ class WorkbookWriter {
   private:
     void check(int error, const QString& what);
     void checkCell(int error, int row, int column);
+    void writeString(int row, int column, const QByteArray& utf8, lxw_format* format);
     [[noreturn]] void fail(const QString& reason);
 
     QString fileName_;

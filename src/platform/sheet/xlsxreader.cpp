@@ -81,6 +81,45 @@ class EntryDevice : public QIODevice {
     bool failed_ = false;
 };
 
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+QString decodeXstring(const QString& text) {
+    qsizetype at = text.indexOf(QLatin1String("_x"));
+    if (at < 0) return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (; at >= 0 && at + 7 <= text.size(); at = text.indexOf(QLatin1String("_x"), at)) {
+        int code = 0;
+        bool hex = text.at(at + 6) == u'_';
+        for (int i = 2; hex && i < 6; ++i) {
+            const int d = hexDigit(text.at(at + i));
+            hex = d >= 0;
+            code = code * 16 + d;
+        }
+        if (!hex) {
+            ++at;
+            continue;
+        }
+        out += QStringView(text).mid(from, at - from);
+        out += QChar(char16_t(code));
+        at += 7;
+        from = at;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+namespace {
+
 class XlsxReader : public RowReader {
   public:
     XlsxReader(std::unique_ptr<QIODevice> device, const QString& name, const ReadLimits& limits)
@@ -237,7 +276,7 @@ class XlsxReader : public RowReader {
                 if (xml.name() == u"rPh")
                     ++phonetic;
                 else if (xml.name() == u"t" && phonetic == 0)
-                    text += xml.readElementText();
+                    text += decodeXstring(xml.readElementText());
             } else if (token == QXmlStreamReader::EndElement) {
                 if (xml.name() == u"rPh")
                     --phonetic;
@@ -346,7 +385,7 @@ class XlsxReader : public RowReader {
             cell.text = inlineText;
         } else if (type == u"str") {
             cell.kind = Cell::Kind::Text;
-            cell.text = value;
+            cell.text = decodeXstring(value);
         } else if (type == u"b") {
             cell.kind = Cell::Kind::Boolean;
             cell.number =
