@@ -105,6 +105,7 @@ class GridToExcelTest : public QObject {
         query->close();
         query->setRequestLive(true);
         query->open();
+        grid->setColumnHidden(3, true);
         if (adding) {
             query->append();
             query->fieldByName("编号").setAsString("09999");
