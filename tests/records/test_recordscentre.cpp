@@ -361,7 +361,14 @@ class RecordsCentreTest : public QObject {
         t.edit();
         t.fieldByName("姓名").setAsString("未保存");
         QVERIFY(DM->File_Query1.locate("员工编号", "E2"));
+        // A preview shown would wait for the clerk: it is closed, and the checks below tell.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        closer.start(50);
         form->pmprint->trigger();
+        closer.stop();
         QCOMPARE(rec->texts(),
                  QStringList{"员工记录窗口中有尚未保存的修改。请先在该窗口中保存或退出，再打印这名员工。"});
         QCOMPARE(t.state(), db::DatasetState::Edit);

@@ -16,7 +16,8 @@ QString shownValue(const db::Field& f, const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QStringLiteral("（空）");
     if (f.kind() == db::FieldKind::Image)
         return QStringLiteral("（图片，%1 字节）").arg(v.toByteArray().size());
-    const QString text = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    const QString text =
+        v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
     return text.isEmpty() ? QStringLiteral("（空）") : text;
 }
 
@@ -36,10 +37,11 @@ ConflictDialog::ConflictDialog(db::Dataset& ds, const db::ConflictError& conflic
     // No close button: the clerk's typing is neither written nor dropped without an answer.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("在您修改这条记录期间，其他用户已修改并保存了它，您的修改还没有保存。\n"
-                                            "下面是您改动过的字段。请选择保留您的修改（写在对方保存的内容之上），"
-                                            "还是采用对方的值（放弃您的这些修改）。"),
-                             this);
+    auto* label =
+        new QLabel(QStringLiteral("在您修改这条记录期间，其他用户已修改并保存了它，您的修改还没有保存。\n"
+                                  "下面是您改动过的字段。请选择保留您的修改（写在对方保存的内容之上），"
+                                  "还是采用对方的值（放弃您的这些修改）。"),
+                   this);
     label->setWordWrap(true);
     layout->addWidget(label);
 
