@@ -139,8 +139,7 @@ void importWorkbook(QWidget* owner) {
 void exportText(QWidget* owner) {
     if (!Dialogs::question(owner, QStringLiteral("提示"), QStringLiteral("确认导出Excel文件!"))) return;
     try {
-        // What the clerk has typed into the current record goes out too, as walking the table posts it.
-        if (DM && DM->File_Table1.isActive()) DM->File_Table1.checkBrowseMode();
+        // The file gets what is stored; what a clerk is typing into an employee is theirs to save.
         KeepWorkingDirectory keep;
         QString fileName = Dialogs::saveFileName(owner, QStringLiteral("请选择存储文件"), QString(),
                                                  QStringLiteral("Excel文件(*.xls)"));

@@ -52,17 +52,18 @@ QString workbookName(const QWidget* grid) {
     return title + QStringLiteral(".xlsx");
 }
 
-// Bound controls hear once, at the end; the cursor ends on the record it stood on.
+// Bound controls hear once, at the end; the cursor ends on the record it stood on. A record being
+// edited stays in its edit: the workbook gets what is stored.
 class DetachedWalk {
   public:
     explicit DetachedWalk(db::Dataset& ds) : ds_(ds) {
-        ds_.checkBrowseMode();
         mark_ = ds_.bookmark();
         ds_.disableControls();
     }
     ~DetachedWalk() {
         try {
-            if (mark_.row >= 0 && ds_.isActive() && ds_.currentRow() != mark_.row) ds_.gotoBookmark(mark_);
+            if (mark_.row >= 0 && ds_.isActive() && !ds_.isEditing() && ds_.currentRow() != mark_.row)
+                ds_.gotoBookmark(mark_);
         } catch (...) {
         }
         ds_.enableControls();
@@ -108,7 +109,7 @@ int GridToExcel(dbui::DBGrid* grid, const GridProgress& progress) {
     }
 
     DetachedWalk walk(*ds);
-    const int records = ds->resultRowCount();
+    const int records = ds->recordCount();
 
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/hr-excel-XXXXXX"));
     if (!folder.isValid())
@@ -141,7 +142,7 @@ int GridToExcel(dbui::DBGrid* grid, const GridProgress& progress) {
             if (f < 0) continue;
             const db::FieldKind kind = ds->field(f).kind();
             // Only the shown fields are unpacked: the employee query holds every column of FileData.
-            const QVariant v = ds->rowValue(record, f);
+            const QVariant v = ds->storedValue(record, f);
             if (kind == db::FieldKind::Image || v.isNull()) continue;
             if (kind == db::FieldKind::Integer || kind == db::FieldKind::Float)
                 out[k] = v;

@@ -17,7 +17,8 @@ using GridProgress = std::function<void(const QString& text)>;
 
 // Writes and opens the workbook; returns the number of records exported, 0 when the user cancelled
 // the progress dialog (nothing is then opened). The dataset's controls are detached during the walk
-// and its cursor stays on its record. Failures throw (text::FileError, db::SqlError) for the error box.
+// and its cursor stays on its record; records go out as stored, and one being edited stays in its edit.
+// Failures throw (text::FileError, db::SqlError) for the error box.
 int GridToExcel(dbui::DBGrid* grid, const GridProgress& progress = {});
 
 // The workbook GridToExcel wrote last (empty before the first).

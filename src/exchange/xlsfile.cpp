@@ -49,12 +49,19 @@ class QuietControls {
     db::Dataset& ds_;
 };
 
-// Posts an edited record and returns the number of records when that is known without a count of its
-// own (a grid showing the dataset has counted them), -1 otherwise: the walk then finds a result too long
-// at the first row too many, before the file is renamed over an earlier one.
+// The number of stored records when that is known without a count of its own (a grid showing the
+// dataset has counted them), -1 otherwise: the walk then finds a result too long at the first row too
+// many, before the file is renamed over an earlier one. A record being edited is read as stored and
+// stays in its edit, so that the export saves nothing the clerk may still discard.
 int prepareWalk(db::Dataset& ds) {
-    ds.first();
-    return ds.knownRowCount();
+    if (!ds.isEditing()) ds.first();
+    const int known = ds.knownRowCount();
+    return known >= 0 && ds.state() == db::DatasetState::Insert ? known - 1 : known;
+}
+
+// A browsed dataset ends on its last record, as a walk to the end leaves it; an edit keeps its place.
+void endWalk(db::Dataset& ds) {
+    if (!ds.isEditing()) ds.last();
 }
 
 QString suggestXlsx() {
@@ -121,8 +128,8 @@ int DataSetToXLS(db::Dataset& ds, const QString& fileName) {
 
     const QVector<CellKind> kinds = cellKinds(ds);
     int cut = 0;
-    const int written = ds.walkRows([&](int r, const db::CellView* values) {
-        if (r >= XlsMaxDataRows) throw ExportRefused(xlsRowsRefused(ds.resultRowCount()));
+    const int written = ds.readRows([&](int r, const db::CellView* values) {
+        if (r >= XlsMaxDataRows) throw ExportRefused(xlsRowsRefused(ds.recordCount()));
         const quint16 row = quint16(r + 1);
         for (int c = 0; c < fields; ++c) {
             const db::CellView& v = values[c];
@@ -154,7 +161,7 @@ int DataSetToXLS(db::Dataset& ds, const QString& fileName) {
     }
     w.WriteEOF();
     w.commit();
-    ds.last();
+    endWalk(ds);
     return cut;
 }
 
@@ -185,8 +192,8 @@ void DataSetToXLSX(db::Dataset& ds, const QString& fileName) {
         w.setColumn(c, std::clamp(width, 8, 50), kinds[c] == CellKind::Label);
         w.writeTitle(0, c, name);
     }
-    ds.walkRows([&](int r, const db::CellView* values) {
-        if (r >= XlsxMaxDataRows) throw refused(ds.resultRowCount());
+    ds.readRows([&](int r, const db::CellView* values) {
+        if (r >= XlsxMaxDataRows) throw refused(ds.recordCount());
         for (int c = 0; c < fields; ++c) {
             const db::CellView& v = values[c];
             switch (kinds[c]) {
@@ -210,7 +217,7 @@ void DataSetToXLSX(db::Dataset& ds, const QString& fileName) {
         }
     });
     w.commit();
-    ds.last();
+    endWalk(ds);
 }
 
 int exportDataSet(db::Dataset& ds, const QString& fileName) {

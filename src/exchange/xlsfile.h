@@ -27,10 +27,11 @@ constexpr int XlsMaxDataRows = 65535;
 constexpr int XlsMaxColumns = 256;
 constexpr int XlsxMaxDataRows = 1048575;
 
-// The dataset is left on its last record. The file is written under a temporary name and renamed
-// over fileName when complete; any failure (text::FileError) leaves an earlier file as it was.
-// A .xls text cell holds at most 255 GBK bytes: a longer text is cut after its last whole character
-// within them. Returns the number of cells so cut.
+// Records are written as stored: a record being edited or added stays in its edit, unsaved, and keeps
+// its place; a dataset being browsed is left on its last record. The file is written under a temporary name
+// and renamed over fileName when complete; any failure (text::FileError) leaves an earlier file as it was. A
+// .xls text cell holds at most 255 GBK bytes: a longer text is cut after its last whole character within
+// them. Returns the number of cells so cut.
 int DataSetToXLS(db::Dataset& ds, const QString& fileName);
 void DataSetToXLSX(db::Dataset& ds, const QString& fileName);
 // .xlsx by its extension, .xls otherwise; the number of text cells cut (none in an .xlsx).

@@ -5,6 +5,7 @@
 #include "platform/text/listfile.h"
 #include "platform/ui/accessnames.h"
 #include "platform/ui/application.h"
+#include "platform/ui/conflictdialog.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/formlayout.h"
@@ -569,14 +570,6 @@ void TData_Frm::chooseCategory(int n) {
     db::Table& t = fileTable();
     t.edit();
     t.fieldByName(QStringLiteral("职位类别")).setValue(qint64(n));
-    postUnlessNew();
-}
-
-// A new employee is written only by "保存", once its number has passed the checks; a photo or a
-// category picked before that waits in the record.
-void TData_Frm::postUnlessNew() {
-    db::Table& t = fileTable();
-    if (t.state() != db::DatasetState::Insert) t.post();
 }
 
 // ---- calendars
@@ -611,7 +604,6 @@ void TData_Frm::storePhoto(const QByteArray& bmp) {
     db::Table& t = fileTable();
     t.edit();
     t.fieldByName(QStringLiteral("照片")).setValue(bmp);
-    postUnlessNew();
 }
 
 void TData_Frm::importPhoto(const QString& file, image::PictureFormat format) {
@@ -640,7 +632,6 @@ void TData_Frm::clearPhoto() {
     db::Table& t = fileTable();
     t.edit();
     t.fieldByName(QStringLiteral("照片")).clear();
-    postUnlessNew();
 }
 
 // ---- same department, quick locate
@@ -731,8 +722,52 @@ bool TData_Frm::passesSaveChecks() {
 
 void TData_Frm::saveAndClose() {
     if (!passesSaveChecks()) return;
-    fileTable().post();
+    if (!postOrResolve()) return;
     closeForm();
+}
+
+// Another clerk saved or deleted the employee while this one typed: nothing of either is written over
+// without the clerk's say.
+bool TData_Frm::postOrResolve() {
+    db::Table& t = fileTable();
+    for (;;) {
+        try {
+            t.post();
+            return true;
+        } catch (const db::ConflictError& e) {
+            if (e.rowDeleted()) {
+                keepAsNewRecord(e);
+                return false;
+            }
+            // The record now holds the other clerk's row, in browse state.
+            const bool keepMine = e.changes().isEmpty() || dbui::ConflictDialog::ask(t, e, this) ==
+                                                               dbui::ConflictDialog::Answer::KeepMine;
+            t.edit();
+            if (!keepMine) {
+                rememberOpenedValues();
+                return false;
+            }
+            for (const db::ConflictError::Change& c : e.changes())
+                t.field(c.field).setValue(c.mine);
+        }
+    }
+}
+
+// The row is gone: what the clerk had stays in the window as a new employee, to be copied or saved
+// anew (through the checks of "保存") or dropped by "退出".
+void TData_Frm::keepAsNewRecord(const db::ConflictError& e) {
+    db::Table& t = fileTable();
+    t.append();
+    IsNewRecord = 1;
+    rememberOpenedValues();
+    for (int i = 0; i < t.fieldCount() && i < e.mine().size(); ++i)
+        if (!t.field(i).originName().isEmpty() && !e.mine()[i].isNull()) t.field(i).setValue(e.mine()[i]);
+    Dialogs::message(
+        this, QStringLiteral("提示"),
+        QStringLiteral(
+            "该记录已被其他用户删除，您的修改没有保存。\n"
+            "您输入的内容仍留在窗口中：可以复制下来，或按“保存”把它作为新员工保存；按“退出”则放弃。"),
+        Dialogs::Icon::Warning);
 }
 
 bool TData_Frm::saveBeforeSubRecord() {

@@ -26,6 +26,10 @@ namespace image {
 enum class PictureFormat;
 }
 
+namespace db {
+class ConflictError;
+}
+
 namespace dbui {
 class DBEdit;
 class DBComboBox;
@@ -158,7 +162,8 @@ class TData_Frm : public MdiChildForm {
     void reloadForRecord();
     void closeForm();
     bool passesSaveChecks();
-    void postUnlessNew();
+    bool postOrResolve();
+    void keepAsNewRecord(const db::ConflictError& e);
 
     bool changedSinceOpened();
 

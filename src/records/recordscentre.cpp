@@ -507,6 +507,24 @@ void TDatainputs_Form::pmdelClick() {
 }
 
 void TDatainputs_Form::pmprintClick() {
-    if (!moveTableToListedEmployee()) return;
+    db::Table& t = DM->File_Table1;
+    if (t.isActive() && t.isEditing()) {
+        // The table cannot move without saving the record being edited: the card prints that
+        // employee as stored, and another one once the edit is saved or dropped.
+        db::Query& q = DM->File_Query1;
+        if (!q.isActive() || q.isEmpty()) return;
+        const QString number = q.fieldByName(QStringLiteral("员工编号")).asString();
+        const int column = t.fieldByName(QStringLiteral("员工编号")).index();
+        if (t.state() == db::DatasetState::Insert ||
+            t.storedValue(t.currentRow(), column).toString() != number) {
+            Dialogs::message(
+                this, QStringLiteral("提示"),
+                QStringLiteral("员工记录窗口中有尚未保存的修改。请先在该窗口中保存或退出，再打印这名员工。"),
+                Dialogs::Icon::Warning);
+            return;
+        }
+    } else if (!moveTableToListedEmployee()) {
+        return;
+    }
     exchange::printTemplate(QStringLiteral("File.frf"), this);
 }

@@ -94,6 +94,39 @@ class GridToExcelTest : public QObject {
         QDir(QFileInfo(opened.first()).path()).removeRecursively();
     }
 
+    // A record being edited or added goes out as stored and stays in its edit: nothing is saved.
+    void editLeftAlone_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("edited") << false;
+        QTest::newRow("added") << true;
+    }
+    void editLeftAlone() {
+        QFETCH(bool, adding);
+        query->close();
+        query->setRequestLive(true);
+        query->open();
+        grid->setColumnHidden(3, true);
+        if (adding) {
+            query->append();
+            query->fieldByName("编号").setAsString("09999");
+        } else {
+            query->edit();
+        }
+        query->fieldByName("姓名").setAsString("改过");
+        QCOMPARE(exchange::GridToExcel(grid.get()), 2500);
+        QCOMPARE(query->state(), adding ? db::DatasetState::Insert : db::DatasetState::Edit);
+        QVERIFY(query->isModified());
+        QCOMPARE(query->fieldByName("姓名").asString(), QString("改过"));
+        QCOMPARE(db->scalar("select count(*) from T").toInt(), 2500);
+        QCOMPARE(db->scalar("select count(*) from T where 姓名 = '改过'").toInt(), 0);
+        const QJsonObject s = readGridWorkbook(opened.value(0))["sheets"].toArray()[0].toObject();
+        QCOMPARE(s["rows"].toInt(), 2501);
+        QCOMPARE(jsonTexts(s["first"]), (QStringList{"00001", "员工1", "1"}));
+        QCOMPARE(jsonTexts(s["last"]), (QStringList{"02500", "员工2500", "10"}));
+        QDir(QFileInfo(opened.value(0)).path()).removeRecursively();
+        query->cancel();
+    }
+
     // A column the user dragged elsewhere goes where the grid shows it.
     void columnsInShownOrder() {
         grid->horizontalHeader()->moveSection(2, 0);

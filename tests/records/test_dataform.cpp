@@ -1,9 +1,12 @@
 #include "accessnames.h"
 #include "app/startup.h"
 #include "data/datamodules.h"
+#include "data/server.h"
+#include "exchange/commands.h"
 #include "image/fixtures.h"
 #include "platform/text/appdirs.h"
 #include "platform/text/listfile.h"
+#include "platform/ui/conflictdialog.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "records/dataform.h"
@@ -17,10 +20,35 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+namespace {
+
+// Runs `answer` on the conflict dialog once it is shown (it is modal: the save waits on it).
+void whenConflictShown(const std::function<void(dbui::ConflictDialog*)>& answer) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        auto* dialog = qobject_cast<dbui::ConflictDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        answer(dialog);
+    });
+    timer->start(10);
+}
+
+QStringList rowTexts(const QTableWidget* t, int row) {
+    QStringList out;
+    for (int c = 0; c < t->columnCount(); ++c)
+        out << (t->item(row, c) ? t->item(row, c)->text() : QString());
+    return out;
+}
+
+} // namespace
 
 // The employee record form driven as the records centre hands it an employee, over a private
 // program folder beside the test binary.
@@ -34,6 +62,15 @@ class DataFormTest : public QObject {
         return data::database().scalar(
             QStringLiteral("select \"%1\" from FileData where 员工编号=:n").arg(field), {{"n", no}});
     }
+    // Every column of the employee's row, as the file holds it.
+    QVariantList storedRow(const QString& no) {
+        auto st = data::database().prepare("select * from FileData where 员工编号=:n", {{"n", no}});
+        QVariantList row;
+        if (st->step())
+            for (int i = 0; i < st->columnCount(); ++i)
+                row << st->value(i);
+        return row;
+    }
     int countOf(const QString& no) {
         return data::database()
             .scalar("select count(*) from FileData where 员工编号=:n", {{"n", no}})
@@ -44,6 +81,13 @@ class DataFormTest : public QObject {
             "insert into FileData (员工编号, 姓名, 隶属部门, nodeid, 职位类别) values (:a, :b, :c, "
             "'000_001', :k)",
             {{"a", no}, {"b", name}, {"c", dept}, {"k", kind}});
+    }
+    // Another copy of the program on the same database.
+    static void openOther(db::Database& other) {
+        if (!data::server().isEmpty())
+            other.openServer(data::server());
+        else
+            other.open(data::database().path());
     }
     TData_Frm* openNew() {
         table().append();
@@ -339,14 +383,16 @@ class DataFormTest : public QObject {
         QVERIFY(stored("E001", "职位类别").isNull());
     }
 
-    void categoryPickSavesAtOnce() {
+    // The pick goes into the record, written by "保存" with the rest.
+    void categoryPickSavedWithTheRecord() {
         QVERIFY(openExisting("E001"));
         form->DBXM->setText("");
         type(form->DBXM, "张三丰");
         form->ComboBox2->setCurrentIndex(2);
         emit form->ComboBox2->activated(2);
-        QCOMPARE(stored("E001", "职位类别").toInt(), 2);
-        QCOMPARE(stored("E001", "姓名").toString(), QString("张三丰"));
+        QVERIFY(stored("E001", "职位类别").isNull());
+        QCOMPARE(stored("E001", "姓名").toString(), QString("张三"));
+        QCOMPARE(table().fieldByName("职位类别").asInteger(), 2);
         QCOMPARE(form->DBLb->dataField(), QString("试用类别"));
         // Probation dates: the first calendar writes 开始试用日期 and counts no service years.
         form->DBLBDHEQ->pickDate(QDate(2018, 1, 2));
@@ -356,6 +402,10 @@ class DataFormTest : public QObject {
         QVERIFY(table().fieldByName("入本单位日期").isNull());
         QVERIFY(table().fieldByName("本单位工龄").isNull());
         QVERIFY(table().fieldByName("离职日期").isNull());
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
+        QCOMPARE(stored("E001", "职位类别").toInt(), 2);
+        QCOMPARE(stored("E001", "姓名").toString(), QString("张三丰"));
+        QCOMPARE(stored("E001", "开始试用日期").toString(), QString("2018-01-02"));
     }
 
     void photoImport_data() {
@@ -386,13 +436,17 @@ class DataFormTest : public QObject {
         (jpegCommand ? form->Test : form->I1)->trigger();
         QVERIFY2(rec->texts().size() == 1, qPrintable(rec->texts().join('\n'))); // only the open dialog
         QCOMPARE(rec->shown[0].title, QString("请选择打开文件"));
+        QVERIFY(form->DBImage1->hasPicture());
+        // In the record, not yet in the file.
+        QCOMPARE(table().state(), db::DatasetState::Edit);
+        QVERIFY(table().fieldByName("照片").asBytes().startsWith("BM"));
+        QVERIFY(stored("E001", "照片").isNull());
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
         const QByteArray photo = this->stored("E001", "照片").toByteArray();
         QVERIFY(photo.startsWith("BM"));
         QImage img;
         QVERIFY(img.loadFromData(photo, "BMP"));
         QCOMPARE(img.size(), QSize(5, 3));
-        QVERIFY(form->DBImage1->hasPicture());
-        QCOMPARE(table().state(), db::DatasetState::Browse);
     }
 
     // A photo of 6000 x 4000 pixels is stored at 2400 x 1600, and the clerk is told.
@@ -408,6 +462,7 @@ class DataFormTest : public QObject {
         QCOMPARE(rec->texts().size(), 2);
         QCOMPARE(rec->shown[1].title, QString("提示"));
         QCOMPARE(rec->shown[1].text, QString("图片为 6000×4000 像素，已按比例缩小为 2400×1600 像素后保存。"));
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
         QImage back;
         QVERIFY(back.loadFromData(stored("E001", "照片").toByteArray(), "BMP"));
         QCOMPARE(back.size(), QSize(2400, 1600));
@@ -422,12 +477,62 @@ class DataFormTest : public QObject {
         QVERIFY(img.save(bmp, "BMP"));
         rec->fileNames << bmp;
         form->I1->trigger();
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
         QImage back;
         QVERIFY(back.loadFromData(stored("E001", "照片").toByteArray(), "BMP"));
         QCOMPARE(back.size(), QSize(7, 4));
+        cleanup();
+        QVERIFY(openExisting("E001"));
         form->N2->trigger();
-        QVERIFY(stored("E001", "照片").isNull());
         QVERIFY(!form->DBImage1->hasPicture());
+        QVERIFY(!stored("E001", "照片").isNull());
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
+        QVERIFY(stored("E001", "照片").isNull());
+    }
+
+    // A photo imported or deleted, or a category picked, waits in the record with what was typed:
+    // "退出" asks, and "是" leaves the stored employee exactly as it was.
+    void photoOrCategoryDropped_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("import photo") << "I";
+        QTest::newRow("import jpeg") << "J";
+        QTest::newRow("delete photo") << "D";
+        QTest::newRow("category pick") << "category";
+    }
+    void photoOrCategoryDropped() {
+        QFETCH(QString, action);
+        data::database().exec("update FileData set 照片=:p, 地址='旧地址' where 员工编号='E003'",
+                              {{"p", QByteArray("BMold\0photo", 11)}});
+        table().refresh();
+        const QVariantList before = storedRow("E003");
+        QVERIFY(openExisting("E003"));
+        QTRY_VERIFY(form->isVisible());
+        form->DBMDZ->setPlainText("");
+        type(form->DBMDZ, "新地址");
+        Dialogs::ScopedRecorder rec;
+        if (action == "I" || action == "J") {
+            QImage img(2400, 2400, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            const QString path = files.filePath("large.jpg");
+            QVERIFY(img.save(path, "JPG"));
+            rec->fileNames << path;
+            (action == "I" ? form->I1 : form->Test)->trigger();
+            QVERIFY(form->DBImage1->hasPicture());
+        } else if (action == "D") {
+            form->N2->trigger();
+            QVERIFY(!form->DBImage1->hasPicture());
+        } else {
+            form->ComboBox2->setCurrentIndex(1);
+            emit form->ComboBox2->activated(1);
+        }
+        QCOMPARE(storedRow("E003"), before);
+        QCOMPARE(table().state(), db::DatasetState::Edit);
+        rec->answers << 1;
+        QTest::mouseClick(form->CalBtn, Qt::LeftButton);
+        QCOMPARE(rec->texts().last(), QString("放弃所做的修改吗？"));
+        QVERIFY(!form || !form->isVisible());
+        QCOMPARE(storedRow("E003"), before);
+        QCOMPARE(table().fieldByName("照片").asBytes(), QByteArray("BMold\0photo", 11));
     }
 
     void damagedPictureRefused_data() {
@@ -676,6 +781,136 @@ class DataFormTest : public QObject {
         if (open) QVERIFY(form->DBXM->text().contains("乙"));
         QCOMPARE(stored("E004", "姓名").toString(), QString("王五"));
         QCOMPARE(data::database().scalar("select count(*) from FileData").toInt(), 5);
+    }
+
+    // The text export reads what is stored, whether it succeeds or fails: the employee being edited
+    // keeps what was typed, unsaved, and "退出" still asks.
+    void exportLeavesTheEditAlone_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("written") << "all.xls"
+                                 << "成功导出！";
+        QTest::newRow("cannot write") << "missing/dir/x.xls"
+                                      << "导出数据异常无法写入文件";
+    }
+    void exportLeavesTheEditAlone() {
+        QFETCH(QString, fileName);
+        QFETCH(QString, said);
+        data::database().exec("update FileData set 地址='旧地址' where 员工编号='E003'");
+        table().refresh();
+        const QVariantList before = storedRow("E003");
+        QVERIFY(openExisting("E003"));
+        QTRY_VERIFY(form->isVisible());
+        form->DBMDZ->setPlainText("");
+        type(form->DBMDZ, "新地址");
+        Dialogs::ScopedRecorder rec;
+        rec->answers << 1;
+        rec->fileNames << files.filePath(fileName);
+        exchange::exportText(form);
+        QVERIFY2(rec->lastText().startsWith(said), qPrintable(rec->lastText()));
+        QCOMPARE(storedRow("E003"), before);
+        QCOMPARE(table().state(), db::DatasetState::Edit);
+        QVERIFY(table().isModified());
+        QCOMPARE(form->DBMDZ->toPlainText(), QString("新地址"));
+        if (QFile::exists(files.filePath(fileName))) {
+            QFile f(files.filePath(fileName));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray written = f.readAll();
+            QVERIFY(written.contains("E003"));
+            QVERIFY(!written.contains(QByteArray("\xd0\xc2\xb5\xd8\xd6\xb7"))); // 新地址 in GBK
+        }
+        rec->shown.clear();
+        rec->answers << 0;
+        QTest::mouseClick(form->CalBtn, Qt::LeftButton);
+        QCOMPARE(rec->texts(), QStringList{"放弃所做的修改吗？"});
+        QVERIFY(form && form->isVisible());
+    }
+
+    // Another clerk saved the employee between the read and "保存": the clerk sees each field they
+    // changed with both values and keeps theirs (written over the other's row, whose other changes
+    // stay) or takes the other's; the dialog closes by no other way.
+    void conflictAnswered_data() {
+        QTest::addColumn<bool>("keepMine");
+        QTest::newRow("keep mine") << true;
+        QTest::newRow("take theirs") << false;
+    }
+    void conflictAnswered() {
+        QFETCH(bool, keepMine);
+        QVERIFY(openExisting("E004"));
+        QTRY_VERIFY(form->isVisible());
+        form->DBXM->end(false);
+        type(form->DBXM, "甲");
+        form->DBMDZ->setPlainText("");
+        type(form->DBMDZ, "我的地址");
+        {
+            db::Database other;
+            openOther(other);
+            other.exec("update FileData set 姓名='王五改', 电话='555' where 员工编号='E004'");
+        }
+        QStringList head;
+        QList<QStringList> rows;
+        bool stayedOnEscape = false;
+        whenConflictShown([&](dbui::ConflictDialog* d) {
+            for (int c = 0; c < d->table()->columnCount(); ++c)
+                head << d->table()->horizontalHeaderItem(c)->text();
+            for (int r = 0; r < d->table()->rowCount(); ++r)
+                rows << rowTexts(d->table(), r);
+            QTest::keyClick(d, Qt::Key_Escape);
+            stayedOnEscape = d->isVisible();
+            (keepMine ? d->keepMineButton() : d->takeTheirsButton())->click();
+        });
+        Dialogs::ScopedRecorder rec;
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
+        QCOMPARE(head, (QStringList{"字段", "其他用户的值", "您的值"}));
+        QCOMPARE(rows, (QList<QStringList>{{"姓名", "王五改", "王五甲"}, {"地址", "（空）", "我的地址"}}));
+        QVERIFY(stayedOnEscape);
+        QCOMPARE(rec->texts(), QStringList());
+        QCOMPARE(stored("E004", "电话").toString(), QString("555"));
+        if (keepMine) {
+            QVERIFY(!form || !form->isVisible());
+            QCOMPARE(stored("E004", "姓名").toString(), QString("王五甲"));
+            QCOMPARE(stored("E004", "地址").toString(), QString("我的地址"));
+            return;
+        }
+        QCOMPARE(stored("E004", "姓名").toString(), QString("王五改"));
+        QVERIFY(stored("E004", "地址").isNull());
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->DBXM->text(), QString("王五改"));
+        QCOMPARE(form->DBDH->text(), QString("555"));
+        // Nothing of the clerk's is left to lose: "退出" asks nothing.
+        QTest::mouseClick(form->CalBtn, Qt::LeftButton);
+        QCOMPARE(rec->texts(), QStringList());
+        QVERIFY(!form || !form->isVisible());
+    }
+
+    // Another clerk deleted the employee: the save is refused, what was typed stays in the window,
+    // and "保存" then writes it as a new employee.
+    void conflictWithADeletedEmployee() {
+        QVERIFY(openExisting("E004"));
+        QTRY_VERIFY(form->isVisible());
+        form->DBXM->end(false);
+        type(form->DBXM, "甲");
+        {
+            db::Database other;
+            openOther(other);
+            other.exec("delete from FileData where 员工编号='E004'");
+        }
+        Dialogs::ScopedRecorder rec;
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
+        QCOMPARE(rec->shown.size(), 1);
+        QVERIFY2(rec->lastText().startsWith("该记录已被其他用户删除，您的修改没有保存。"),
+                 qPrintable(rec->lastText()));
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(countOf("E004"), 0);
+        QCOMPARE(table().state(), db::DatasetState::Insert);
+        QCOMPARE(form->DBBH->text(), QString("E004"));
+        QCOMPARE(form->DBXM->text(), QString("王五甲"));
+        QTest::mouseClick(form->SavBtn, Qt::LeftButton);
+        QCOMPARE(rec->shown.size(), 1);
+        QVERIFY(!form || !form->isVisible());
+        QCOMPARE(countOf("E004"), 1);
+        QCOMPARE(stored("E004", "姓名").toString(), QString("王五甲"));
+        QCOMPARE(stored("E004", "隶属部门").toString(), QString("销售部"));
     }
 
     void sameDepartmentListedOnce() {

@@ -351,6 +351,34 @@ class RecordsCentreTest : public QObject {
 
     // The employee goes with its sub-records and certificates, in one transaction; the question says
     // how many; address-book cards stay.
+    // Printing another employee would mean moving the employee table off a record being edited, which
+    // saves it: the clerk is told instead, and the edit stays unsaved.
+    void printRefusedWhileAnotherEmployeeIsEdited() {
+        Dialogs::ScopedRecorder rec;
+        chooseCategory(1);
+        clickNode("000");
+        db::Table& t = DM->File_Table1;
+        QVERIFY(t.locate("员工编号", "E1"));
+        t.edit();
+        t.fieldByName("姓名").setAsString("未保存");
+        QVERIFY(DM->File_Query1.locate("员工编号", "E2"));
+        // A preview shown would wait for the clerk: it is closed, and the checks below tell.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        closer.start(50);
+        form->pmprint->trigger();
+        closer.stop();
+        QCOMPARE(rec->texts(),
+                 QStringList{"员工记录窗口中有尚未保存的修改。请先在该窗口中保存或退出，再打印这名员工。"});
+        QCOMPARE(t.state(), db::DatasetState::Edit);
+        QCOMPARE(t.fieldByName("姓名").asString(), QString("未保存"));
+        QCOMPARE(database().scalar("select 姓名 from FileData where 员工编号='E1'").toString(),
+                 QString("张三"));
+        t.cancel();
+    }
+
     void deleteAsksFirst() {
         Dialogs::ScopedRecorder rec;
         database().exec("insert into Work (员工编号, 工作单位) values ('E1', '甲')");

@@ -126,26 +126,52 @@ class TestXlsFile : public QObject {
         QCOMPARE(s.rows[4], (QVector<QVariant>{""})); // blank text in a number column: no cell
     }
 
-    // The walk posts the record being edited and goes on past the rows read so far; afterwards every
-    // row is there and the dataset stands on the last one.
-    void walkPostsEditAndReadsOn() {
+    // The walk reads every row as stored, on past the rows read so far, and leaves a record being
+    // edited or added in its edit: an export saves nothing the clerk may still drop.
+    void walkLeavesTheEditAndReadsOn_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("edited") << false;
+        QTest::newRow("added") << true;
+    }
+    void walkLeavesTheEditAndReadsOn() {
+        QFETCH(bool, adding);
         makeWide(2, 1000);
         Table t(db.get(), "wide");
         t.open();
         QVERIFY(t.hasMoreRows());
         t.moveTo(2);
-        t.edit();
+        if (adding)
+            t.append();
+        else
+            t.edit();
         t.field(1).setValue(42);
         exchange::DataSetToXLS(t, out("wide.xls"));
-        QCOMPARE(t.state(), DatasetState::Browse);
-        QCOMPARE(t.recNo(), 1000);
-        QVERIFY(!t.hasMoreRows());
+        QCOMPARE(t.state(), adding ? DatasetState::Insert : DatasetState::Edit);
+        QVERIFY(t.isModified());
+        QCOMPARE(t.field(1).asInteger(), 42);
+        QCOMPARE(db->scalar("select count(*) from wide where c1 is not null").toInt(), 0);
+        QCOMPARE(db->scalar("select count(*) from wide").toInt(), 1000);
         const sheet::Biff2Sheet s = sheet::readBiff2(out("wide.xls"));
         QCOMPARE(s.rows.size(), 1001);
-        QCOMPARE(s.rows[3], (QVector<QVariant>{3, 42}));
-        QCOMPARE(db->scalar("select c1 from wide where c0 = 3").toInt(), 42);
-        for (int r = 1; r <= 1000; ++r)
+        for (int r = 1; r <= 1000; ++r) {
             QCOMPARE(s.rows[r].value(0).toInt(), r);
+            QVERIFY(s.rows[r].value(1).isNull());
+        }
+        // Saved afterwards, the edit is whole.
+        t.post();
+        QCOMPARE(db->scalar("select count(*) from wide where c1 = 42").toInt(), 1);
+        QCOMPARE(db->scalar("select c0 from wide where c1 = 42").toInt(), adding ? 0 : 3);
+    }
+
+    // A walk over a dataset being browsed ends on its last record, every row read.
+    void walkEndsOnTheLastRecord() {
+        makeWide(2, 1000);
+        Table t(db.get(), "wide");
+        t.open();
+        t.moveTo(2);
+        exchange::DataSetToXLS(t, out("wide.xls"));
+        QCOMPARE(t.recNo(), 1000);
+        QVERIFY(!t.hasMoreRows());
     }
 
     void dimensions_data() {

@@ -1074,16 +1074,35 @@ void Dataset::checkColumns(const std::vector<int>& columns) const {
 int Dataset::walkRows(const std::function<void(int row, const CellView* cells)>& visit) {
     requireActive();
     checkBrowseMode();
-    return scan([&](int row, const CellView* cells, qint64, const Statement*) {
-        visit(row, cells);
-        return true;
-    });
+    return readRows(visit);
 }
 
 int Dataset::walkRows(const std::vector<int>& columns,
                       const std::function<void(int row, const CellView* cells)>& visit) {
     requireActive();
     checkBrowseMode();
+    return readRows(columns, visit);
+}
+
+// The new record of an insert is the last row and is not among the stored ones, and the record being
+// edited keeps its stored values beside the edit: a scan meets neither edit.
+int Dataset::readRows(const std::function<void(int row, const CellView* cells)>& visit) {
+    requireActive();
+    return scan([&](int row, const CellView* cells, qint64, const Statement*) {
+        visit(row, cells);
+        return true;
+    });
+}
+
+QVariant Dataset::storedValue(int row, int column) const {
+    if (column < 0 || column >= int(fields_.size())) return QVariant();
+    const QByteArray* p = stored(row);
+    return p ? RowStore::value(*p, column) : QVariant();
+}
+
+int Dataset::readRows(const std::vector<int>& columns,
+                      const std::function<void(int row, const CellView* cells)>& visit) {
+    requireActive();
     checkColumns(columns);
     return scan(
         [&](int row, const CellView* cells, qint64, const Statement*) {
@@ -1494,6 +1513,21 @@ QString Dataset::asRead(Params& params) const {
     return where;
 }
 
+namespace {
+// Whether the clerk left a value as it was read: a box typed into and emptied again holds empty
+// text where there was none, and a number typed into a box is text where the row gave a number.
+bool sameValue(const QVariant& a, const QVariant& b) {
+    const auto blank = [](const QVariant& v) {
+        return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    };
+    if (blank(a) || blank(b)) return blank(a) && blank(b);
+    if (a.typeId() == b.typeId()) return a == b;
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return a.toString() == b.toString();
+}
+} // namespace
+
 // Another connection changed or deleted the record meanwhile: it is read again (or dropped), the
 // edit ends and the clerk is told.
 void Dataset::rereadAfterConflict(bool deleting) {
@@ -1508,11 +1542,18 @@ void Dataset::rereadAfterConflict(bool deleting) {
                                .arg(cols.join(QLatin1Char(',')), Database::quoteIdentifier(target_)),
                            {{QStringLiteral("rid"), storedRowid(cur_)}});
     const bool still = st->step();
-    QVector<QVariant> row = rowValuesStored(cur_);
+    const QVector<QVariant> read = rowValuesStored(cur_);
+    QVector<QVariant> row = read;
     if (still)
         for (size_t i = 0; i < at.size(); ++i)
             row[at[i]] = st->value(int(i));
     st.reset();
+    // What the clerk changed goes with the refusal, beside what is stored now.
+    const QVector<QVariant> mine = buffer_;
+    QVector<ConflictError::Change> changes;
+    for (const int i : at)
+        if (assigned_.value(i) && !sameValue(mine.value(i), read.value(i)))
+            changes.push_back({i, still ? row[i] : QVariant(), mine.value(i)});
     state_ = DatasetState::Browse;
     modified_ = false;
     QString text;
@@ -1531,7 +1572,7 @@ void Dataset::rereadAfterConflict(bool deleting) {
     notify(&Dataset::rowsChanged);
     notifyState();
     notify(&Dataset::recordChanged);
-    throw SqlError(text);
+    throw ConflictError(text, !still, mine, changes);
 }
 
 void Dataset::cancel() {

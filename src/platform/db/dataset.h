@@ -34,6 +34,30 @@ struct CellView {
     QVariant toVariant() const; // the value as the dataset's fields give it
 };
 
+// A save refused because another connection changed or deleted the row since it was read. By the
+// time it is thrown the row has been read again (or dropped) and the edit has ended; what the clerk
+// had is kept here, so that a window can offer it back.
+class ConflictError : public SqlError {
+  public:
+    struct Change {
+        int field = -1;  // the field's index
+        QVariant theirs; // what is stored now (null when the row is gone)
+        QVariant mine;   // what the clerk gave it
+    };
+    ConflictError(const QString& text, bool deleted, QVector<QVariant> mine, QVector<Change> changes)
+        : SqlError(text), deleted_(deleted), mine_(std::move(mine)), changes_(std::move(changes)) {}
+    bool rowDeleted() const { return deleted_; }
+    // Every field of the record as the clerk had it.
+    const QVector<QVariant>& mine() const { return mine_; }
+    // The fields the clerk changed, in field order.
+    const QVector<Change>& changes() const { return changes_; }
+
+  private:
+    bool deleted_;
+    QVector<QVariant> mine_;
+    QVector<Change> changes_;
+};
+
 class Field {
   public:
     Field(Dataset* ds, int index, const QString& name, FieldKind kind, const QString& origin)
@@ -189,6 +213,15 @@ class Dataset : public QObject {
     // few columns of a wide result costs far less.
     int walkRows(const std::vector<int>& columns,
                  const std::function<void(int row, const CellView* cells)>& visit);
+    // The same walks without posting: a record being edited is read as stored and its edit stays as
+    // it is, a new record not yet written is not visited. Exports and prints read this way, so that
+    // they never save what a clerk may still discard.
+    int readRows(const std::function<void(int row, const CellView* cells)>& visit);
+    int readRows(const std::vector<int>& columns,
+                 const std::function<void(int row, const CellView* cells)>& visit);
+    // The value of row `row` (0-based, made readable by fetchUntil) as stored, whatever is being
+    // edited there; rows stored are recordCount().
+    QVariant storedValue(int row, int column) const;
     // A walk over every row read a slice at a time, for work done while the clerk does something
     // else. It reads by a statement of its own, so the list's window stays as it is; a write through
     // the database, an edit, a close, a read again or a lost connection ends it, and whoever walks

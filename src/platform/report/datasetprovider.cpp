@@ -20,44 +20,64 @@ void DatasetProvider::beginRead() {
     db::Dataset* ds = dataset();
     if (!ds) return;
     ds->disableControls();
-    const db::Dataset::Bookmark b = ds->bookmark();
-    m_savedRow = b.row;
-    m_savedRowId = b.rowid;
     m_reading = ds;
+    m_walking = false;
 }
 
 void DatasetProvider::endRead() {
     if (!m_reading) return;
     db::Dataset* ds = m_reading;
     m_reading = nullptr;
-    if (ds->isActive() && m_savedRow >= 0) ds->gotoBookmark({m_savedRow, m_savedRowId});
+    m_walking = false;
     ds->enableControls();
 }
 
+int DatasetProvider::row() const {
+    db::Dataset* ds = dataset();
+    if (!ds) return -1;
+    return m_walking ? m_row : ds->currentRow();
+}
+
 void DatasetProvider::first() {
-    if (db::Dataset* ds = dataset()) ds->first();
+    m_walking = true;
+    m_row = 0;
 }
 
 void DatasetProvider::next() {
-    if (db::Dataset* ds = dataset()) ds->next();
+    if (!m_walking) m_row = row();
+    m_walking = true;
+    ++m_row;
 }
 
 bool DatasetProvider::eof() const {
     db::Dataset* ds = dataset();
-    return !ds || ds->eof() || ds->isEmpty();
+    return !ds || !ds->fetchUntil(row());
+}
+
+QVariant DatasetProvider::value(const QString& field) const {
+    db::Dataset* ds = dataset();
+    db::Field* f = ds ? ds->findField(field) : nullptr;
+    if (!f) return {};
+    int r = row();
+    // Past the last row a walk still shows the last one, as a cursor would stay on it.
+    if (!ds->fetchUntil(r) && !(m_walking && r > 0 && ds->fetchUntil(--r))) return {};
+    return ds->storedValue(r, f->index());
 }
 
 QString DatasetProvider::text(const QString& field) const {
     db::Dataset* ds = dataset();
-    db::Field* f = ds && !ds->isEmpty() ? ds->findField(field) : nullptr;
+    db::Field* f = ds ? ds->findField(field) : nullptr;
     if (!f || f->kind() == db::FieldKind::Image) return {};
-    return f->asString();
+    const QVariant v = value(field);
+    if (!v.isValid() || v.isNull()) return {};
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return v.toString();
 }
 
 QByteArray DatasetProvider::imageBytes(const QString& field) const {
-    db::Dataset* ds = dataset();
-    db::Field* f = ds && !ds->isEmpty() ? ds->findField(field) : nullptr;
-    return f ? f->asBytes() : QByteArray();
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    return v.isNull() ? QByteArray() : v.toString().toUtf8();
 }
 
 } // namespace report

@@ -3,6 +3,7 @@
 #include "platform/report/reportdata.h"
 
 #include <QPointer>
+#include <QVariant>
 
 namespace db {
 class DataSource;
@@ -15,7 +16,9 @@ class DatasetProvider : public ReportDataProvider {
   public:
     explicit DatasetProvider(db::DataSource* source);
     QStringList fieldNames() const override;
-    // Reading detaches the bound controls and puts the cursor back where the windows left it.
+    // Reading detaches the bound controls and leaves the cursor where the windows left it: rows are
+    // read as stored, by their place, and a record being edited stays in its edit (a print never
+    // saves it). A new record not yet saved has nothing stored to print.
     void beginRead() override;
     void endRead() override;
     void first() override;
@@ -26,10 +29,12 @@ class DatasetProvider : public ReportDataProvider {
 
   private:
     db::Dataset* dataset() const;
+    int row() const;
+    QVariant value(const QString& field) const;
     QPointer<db::DataSource> m_source;
     QPointer<db::Dataset> m_reading;
-    int m_savedRow = -1;
-    qint64 m_savedRowId = -1;
+    bool m_walking = false; // rows from first() on; else the current record
+    int m_row = -1;
 };
 
 } // namespace report
