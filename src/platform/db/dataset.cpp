@@ -1551,7 +1551,7 @@ void Dataset::rereadAfterConflict(bool deleting) {
     // What the clerk changed goes with the refusal, beside what is stored now.
     const QVector<QVariant> mine = buffer_;
     QVector<ConflictError::Change> changes;
-    for (const int i : at)
+    for (const int i : deleting ? std::vector<int>() : at)
         if (assigned_.value(i) && !sameValue(mine.value(i), read.value(i)))
             changes.push_back({i, still ? row[i] : QVariant(), mine.value(i)});
     state_ = DatasetState::Browse;
