@@ -70,9 +70,10 @@ void registerImportDepartments() {
             const QString company = root.nodename.isEmpty() ? QStringLiteral("公司") : root.nodename;
             const int answer = Dialogs::questionWithCancel(
                 owner, QStringLiteral("数据导入"),
-                QStringLiteral("部门树中没有表格里的这 %1 个部门：\n%2\n\n现在建立这些部门，并把员工归入吗？\n"
-                               "选“是”建在“%3”下面；选“否”另选上级节点；"
-                               "选“取消”不建立，这些员工先不归入部门。")
+                QStringLiteral(
+                    "部门树中没有表格里的这 %1 个部门：\n%2\n\n现在建立这些部门，并把员工归入吗？\n"
+                    "选“是”建在“%3”下面；选“否”另选上级节点；"
+                    "选“取消”不建立，这些员工先不归入部门。")
                     .arg(missing.size())
                     .arg(exchange::departmentList(missing), company));
             if (answer < 0) return {};
