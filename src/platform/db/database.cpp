@@ -173,6 +173,18 @@ QString writtenTable(const QString& sql) {
             return QStringLiteral("*");
     return {};
 }
+
+// Outside a transaction: the tables written since the last time are told to the others.
+void announceWritten(Connection& conn, QSet<QString>& unannounced) {
+    if (unannounced.isEmpty()) return;
+    const QStringList tables(unannounced.begin(), unannounced.end());
+    unannounced.clear();
+    try {
+        conn.announce(tables);
+    } catch (const SqlError&) {
+        // The server went away: the others notice when it comes back (they read everything then).
+    }
+}
 } // namespace
 
 void Database::noteStatement(const QString& sql) {
@@ -208,15 +220,7 @@ void Database::flushChanges() {
     if (total >= 0 && seenChanges_ >= 0 && total != seenChanges_ && changed_.isEmpty())
         changed_[QStringLiteral("*")].insert(nullptr);
     seenChanges_ = total;
-    if (!unannounced_.isEmpty()) {
-        const QStringList tables(unannounced_.begin(), unannounced_.end());
-        unannounced_.clear();
-        try {
-            conn_->announce(tables);
-        } catch (const SqlError&) {
-            // The server went away: the others notice when it comes back (they read everything then).
-        }
-    }
+    announceWritten(*conn_, unannounced_);
     if (changed_.isEmpty()) return;
     const Changes changes = changed_;
     changed_.clear();
@@ -278,15 +282,7 @@ int Database::exec(const QString& sql, const Params& params) {
     if (depth_ == 0) {
         conn_->releaseFreeSpace(false);
         // Committed already: the others are told now, not once control is back in the event loop.
-        if (!unannounced_.isEmpty()) {
-            const QStringList tables(unannounced_.begin(), unannounced_.end());
-            unannounced_.clear();
-            try {
-                conn_->announce(tables);
-            } catch (const SqlError&) {
-                // The server went away: the others read everything once it is back.
-            }
-        }
+        announceWritten(*conn_, unannounced_);
     }
     return changed;
 }
